@@ -1,0 +1,38 @@
+# Thin wrapper over CMake presets. Every target installs what it needs first.
+SHELL := /bin/bash
+SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
+            libbenchmark-dev libcli11-dev nlohmann-json3-dev
+
+.PHONY: all deps build test test-asan bench clean
+
+all: build
+
+# Installs the Debian packages that are missing (CI has no terminal: no prompts).
+deps:
+	@missing=""; \
+	for pkg in $(PACKAGES); do dpkg -s $$pkg >/dev/null 2>&1 || missing="$$missing $$pkg"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake --preset release
+	cmake --build --preset release
+
+test: build
+	ctest --preset release
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+bench: build
+	./build/bin/bench_simulation --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+
+clean:
+	rm -rf build build-asan

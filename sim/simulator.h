@@ -1,0 +1,80 @@
+// The records that cross between the player, the referee and the simulator
+// library, and the library's three C exports. The layout is an interface:
+// little-endian, 4-byte alignment, every size and offset pinned below.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// One stone's position in sheet coordinates (metres). A stone out of play,
+// or not yet thrown, is stored at (0, 0).
+struct StonePosition {
+  float x;
+  float y;
+};
+
+// One position of an end. Stone i is the i-th stone thrown in the end and
+// belongs to side i mod 2; the side to throw next is shot_num mod 2.
+struct GameState {
+  int32_t shot_num;        // shots played in this end: index of the next stone
+  int32_t current_end;     // end being played, 0 to 9
+  int32_t last_end;        // last end of the game, same numbering
+  int32_t end_scores[10];  // score of each end
+  uint8_t turn_flag;       // stored and copied, never interpreted by the player
+  uint8_t padding[3];
+  StonePosition stones[16];
+};
+
+// Where a shot should come to rest, and its curl (0 or 1).
+struct ShotTarget {
+  float x;
+  float y;
+  uint8_t curl;
+};
+
+// The release velocity of a shot (metres per second) and its curl (0 or 1).
+struct ShotVelocity {
+  float vx;
+  float vy;
+  uint8_t curl;
+};
+
+// The release velocity whose stone, with nothing in the way, rests at the
+// target. Returns 1; returns 0 and writes a zero velocity with the given curl
+// for a target that is not finite (or a null output).
+int CreateShot(ShotTarget target, ShotVelocity* velocity);
+
+// Plays one shot on *state and overwrites it with the position after the
+// shot. error: standard deviation of the execution error in metres (0 plays
+// the velocity exactly). seed: 0 continues the library's own generator, any
+// other value restarts it. time_limit_ms: -1 runs until every stone rests,
+// t >= 0 stops t ms after the release. Returns the number of collisions, or
+// -1 (state untouched) for arguments that cannot be simulated.
+int Simulation(GameState* state, ShotVelocity shot, float error, uint32_t seed,
+               int32_t time_limit_ms);
+
+// Writes the velocity that Simulation would actually play for these
+// arguments. Returns 1, or 0 (writing shot unchanged) for refused arguments.
+int PerturbShot(ShotVelocity shot, float error, uint32_t seed, ShotVelocity* played);
+
+}  // extern "C"
+
+static_assert(sizeof(StonePosition) == 8);
+static_assert(sizeof(GameState) == 184);
+static_assert(alignof(GameState) == 4);
+static_assert(offsetof(GameState, shot_num) == 0);
+static_assert(offsetof(GameState, current_end) == 4);
+static_assert(offsetof(GameState, last_end) == 8);
+static_assert(offsetof(GameState, end_scores) == 12);
+static_assert(offsetof(GameState, turn_flag) == 52);
+static_assert(offsetof(GameState, stones) == 56);
+static_assert(sizeof(ShotTarget) == 12);
+static_assert(offsetof(ShotTarget, x) == 0);
+static_assert(offsetof(ShotTarget, y) == 4);
+static_assert(offsetof(ShotTarget, curl) == 8);
+static_assert(sizeof(ShotVelocity) == 12);
+static_assert(offsetof(ShotVelocity, vx) == 0);
+static_assert(offsetof(ShotVelocity, vy) == 4);
+static_assert(offsetof(ShotVelocity, curl) == 8);

@@ -1,0 +1,76 @@
+#include "tests/support/scenes.h"
+
+namespace scenes {
+
+GameState with_stones(const std::vector<StonePosition>& stones) {
+  GameState state{};
+  state.last_end = 9;
+  state.shot_num = static_cast<int32_t>(stones.size());
+  for (size_t i = 0; i < stones.size(); ++i) state.stones[i] = stones[i];
+  return state;
+}
+
+ShotVelocity aim(float x, float y, int curl) {
+  ShotVelocity velocity{};
+  CreateShot(ShotTarget{x, y, static_cast<uint8_t>(curl)}, &velocity);
+  return velocity;
+}
+
+namespace {
+
+// Eight stones clear of a curl-0 draw to the tee (which comes in from the
+// left of the centre line) and of a straight takeout down the centre.
+const std::vector<StonePosition> kClearOfDraw = {
+    {3.20f, 5.60f}, {3.70f, 4.90f}, {3.25f, 4.20f}, {1.40f, 3.70f},
+    {3.05f, 7.10f}, {3.90f, 6.10f}, {3.55f, 3.60f}, {2.95f, 9.00f},
+};
+
+// Stones placed for the growth series, away from the centre line.
+const std::vector<StonePosition> kSideStones = {
+    {3.20f, 5.60f}, {3.70f, 4.90f}, {3.25f, 4.20f}, {1.20f, 3.70f}, {3.05f, 7.10f},
+    {3.90f, 6.10f}, {3.55f, 3.60f}, {2.95f, 9.00f}, {0.90f, 5.40f}, {4.20f, 8.00f},
+    {3.60f, 10.0f}, {1.00f, 8.80f}, {3.30f, 3.30f}, {0.70f, 4.30f},
+};
+
+}  // namespace
+
+Scene draw_into_empty_house() {
+  return {"empty house draw", with_stones({}), aim(2.375f, 4.88f, 0)};
+}
+
+Scene draw_past_eight_stones() {
+  return {"draw past 8 stones", with_stones(kClearOfDraw), aim(2.375f, 4.88f, 0)};
+}
+
+Scene takeout_among_eight() {
+  std::vector<StonePosition> stones = kClearOfDraw;
+  stones[0] = {2.375f, 4.88f};
+  return {"takeout among 8", with_stones(stones), aim(2.8f, 0.5f, 0)};
+}
+
+Scene hit_into_cluster() {
+  return {"cluster hit",
+          with_stones({{2.375f, 4.88f},
+                       {2.375f, 5.20f},
+                       {2.08f, 4.72f},
+                       {2.67f, 4.72f},
+                       {2.23f, 4.30f},
+                       {2.53f, 4.30f},
+                       {2.375f, 3.98f},
+                       {3.80f, 7.00f}}),
+          aim(2.95f, -1.5f, 0)};
+}
+
+Scene takeout_with_stones(int stones_in_play) {
+  std::vector<StonePosition> stones = {{2.375f, 4.88f}};
+  for (int i = 1; i < stones_in_play; ++i) stones.push_back(kSideStones[static_cast<size_t>(i - 1)]);
+  return {"takeout with " + std::to_string(stones_in_play) + " stones", with_stones(stones),
+          aim(2.8f, 0.5f, 0)};
+}
+
+std::vector<Scene> benchmark_scenes() {
+  return {draw_into_empty_house(), draw_past_eight_stones(), takeout_among_eight(),
+          hit_into_cluster()};
+}
+
+}  // namespace scenes
