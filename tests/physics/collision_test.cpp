@@ -1,10 +1,11 @@
 // The contact law between two stones, alone and inside a shot.
+#include "physics/collision.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "physics/collision.h"
 #include "physics/engine.h"
 #include "physics/sheet.h"
 #include "sim/simulator.h"

@@ -1,10 +1,11 @@
 // The motion law: exactness of the inverse, the measured-ice figures, and
 // the direction of curl.
+#include "physics/motion.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "physics/motion.h"
 #include "physics/sheet.h"
 #include "sim/simulator.h"
 #include "tests/support/scenes.h"
@@ -39,8 +40,7 @@ TEST(CreateShot, ReachesTargetsBeyondTheBackLineInClosedForm) {
     for (float y : {-20.0f, -3.0f, 0.0f, 2.0f}) {
       const ShotVelocity v = scenes::aim(1.5f, y, curl);
       double rx = 0, ry = 0;
-      curlsim::rest_point(kReleaseX, kReleaseY, v.vx, v.vy, curlsim::spin_of_curl(v.curl), rx,
-                          ry);
+      curlsim::rest_point(kReleaseX, kReleaseY, v.vx, v.vy, curlsim::spin_of_curl(v.curl), rx, ry);
       EXPECT_NEAR(rx, 1.5, 1e-4);
       EXPECT_NEAR(ry, y, 1e-4);
     }

@@ -15,7 +15,8 @@ namespace {
 
 bool out_of_play(StonePosition s) { return s.x == 0.0f && s.y == 0.0f; }
 
-StonePosition thrown_rest(float x, float y, int curl, const std::vector<StonePosition>& stones = {}) {
+StonePosition thrown_rest(float x, float y, int curl,
+                          const std::vector<StonePosition>& stones = {}) {
   GameState state = scenes::with_stones(stones);
   Simulation(&state, scenes::aim(x, y, curl), 0.0f, 0, -1);
   return state.stones[stones.size()];
@@ -58,12 +59,12 @@ TEST(OutOfPlay, StoneThatHitsAnotherMayRestShortOfTheHogLine) {
 }
 
 TEST(OutOfPlay, StonesGivenOutOfPlayAreClearedAndLaterOnesKept) {
-  GameState state = scenes::with_stones({{0.05f, 6.0f},    // touches a side line
-                                         {2.0f, 1.0f},     // beyond the back line
-                                         {NAN, 5.0f},      // not a number
-                                         {1.5f, INFINITY}, // not finite
-                                         {3.0f, 4.0f}});   // in play
-  state.stones[9] = {1.0f, 2.0f};  // above shot_num: left alone
+  GameState state = scenes::with_stones({{0.05f, 6.0f},     // touches a side line
+                                         {2.0f, 1.0f},      // beyond the back line
+                                         {NAN, 5.0f},       // not a number
+                                         {1.5f, INFINITY},  // not finite
+                                         {3.0f, 4.0f}});    // in play
+  state.stones[9] = {1.0f, 2.0f};                           // above shot_num: left alone
   const int32_t scores[10] = {1, -2, 0, 3, 0, 0, 0, 0, 0, 0};
   std::memcpy(state.end_scores, scores, sizeof scores);
   state.current_end = 3;

@@ -134,10 +134,9 @@ Result integrate_shot(const GameState& before, ShotVelocity shot, double step) {
   Result result{before, collisions};
   result.state.shot_num = thrown + 1;
   for (int i = 0; i <= thrown; ++i)
-    result.state.stones[i] = stones[i].in_play
-                                 ? StonePosition{static_cast<float>(stones[i].x),
-                                                 static_cast<float>(stones[i].y)}
-                                 : StonePosition{0.0f, 0.0f};
+    result.state.stones[i] = stones[i].in_play ? StonePosition{static_cast<float>(stones[i].x),
+                                                               static_cast<float>(stones[i].y)}
+                                               : StonePosition{0.0f, 0.0f};
   return result;
 }
 

@@ -63,7 +63,8 @@ Scene hit_into_cluster() {
 
 Scene takeout_with_stones(int stones_in_play) {
   std::vector<StonePosition> stones = {{2.375f, 4.88f}};
-  for (int i = 1; i < stones_in_play; ++i) stones.push_back(kSideStones[static_cast<size_t>(i - 1)]);
+  for (int i = 1; i < stones_in_play; ++i)
+    stones.push_back(kSideStones[static_cast<size_t>(i - 1)]);
   return {"takeout with " + std::to_string(stones_in_play) + " stones", with_stones(stones),
           aim(2.8f, 0.5f, 0)};
 }

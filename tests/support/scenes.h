@@ -21,9 +21,9 @@ GameState with_stones(const std::vector<StonePosition>& stones);
 ShotVelocity aim(float x, float y, int curl);
 
 Scene draw_into_empty_house();
-Scene draw_past_eight_stones();   // a draw that touches none of eight stones
-Scene takeout_among_eight();      // removes the stone on the tee
-Scene hit_into_cluster();         // sets about six stones moving
+Scene draw_past_eight_stones();  // a draw that touches none of eight stones
+Scene takeout_among_eight();     // removes the stone on the tee
+Scene hit_into_cluster();        // sets about six stones moving
 // A takeout of the stone on the tee with `stones_in_play` stones in play
 // (1 to 15), the others placed clear of the thrown stone's path.
 Scene takeout_with_stones(int stones_in_play);
