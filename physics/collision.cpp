@@ -48,22 +48,27 @@ double time_apart(const ContactBody& a, const ContactBody& b) {
     if (length(mx, my) > 0.5 * (a.path_left + b.path_left) + 2.0 * kStoneRadius + kSlack)
       return kInfinity;
   }
-  if (gap <= 0.0) return 0.0;
+  // Stones already touching (or overlapping, as given) are separating, or
+  // their contact would have been resolved: the step may let them close by
+  // at most the contact tolerance, so they never force vanishing steps.
+  const double room = std::max(gap, kContactTolerance);
 
   // The gap cannot close faster than the stones travel.
-  const double by_travel = gap / (a.speed + b.speed);
+  const double by_travel = room / (a.speed + b.speed);
   // Nor faster than the present closing rate with the accelerations bounded.
-  const double closing = -((b.vx - a.vx) * dx + (b.vy - a.vy) * dy) / distance;
-  const double by_motion = std::min(quadratic_reach(gap, closing, a.accel_bound + b.accel_bound),
+  const double closing =
+      distance > 0.0 ? -((b.vx - a.vx) * dx + (b.vy - a.vy) * dy) / distance : a.speed + b.speed;
+  const double by_motion = std::min(quadratic_reach(room, closing, a.accel_bound + b.accel_bound),
                                     std::min(a.horizon, b.horizon));
   return std::max(by_travel, by_motion);
 }
 
 double time_clear_of_line(double gap, double closing_speed, const ContactBody& body) {
-  if (gap <= 0.0) return 0.0;
-  const double by_travel = gap / body.speed;
+  // A stone at a line is moving away from it, or it would have left play.
+  const double room = std::max(gap, kContactTolerance);
+  const double by_travel = room / body.speed;
   const double by_motion =
-      std::min(quadratic_reach(gap, closing_speed, body.accel_bound), body.horizon);
+      std::min(quadratic_reach(room, closing_speed, body.accel_bound), body.horizon);
   return std::max(by_travel, by_motion);
 }
 

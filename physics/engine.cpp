@@ -103,7 +103,7 @@ ShotOutcome run_shot(Scene& scene, double time_limit) {
   bool thrown_hit = false;
   double t = 0.0;
 
-  for (int iteration = 0; iteration < kIterationCap; ++iteration) {
+  for (; outcome.iterations < kIterationCap; ++outcome.iterations) {
     // Step 1. Lines: a moving stone that reaches one leaves play.
     for (Body& body : bodies) {
       if (body.in_play && body.contact.moving && leaves_play(body.contact)) {

@@ -25,6 +25,7 @@ struct Scene {
 
 struct ShotOutcome {
   int collisions = 0;
+  int iterations = 0;
   bool completed = false;  // every stone came to rest
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "physics/engine.h"
 #include "physics/sheet.h"
 #include "sim/simulator.h"
 #include "tests/support/scenes.h"
@@ -147,6 +148,22 @@ TEST(Hostile, EveryInputReturnsQuicklyWithFiniteStonesOrNone) {
       EXPECT_TRUE(std::isfinite(state.stones[i].x) && std::isfinite(state.stones[i].y))
           << c.what << " stone " << i;
     }
+  }
+}
+
+TEST(Hostile, OverlappingStonesDoNotStallTheEngine) {
+  // Stones given overlapping, struck and pushed apart: every step stays long.
+  for (double spin : {0.0, 1.0}) {
+    curlsim::Scene scene;
+    curlsim::place_at_rest(scene.bodies[0], 2.375, 4.88);
+    curlsim::place_at_rest(scene.bodies[1], 2.2, 5.1);
+    curlsim::place_at_rest(scene.bodies[2], 2.55, 4.7);
+    curlsim::set_moving(scene.bodies[3], 2.3, 9.0, 0.05, -2.0, static_cast<int>(spin), 0.0);
+    scene.thrown = 3;
+    const curlsim::ShotOutcome outcome = curlsim::run_shot(scene, -1.0);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_GE(outcome.collisions, 1);
+    EXPECT_LT(outcome.iterations, 500);
   }
 }
 
