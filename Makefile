@@ -4,7 +4,7 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libcli11-dev nlohmann-json3-dev
 
-.PHONY: all deps build test test-asan bench clean
+.PHONY: all deps build play test test-asan bench clean
 
 all: build
 
@@ -22,6 +22,10 @@ build: deps
 	cmake --preset release
 	cmake --build --preset release
 
+# The main job: one full ten-end match of the bundled player against itself.
+play: build
+	./build/bin/curling-match --record match.jsonl $(MATCH_ARGS)
+
 test: build
 	ctest --preset release
 
@@ -33,6 +37,7 @@ test-asan: deps
 
 bench: build
 	./build/bin/bench_simulation --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+	./build/bin/bench_decide_shot --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf build build-asan

@@ -19,6 +19,27 @@ std::string BundledPlayer() {
   return (self.parent_path() / "curling-player").string();
 }
 
+// A finite number at or above `minimum` (strictly above when `strict`).
+CLI::Validator FiniteNumber(double minimum, bool strict) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        double value = 0.0;
+        size_t used = 0;
+        try {
+          value = std::stod(text, &used);
+        } catch (const std::exception&) {
+          used = 0;
+        }
+        if (used == 0 || used != text.size() || !std::isfinite(value))
+          return "'" + text + "' is not a number";
+        if (strict ? value <= minimum : value < minimum)
+          return "'" + text + "' must be " + (strict ? "above " : "at least ") +
+                 std::to_string(static_cast<int>(minimum));
+        return "";
+      },
+      "NUMBER");
+}
+
 int Usage(const std::string& message) {
   std::cerr << "curling-match: " << message << "\nRun with --help for usage.\n";
   return 2;
@@ -49,9 +70,9 @@ int main(int argc, char** argv) {
   auto* time_option = app.add_option("--time", time_seconds,
                                      "thinking time per team for the game, in seconds "
                                      "(default 228 s per end; +270 s per extra end)")
-                          ->check(CLI::PositiveNumber);
+                          ->check(FiniteNumber(0.0, true));
   app.add_option("--noise", noise, "execution error: deviation of the rest point, in metres")
-      ->check(CLI::NonNegativeNumber)
+      ->check(FiniteNumber(0.0, false))
       ->capture_default_str();
   app.add_option("--seed", seed, "match seed; the same seed plays the same match")
       ->capture_default_str();
@@ -70,9 +91,6 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return Usage(e.what());
   }
-  if (!std::isfinite(noise)) return Usage("--noise must be a finite number");
-  if (time_option->count() > 0 && !std::isfinite(time_seconds))
-    return Usage("--time must be a finite number");
 
   referee::MatchOptions options;
   options.player_names = {player_a, player_b};

@@ -11,7 +11,6 @@
 namespace referee {
 namespace {
 
-constexpr auto kReadyTimeout = std::chrono::seconds(10);
 constexpr auto kExitGrace = std::chrono::seconds(5);
 constexpr const char* kVersion = "curling-match 0.1.0";
 
@@ -104,11 +103,13 @@ class Game {
       PlayerProcess& player = players_[Index(team)];
       if (!player.Send("ISREADY")) return Gone(team, "before ISREADY");
       std::string reply;
-      switch (player.ReadReadyOk(Clock::now() + kReadyTimeout, reply)) {
+      switch (player.ReadReadyOk(Clock::now() + options_.ready_timeout, reply)) {
         case PlayerProcess::Wait::kReply:
           break;
         case PlayerProcess::Wait::kTimeout:
-          return Fail(team, Ending::kNoAnswer, "no READYOK within 10 s to ISREADY");
+          return Fail(team, Ending::kNoAnswer,
+                      "no READYOK to ISREADY within " +
+                          std::to_string(options_.ready_timeout.count()) + " ms");
         case PlayerProcess::Wait::kClosed:
           return Gone(team, "after ISREADY");
         case PlayerProcess::Wait::kIllegal:

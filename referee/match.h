@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +22,7 @@ struct MatchOptions {
   std::optional<double> time_seconds;  // total per team; default 228 s per end
   double noise = 0.145;
   uint64_t seed = 1;
+  std::chrono::milliseconds ready_timeout{10'000};  // for "READYOK"
 };
 
 // How a game ended. A failure names the team that failed and loses it.

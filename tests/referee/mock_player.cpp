@@ -1,0 +1,71 @@
+// A player that misbehaves on purpose, for the referee's tests. The first
+// argument names how: good, crash_on_go, hang_after_go, garbage, nan_velocity,
+// silent, exit_midway, partial_reply, or hitter (plays legally, every shot
+// hard down the centre line). A second argument names a file that
+// receives the pids it and any helper it starts run as.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void Write(const std::string& text) {
+  if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) std::exit(3);
+}
+
+void RecordPid(const char* path, pid_t pid) {
+  if (!path) return;
+  if (FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%d\n", pid);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "good";
+  const char* pid_file = argc > 2 ? argv[2] : nullptr;
+  RecordPid(pid_file, ::getpid());
+  int shots = 0;
+  char buffer[1024];
+  for (;;) {
+    std::memset(buffer, 0, sizeof buffer);
+    if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) return 0;
+    const std::string message(buffer);
+    if (message.rfind("ISREADY", 0) == 0) {
+      if (mode == "silent") continue;
+      Write("READYOK");
+    } else if (message.rfind("GO", 0) == 0) {
+      ++shots;
+      if (mode == "crash_on_go") std::abort();
+      if (mode == "hang_after_go") {
+        // A helper in the same process group, which the referee must not leave behind.
+        const pid_t helper = ::fork();
+        if (helper == 0) {
+          for (;;) ::pause();
+        }
+        RecordPid(pid_file, helper);
+        for (;;) ::pause();
+      }
+      if (mode == "garbage")
+        Write("HELLO THERE");
+      else if (mode == "nan_velocity")
+        Write("BESTSHOT nan -2.1 0");
+      else if (mode == "exit_midway" && shots == 3)
+        return 0;
+      else if (mode == "partial_reply")
+        Write("BESTSHOT 0.1 ");
+      else if (mode == "hitter")
+        Write("BESTSHOT 0 -3.2 0");  // straight through the centre
+      else
+        Write(shots % 2 ? "BESTSHOT 0.09 -2.1 0" : "BESTSHOT -0.09 -2.1 1");
+    } else if (message.rfind("GAMEOVER", 0) == 0) {
+      return 0;
+    }
+  }
+}
