@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
     if (referee::ResolveProgram(options.players[t][0]).empty())
       return Usage(std::string("player ") + team + ": no such program: " + options.players[t][0]);
   }
+  if (time_option->count() > 0 && time_seconds > 1e7)
+    return Usage("--time: at most 10000000 seconds");
   options.ends = ends;
   if (time_option->count() > 0) options.time_seconds = time_seconds;
   options.noise = noise;
@@ -117,10 +119,15 @@ int main(int argc, char** argv) {
               << ends << " ends, seed " << seed << ", noise " << noise << " m\n"
               << std::flush;
   }
-  const referee::MatchResult result =
-      referee::PlayMatch(options, record, [quiet](const referee::EndProgress& progress) {
-        if (!quiet) std::cout << referee::FormatProgress(progress) << std::endl;
-      });
-  std::cout << referee::FormatScoreboard(result, options.player_names) << std::flush;
+  try {
+    const referee::MatchResult result =
+        referee::PlayMatch(options, record, [quiet](const referee::EndProgress& progress) {
+          if (!quiet) std::cout << referee::FormatProgress(progress) << std::endl;
+        });
+    std::cout << referee::FormatScoreboard(result, options.player_names) << std::flush;
+  } catch (const std::exception& e) {
+    std::cerr << "curling-match: " << e.what() << "\n";
+    return 1;
+  }
   return 0;
 }

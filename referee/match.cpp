@@ -1,5 +1,7 @@
 #include "referee/match.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -174,9 +176,12 @@ class Game {
     state.shot_num = shot;
     const std::string setstate = Format("SETSTATE %d %d %d %d", shot, state.current_end,
                                         state.last_end, team == hammer ? 1 : 0);
-    const std::string go =
-        Format("GO %lld %lld", static_cast<long long>(clocks_[Index(Other(hammer))]),
-               static_cast<long long>(clocks_[Index(hammer)]));
+    // The player reads its times as 32-bit integers.
+    const auto as_int32 = [](int64_t ms) {
+      return static_cast<long long>(std::clamp<int64_t>(ms, 0, INT32_MAX));
+    };
+    const std::string go = Format("GO %lld %lld", as_int32(clocks_[Index(Other(hammer))]),
+                                  as_int32(clocks_[Index(hammer)]));
     if (!player.Send(PositionMessage(state)) || !player.Send(setstate))
       return Gone(team, "before GO");
 

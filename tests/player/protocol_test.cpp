@@ -71,9 +71,10 @@ TEST(Protocol, FailedValuesLeaveTheirFieldsAndTheLaterOnes) {
   std::filesystem::remove(log);
   std::string position = "POSITION";
   for (int i = 0; i < 31; ++i) position += " " + std::to_string(i + 1);
-  const packet::Finished f = RunWithFake(
-      {position, "SETSTATE 1 2 7 2", "SCORE -2", "SETSTATE 5 x 1 1", "GO 0 0", "GAMEOVER"},
-      {{"FAKE_CURLSIM_LOG", log.string()}});
+  const packet::Finished f =
+      RunWithFake({position, "POSITION 1e39 8", "SETSTATE 1 2 7 2", "SCORE -2", "SETSTATE 5 x 1 1",
+                   "SETSTATE 3 99999999999 0 0", "GO 0 0", "GAMEOVER"},
+                  {{"FAKE_CURLSIM_LOG", log.string()}});
   EXPECT_EQ(f.exit_code, 0);
   std::ifstream in(log);
   std::string first;
@@ -82,7 +83,7 @@ TEST(Protocol, FailedValuesLeaveTheirFieldsAndTheLaterOnes) {
   std::istringstream fields(first);
   int shot_num, current_end, last_end, turn_flag;
   fields >> shot_num >> current_end >> last_end >> turn_flag;
-  EXPECT_EQ(shot_num, 5);
+  EXPECT_EQ(shot_num, 3);
   EXPECT_EQ(current_end, 2);
   EXPECT_EQ(last_end, 7);
   EXPECT_EQ(turn_flag, 0);  // 2 is no bool; unset starts at 0

@@ -125,6 +125,7 @@ TEST(EndToEnd, TwoDifferentProgramsAndBadUsage) {
       {{"--ends", "11"}, "--ends"},
       {{"--noise", "x"}, "--noise"},
       {{"--time", "-3"}, "--time"},
+      {{"--time", "1e300"}, "--time"},
       {{"--seed", "abc"}, "--seed"},
       {{"a", "b", "c"}, "not expected"},
       {{"'unterminated"}, "cannot read command line"},
