@@ -10,7 +10,9 @@ namespace curlsim {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kSlack = 1e-9;  // rounding allowance in the culling tests
+// Culling leaves this much beyond contact: a culled pair can never come
+// within the contact tolerance either.
+constexpr double kSlack = 2.0 * kContactTolerance;
 
 // Earliest time at which gap + rate t - accel t^2 / 2 can reach zero, for
 // gap >= 0 (closing_rate > 0 means the gap is closing).

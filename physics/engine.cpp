@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "physics/rules.h"
@@ -10,7 +11,7 @@ namespace curlsim {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kSlack = 1e-9;
+constexpr double kSlack = 2.0 * kContactTolerance;  // as for pairs
 constexpr double kRestingSpeed = 1e-9;
 constexpr int kContactPasses = 64;
 
@@ -102,36 +103,60 @@ ShotOutcome run_shot(Scene& scene, double time_limit) {
   auto& bodies = scene.bodies;
   bool thrown_hit = false;
   double t = 0.0;
+  // Pairs (bit j of apart[i], i < j) and stones clear of every line that
+  // their remaining paths cannot reach. Remaining paths only shrink, so this
+  // holds until a collision changes one of the stones' motion.
+  std::array<uint32_t, kStoneCount> apart{};
+  std::array<bool, kStoneCount> clear_of_lines{};
+  const auto is_apart = [&](int i, int j) {
+    return (apart[std::min(i, j)] >> std::max(i, j) & 1u) != 0;
+  };
+  const auto set_apart = [&](int i, int j) { apart[std::min(i, j)] |= 1u << std::max(i, j); };
+  const auto motion_changed = [&](int k) {
+    apart[k] = 0;
+    for (uint32_t& row : apart) row &= ~(1u << k);
+    clear_of_lines[k] = false;
+  };
 
   for (; outcome.iterations < kIterationCap; ++outcome.iterations) {
-    // Step 1. Lines: a moving stone that reaches one leaves play.
-    for (Body& body : bodies) {
+    // Step 1. Lines: a moving stone that reaches one leaves play. The rest
+    // are the stones of this iteration, in index order.
+    std::array<int, kStoneCount> active;
+    int count = 0;
+    for (int i = 0; i < kStoneCount; ++i) {
+      Body& body = bodies[i];
       if (body.in_play && body.contact.moving && leaves_play(body.contact)) {
         body.in_play = false;
         body.contact.moving = false;
       }
+      if (body.in_play) active[count++] = i;
     }
 
     // Step 2. Contacts: resolve every touching, approaching pair; a hit can
     // bring a stone into contact with a third, so repeat until quiet.
     for (int pass = 0; pass < kContactPasses; ++pass) {
       bool any = false;
-      for (int i = 0; i < kStoneCount; ++i) {
+      for (int p = 0; p < count; ++p) {
+        const int i = active[p];
         Body& a = bodies[i];
-        if (!a.in_play) continue;
-        for (int j = i + 1; j < kStoneCount; ++j) {
+        if (!a.contact.moving) continue;
+        for (int q = 0; q < count; ++q) {
+          const int j = active[q];
           Body& b = bodies[j];
-          if (!b.in_play || (!a.contact.moving && !b.contact.moving)) continue;
-          const bool a_was_moving = a.contact.moving;
+          // Each pair once: a moving stone against every stone at rest, and
+          // against the moving stones after it.
+          if (j == i || (b.contact.moving && q < p) || is_apart(i, j)) continue;
           const bool b_was_moving = b.contact.moving;
           if (!exchange_impulse(a.contact, b.contact)) continue;
           any = true;
           ++outcome.collisions;
           if (i == scene.thrown || j == scene.thrown) thrown_hit = true;
-          set_moving(a, a.contact.x, a.contact.y, a.contact.vx, a.contact.vy,
-                     a_was_moving ? a.motion.spin : 0, t);
+          set_moving(a, a.contact.x, a.contact.y, a.contact.vx, a.contact.vy, a.motion.spin, t);
           set_moving(b, b.contact.x, b.contact.y, b.contact.vx, b.contact.vy,
                      b_was_moving ? b.motion.spin : 0, t);
+          motion_changed(i);
+          motion_changed(j);
+          if (!a.contact.moving) break;
         }
       }
       if (!any) break;
@@ -141,18 +166,24 @@ ShotOutcome run_shot(Scene& scene, double time_limit) {
     double step = kInfinity;
     double last_stop = t;
     bool any_moving = false;
-    for (int i = 0; i < kStoneCount; ++i) {
+    for (int p = 0; p < count; ++p) {
+      const int i = active[p];
       const Body& a = bodies[i];
-      if (!a.in_play) continue;
-      if (a.contact.moving) {
-        any_moving = true;
-        last_stop = std::max(last_stop, a.motion.stop_time);
-        step = std::min(step, time_clear_of_lines(a.contact));
+      if (!a.contact.moving) continue;
+      any_moving = true;
+      last_stop = std::max(last_stop, a.motion.stop_time);
+      if (!clear_of_lines[i]) {
+        const double clear = time_clear_of_lines(a.contact);
+        clear_of_lines[i] = clear == kInfinity;
+        step = std::min(step, clear);
       }
-      for (int j = i + 1; j < kStoneCount; ++j) {
+      for (int q = 0; q < count; ++q) {
+        const int j = active[q];
         const Body& b = bodies[j];
-        if (!b.in_play || (!a.contact.moving && !b.contact.moving)) continue;
-        step = std::min(step, time_apart(a.contact, b.contact));
+        if (j == i || (b.contact.moving && q < p) || is_apart(i, j)) continue;
+        const double clear = time_apart(a.contact, b.contact);
+        if (clear == kInfinity) set_apart(i, j);
+        step = std::min(step, clear);
       }
     }
     if (!any_moving) {
@@ -164,8 +195,9 @@ ShotOutcome run_shot(Scene& scene, double time_limit) {
     if (limit_reached) next = time_limit;
 
     // Step 4. Advance every moving stone in closed form.
-    for (Body& body : bodies) {
-      if (body.in_play && body.contact.moving) refresh(body, next);
+    for (int p = 0; p < count; ++p) {
+      Body& body = bodies[active[p]];
+      if (body.contact.moving) refresh(body, next);
     }
     t = next;
     if (limit_reached) break;
