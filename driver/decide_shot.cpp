@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float kPromisingFraction = 0.83f;
 constexpr int32_t kTotalBudget = 1000;
 constexpr int32_t kTreeBudget = 100;
 

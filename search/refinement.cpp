@@ -5,7 +5,6 @@
 namespace {
 
 constexpr float kLatticeStep = 0.035f;
-constexpr float kPromisingFraction = 0.83f;
 constexpr float kTimeReserve = 400.0f;  // ms kept back from the allowance
 
 // Elapsed milliseconds since start_clock, as the clock's ticks (1000 a

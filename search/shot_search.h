@@ -20,6 +20,10 @@ struct BestShot {
   float value;
 };
 
+// A point or candidate is promising while its value stays above this share
+// of the reference value (strictly).
+inline constexpr float kPromisingFraction = 0.83f;
+
 // The execution error that every trial shot asks the simulator for.
 inline constexpr float kTrialShotError = 0.145f;
 
