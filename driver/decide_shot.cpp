@@ -20,9 +20,7 @@ int32_t NearestOpponentStone(const GameState& state) {
   for (int32_t i = opponent; i <= state.shot_num && i < 16; i += 2) {
     const StonePosition stone = state.stones[i];
     if (stone.x == 0.0f || stone.y == 0.0f) continue;
-    const float dx = kTeeX - stone.x;
-    const float dy = kTeeY - stone.y;
-    const float d = dx * dx + dy * dy;
+    const float d = sheet::SquaredTeeDistance(stone);
     if (d < best_distance) {
       best_distance = d;
       target = i;
@@ -76,13 +74,13 @@ ShotTarget DecideShot(const GameState& state, const int32_t time_left[2], int32_
 
   // Step 8. Two plain draws to the tee, measured against the sweep best (not
   // against what the refinement found).
-  const float draw0 = PositionValue(SimulateShot(state, kTeeX, kTeeY, 0), own);
-  const float draw1 = PositionValue(SimulateShot(state, kTeeX, kTeeY, 1), own);
+  const float draw0 = PositionValue(SimulateShot(state, sheet::kTee.x, sheet::kTee.y, 0), own);
+  const float draw1 = PositionValue(SimulateShot(state, sheet::kTee.x, sheet::kTee.y, 1), own);
   float bar = sweep_best;
   if (draw0 > bar) {
-    choice = ShotTarget{kTeeX, kTeeY, 0};
+    choice = ShotTarget{sheet::kTee.x, sheet::kTee.y, 0};
     bar = draw0;
   }
-  if (draw1 > bar) choice = ShotTarget{kTeeX, kTeeY, 1};
+  if (draw1 > bar) choice = ShotTarget{sheet::kTee.x, sheet::kTee.y, 1};
   return choice;
 }

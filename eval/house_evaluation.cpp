@@ -11,12 +11,6 @@ int32_t ConsideredStones(const GameState& state) {
 
 }  // namespace
 
-float SquaredTeeDistance(StonePosition stone) {
-  const float dy = kTeeY - stone.y;
-  const float dx = kTeeX - stone.x;
-  return dy * dy + dx * dx;
-}
-
 int32_t ScoringCount(const GameState& state, int32_t side) {
   float nearest[2] = {10000.0f, 10000.0f};
   int32_t run_side = -1;
@@ -25,8 +19,8 @@ int32_t ScoringCount(const GameState& state, int32_t side) {
   for (int32_t i = 0; i < stones; ++i) {
     const int32_t s = i & 1;
     const int32_t o = 1 - s;
-    const float d = SquaredTeeDistance(state.stones[i]);
-    if (d < kInHouseLimit && d < nearest[o]) {
+    const float d = sheet::SquaredTeeDistance(state.stones[i]);
+    if (d < sheet::kInHouseLimit && d < nearest[o]) {
       if (run_side == s) {
         ++run;
       } else {
@@ -44,8 +38,8 @@ void HouseSpread(const GameState& state, float mean[2], int32_t count[2]) {
   count[0] = count[1] = 0;
   const int32_t stones = ConsideredStones(state);
   for (int32_t i = 0; i < stones; ++i) {
-    const float d = SquaredTeeDistance(state.stones[i]);
-    if (d < kInHouseLimit) {
+    const float d = sheet::SquaredTeeDistance(state.stones[i]);
+    if (d < sheet::kInHouseLimit) {
       count[i & 1] += 1;
       sum[i & 1] += d;
     }

@@ -7,14 +7,8 @@
 
 #include <cstdint>
 
+#include "sim/sheet.h"
 #include "sim/simulator.h"
-
-inline constexpr float kTeeX = 2.375f;
-inline constexpr float kTeeY = 4.88f;
-inline constexpr float kInHouseLimit = 3.900625f;  // 1.975 squared
-
-// Squared distance of a stone from the tee, in single precision.
-float SquaredTeeDistance(StonePosition stone);
 
 // Signed count of scoring stones: positive when `side` scores, negative when
 // the other side does. It follows throw order: a stone counts when it is in

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "physics/sheet.h"
+#include "sim/sheet.h"
 
 namespace curlsim {
 namespace {
@@ -26,14 +26,14 @@ double quadratic_reach(double gap, double closing_rate, double accel) {
 }  // namespace
 
 double surface_gap(const ContactBody& a, const ContactBody& b) {
-  return length(b.x - a.x, b.y - a.y) - 2.0 * kStoneRadius;
+  return length(b.x - a.x, b.y - a.y) - 2.0 * sheet::kStoneRadius;
 }
 
 double time_apart(const ContactBody& a, const ContactBody& b) {
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
   const double distance = length(dx, dy);
-  const double gap = distance - 2.0 * kStoneRadius;
+  const double gap = distance - 2.0 * sheet::kStoneRadius;
 
   // Culling over the whole remaining paths. A path of length L from A to its
   // rest point B lies in the ellipse |P - A| + |P - B| <= L.
@@ -42,12 +42,12 @@ double time_apart(const ContactBody& a, const ContactBody& b) {
     const ContactBody& still = a.moving ? b : a;
     const double focal_sum = length(still.x - mover.x, still.y - mover.y) +
                              length(still.x - mover.rest_x, still.y - mover.rest_y);
-    if (focal_sum > mover.path_left + 4.0 * kStoneRadius + kSlack) return kInfinity;
+    if (focal_sum > mover.path_left + 4.0 * sheet::kStoneRadius + kSlack) return kInfinity;
   } else {
     // Each ellipse lies in the circle about the midpoint of its foci.
     const double mx = 0.5 * ((b.x + b.rest_x) - (a.x + a.rest_x));
     const double my = 0.5 * ((b.y + b.rest_y) - (a.y + a.rest_y));
-    if (length(mx, my) > 0.5 * (a.path_left + b.path_left) + 2.0 * kStoneRadius + kSlack)
+    if (length(mx, my) > 0.5 * (a.path_left + b.path_left) + 2.0 * sheet::kStoneRadius + kSlack)
       return kInfinity;
   }
   // Stones already touching (or overlapping, as given) are separating, or
@@ -78,7 +78,7 @@ bool exchange_impulse(ContactBody& a, ContactBody& b) {
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
   const double distance = length(dx, dy);
-  if (!(distance > 0.0) || distance - 2.0 * kStoneRadius >= kContactTolerance) return false;
+  if (!(distance > 0.0) || distance - 2.0 * sheet::kStoneRadius >= kContactTolerance) return false;
   const double nx = dx / distance;
   const double ny = dy / distance;
   const double approach = (a.vx - b.vx) * nx + (a.vy - b.vy) * ny;

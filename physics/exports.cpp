@@ -7,7 +7,7 @@
 #include "physics/motion.h"
 #include "physics/random_error.h"
 #include "physics/rules.h"
-#include "physics/sheet.h"
+#include "sim/sheet.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -40,7 +40,8 @@ __attribute__((visibility("default"))) int CreateShot(ShotTarget target, ShotVel
   }
   double vx = 0.0;
   double vy = 0.0;
-  velocity_to_rest_at(kReleaseX, kReleaseY, target.x, target.y, spin_of_curl(target.curl), vx, vy);
+  velocity_to_rest_at(sheet::kReleaseX, sheet::kReleaseY, target.x, target.y,
+                      spin_of_curl(target.curl), vx, vy);
   velocity->vx = static_cast<float>(vx);
   velocity->vy = static_cast<float>(vy);
   return 1;
@@ -76,7 +77,7 @@ __attribute__((visibility("default"))) int Simulation(GameState* state, ShotVelo
     if (is_in_play(s.x, s.y)) place_at_rest(scene.bodies[i], s.x, s.y);
   }
   scene.thrown = thrown;
-  set_moving(scene.bodies[thrown], kReleaseX, kReleaseY, played.vx, played.vy,
+  set_moving(scene.bodies[thrown], sheet::kReleaseX, sheet::kReleaseY, played.vx, played.vy,
              spin_of_curl(played.curl), 0.0);
   const double limit = time_limit_ms < 0 ? -1.0 : time_limit_ms / 1000.0;
   const ShotOutcome outcome = run_shot(scene, limit);

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "physics/motion.h"
-#include "physics/sheet.h"
+#include "sim/sheet.h"
 
 namespace curlsim {
 namespace {
@@ -51,14 +51,14 @@ bool perturb_velocity(double vx, double vy, int spin, double error, RandomGenera
                       float& played_vx, float& played_vy) {
   double rest_x = 0.0;
   double rest_y = 0.0;
-  rest_point(kReleaseX, kReleaseY, vx, vy, spin, rest_x, rest_y);
+  rest_point(sheet::kReleaseX, sheet::kReleaseY, vx, vy, spin, rest_x, rest_y);
   double dx = 0.0;
   double dy = 0.0;
   standard_normal_pair(generator, dx, dy);
   double out_vx = 0.0;
   double out_vy = 0.0;
-  velocity_to_rest_at(kReleaseX, kReleaseY, rest_x + error * dx, rest_y + error * dy, spin, out_vx,
-                      out_vy);
+  velocity_to_rest_at(sheet::kReleaseX, sheet::kReleaseY, rest_x + error * dx, rest_y + error * dy,
+                      spin, out_vx, out_vy);
   played_vx = static_cast<float>(out_vx);
   played_vy = static_cast<float>(out_vy);
   return std::isfinite(played_vx) && std::isfinite(played_vy);

@@ -10,6 +10,6 @@ bool is_in_play(double x, double y) {
   return left_line_gap(x) > 0.0 && right_line_gap(x) > 0.0 && back_line_gap(y) >= 0.0;
 }
 
-bool short_of_far_hog_line(double y) { return y > kFarHogLine - kStoneRadius; }
+bool short_of_far_hog_line(double y) { return y > sheet::kFarHogLine - sheet::kStoneRadius; }
 
 }  // namespace curlsim

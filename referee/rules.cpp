@@ -2,38 +2,24 @@
 
 #include <cmath>
 
+#include "sim/sheet.h"
+
 namespace referee {
-namespace {
-
-constexpr float kTeeX = 2.375f;
-constexpr float kTeeY = 4.88f;
-constexpr float kHouse = 3.900625f;
-
-float SquaredDistance(StonePosition s) {
-  const float dx = s.x - kTeeX;
-  const float dy = s.y - kTeeY;
-  return dx * dx + dy * dy;
-}
-
-}  // namespace
 
 Team ThrowerOf(int shot, Team hammer) { return shot % 2 == 1 ? hammer : Other(hammer); }
 
-bool IsOutOfPlay(StonePosition s) { return s.x == 0.0f && s.y == 0.0f; }
-
-bool InHouse(StonePosition s) { return !IsOutOfPlay(s) && SquaredDistance(s) < kHouse; }
-
 bool InFreeGuardZone(StonePosition s) {
-  return !IsOutOfPlay(s) && s.y >= kTeeY && SquaredDistance(s) >= kHouse;
+  return !sheet::IsOutOfPlay(s) && s.y >= sheet::kTee.y &&
+         sheet::SquaredTeeDistance(s) >= sheet::kInHouseLimit;
 }
 
 EndScore ScoreEnd(const GameState& state, Team hammer) {
   float nearest[2] = {INFINITY, INFINITY};  // by team
   for (int i = 0; i < kStonesPerEnd; ++i) {
     const StonePosition s = state.stones[i];
-    if (IsOutOfPlay(s)) continue;
+    if (sheet::IsOutOfPlay(s)) continue;
     const int team = static_cast<int>(ThrowerOf(i, hammer));
-    nearest[team] = std::fmin(nearest[team], SquaredDistance(s));
+    nearest[team] = std::fmin(nearest[team], sheet::SquaredTeeDistance(s));
   }
   EndScore score;
   if (nearest[0] == nearest[1]) return score;  // blank, or equally near: nobody scores
@@ -41,7 +27,8 @@ EndScore ScoreEnd(const GameState& state, Team hammer) {
   const float bar = nearest[static_cast<int>(Other(scorer))];
   for (int i = 0; i < kStonesPerEnd; ++i) {
     const StonePosition s = state.stones[i];
-    if (ThrowerOf(i, hammer) == scorer && InHouse(s) && SquaredDistance(s) < bar) ++score.points;
+    if (ThrowerOf(i, hammer) == scorer && sheet::InHouse(s) && sheet::SquaredTeeDistance(s) < bar)
+      ++score.points;
   }
   if (score.points > 0) score.scorer = scorer;
   return score;
@@ -56,7 +43,7 @@ bool BreaksFreeGuardZone(const GameState& before, const GameState& after) {
   if (shot < 0 || shot > 4) return false;
   // Opponent stones have the other parity from the thrown one.
   for (int i = (shot + 1) % 2; i < shot; i += 2)
-    if (InFreeGuardZone(before.stones[i]) && IsOutOfPlay(after.stones[i])) return true;
+    if (InFreeGuardZone(before.stones[i]) && sheet::IsOutOfPlay(after.stones[i])) return true;
   return false;
 }
 

@@ -25,8 +25,6 @@ inline constexpr int64_t kExtraEndClockMs = 270'000;
 // held by `hammer`: the other team throws the even stones.
 Team ThrowerOf(int shot, Team hammer);
 
-bool IsOutOfPlay(StonePosition s);
-bool InHouse(StonePosition s);
 // In play, on or in front of the tee line, and not in the house.
 bool InFreeGuardZone(StonePosition s);
 

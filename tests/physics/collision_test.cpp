@@ -7,14 +7,14 @@
 #include <random>
 
 #include "physics/engine.h"
-#include "physics/sheet.h"
+#include "sim/sheet.h"
 #include "sim/simulator.h"
 #include "tests/support/scenes.h"
 
 namespace {
 
 using curlsim::ContactBody;
-using curlsim::kStoneRadius;
+using sheet::kStoneRadius;
 
 ContactBody stone(double x, double y, double vx = 0, double vy = 0) {
   ContactBody b{};
@@ -31,7 +31,7 @@ double energy(const ContactBody& a, const ContactBody& b) {
 }
 
 TEST(Impulse, HeadOnStrikerKeepsOneMinusEOverTwoOfItsSpeed) {
-  ContactBody striker = stone(0, 2 * kStoneRadius, 0, -2.0);
+  ContactBody striker = stone(0, 2 * sheet::kStoneRadius, 0, -2.0);
   ContactBody target = stone(0, 0);
   ASSERT_TRUE(curlsim::exchange_impulse(striker, target));
   EXPECT_NEAR(striker.vy, -2.0 * (1 - curlsim::kRestitution) / 2, 1e-12);
@@ -42,7 +42,7 @@ TEST(Impulse, HeadOnStrikerKeepsOneMinusEOverTwoOfItsSpeed) {
 
 TEST(Impulse, ObliqueHitPushesAlongTheLineOfCentres) {
   // Contact normal at 45 degrees.
-  const double d = 2 * kStoneRadius / std::sqrt(2.0);
+  const double d = 2 * sheet::kStoneRadius / std::sqrt(2.0);
   ContactBody striker = stone(-d, d, 0, -2.0);
   ContactBody target = stone(0, 0);
   ASSERT_TRUE(curlsim::exchange_impulse(striker, target));
@@ -58,7 +58,7 @@ TEST(Impulse, KeepsMomentumAndNeverGainsEnergy) {
   std::uniform_real_distribution<double> angle(0, 2 * M_PI), speed(-3, 3);
   for (int n = 0; n < 2000; ++n) {
     const double phi = angle(rng);
-    const double d = 2 * kStoneRadius - 5e-7;
+    const double d = 2 * sheet::kStoneRadius - 5e-7;
     ContactBody a = stone(0, 0, speed(rng), speed(rng));
     ContactBody b = stone(d * std::cos(phi), d * std::sin(phi), speed(rng), speed(rng));
     const double px = a.vx + b.vx, py = a.vy + b.vy, e0 = energy(a, b);
@@ -73,10 +73,10 @@ TEST(Impulse, KeepsMomentumAndNeverGainsEnergy) {
 }
 
 TEST(Impulse, SeparatingOrDistantStonesExchangeNothing) {
-  ContactBody a = stone(0, 2 * kStoneRadius, 0, 1.0);  // moving away
+  ContactBody a = stone(0, 2 * sheet::kStoneRadius, 0, 1.0);  // moving away
   ContactBody b = stone(0, 0);
   EXPECT_FALSE(curlsim::exchange_impulse(a, b));
-  ContactBody c = stone(0, 2 * kStoneRadius + 1e-3, 0, -1.0);  // not yet touching
+  ContactBody c = stone(0, 2 * sheet::kStoneRadius + 1e-3, 0, -1.0);  // not yet touching
   EXPECT_FALSE(curlsim::exchange_impulse(c, b));
   EXPECT_EQ(c.vy, -1.0);
 }
@@ -102,7 +102,7 @@ TEST(Shot, HeadOnHitInsideTheEngineKeepsTheSpeedRatio) {
   EXPECT_NEAR(struck.x, 2.375, 1e-9);
   EXPECT_NEAR(striker.x, 2.375, 1e-9);
   EXPECT_LT(striker.vy, 0.0);
-  EXPECT_GE(striker.y - struck.y, 2 * kStoneRadius - 1e-6);
+  EXPECT_GE(striker.y - struck.y, 2 * sheet::kStoneRadius - 1e-6);
 }
 
 TEST(Shot, StonesAtRestNeverOverlap) {
@@ -113,7 +113,7 @@ TEST(Shot, StonesAtRestNeverOverlap) {
       for (int j = i + 1; j < state.shot_num; ++j) {
         const StonePosition a = state.stones[i], b = state.stones[j];
         if ((a.x == 0 && a.y == 0) || (b.x == 0 && b.y == 0)) continue;
-        EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 2 * kStoneRadius - 1e-5) << scene.name;
+        EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 2 * sheet::kStoneRadius - 1e-5) << scene.name;
       }
   }
 }

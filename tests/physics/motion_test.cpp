@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "physics/sheet.h"
+#include "sim/sheet.h"
 #include "sim/simulator.h"
 #include "tests/support/scenes.h"
 
 namespace {
 
-using curlsim::kReleaseX;
-using curlsim::kReleaseY;
+using sheet::kReleaseX;
+using sheet::kReleaseY;
 
 GameState empty_state() { return scenes::with_stones({}); }
 
@@ -40,7 +40,8 @@ TEST(CreateShot, ReachesTargetsBeyondTheBackLineInClosedForm) {
     for (float y : {-20.0f, -3.0f, 0.0f, 2.0f}) {
       const ShotVelocity v = scenes::aim(1.5f, y, curl);
       double rx = 0, ry = 0;
-      curlsim::rest_point(kReleaseX, kReleaseY, v.vx, v.vy, curlsim::spin_of_curl(v.curl), rx, ry);
+      curlsim::rest_point(sheet::kReleaseX, sheet::kReleaseY, v.vx, v.vy,
+                          curlsim::spin_of_curl(v.curl), rx, ry);
       EXPECT_NEAR(rx, 1.5, 1e-4);
       EXPECT_NEAR(ry, y, 1e-4);
     }
@@ -68,8 +69,8 @@ TEST(MotionLaw, DrawToTheTeeMatchesMeasuredIce) {
   EXPECT_LT(speed, 2.16);
 
   // Passes the far hog line 13.3 to 13.9 s after release.
-  EXPECT_GT(position_after(draw, 13300).y, curlsim::kFarHogLine);
-  EXPECT_LT(position_after(draw, 13900).y, curlsim::kFarHogLine);
+  EXPECT_GT(position_after(draw, 13300).y, sheet::kFarHogLine);
+  EXPECT_LT(position_after(draw, 13900).y, sheet::kFarHogLine);
 
   // Comes to rest 23 to 25 s after release: still moving at 23 s, at rest by 25 s.
   const StonePosition at_23 = position_after(draw, 23000);
@@ -81,7 +82,8 @@ TEST(MotionLaw, DrawToTheTeeMatchesMeasuredIce) {
 
   // Rests 1.1 to 1.3 m to the side of the line on which it was released.
   const double hx = draw.vx / speed, hy = draw.vy / speed;
-  const double drift = std::fabs((at_rest.x - kReleaseX) * hy - (at_rest.y - kReleaseY) * hx);
+  const double drift =
+      std::fabs((at_rest.x - sheet::kReleaseX) * hy - (at_rest.y - sheet::kReleaseY) * hx);
   EXPECT_GT(drift, 1.1);
   EXPECT_LT(drift, 1.3);
 }
@@ -93,9 +95,9 @@ TEST(MotionLaw, FastStraightShotCurlsLittleByTheTeeLine) {
   int lo = 0, hi = 30000;  // bisect the moment it reaches the tee line
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    (position_after(fast, mid).y > curlsim::kTeeY ? lo : hi) = mid;
+    (position_after(fast, mid).y > sheet::kTeeY ? lo : hi) = mid;
   }
-  const double sideways = std::fabs(position_after(fast, hi).x - kReleaseX);
+  const double sideways = std::fabs(position_after(fast, hi).x - sheet::kReleaseX);
   EXPECT_GT(sideways, 0.25);
   EXPECT_LT(sideways, 0.45);
 }
@@ -109,7 +111,7 @@ TEST(MotionLaw, CurlZeroTurnsCounterClockwiseAndCurlOneClockwise) {
   };
   for (const Case c : {Case{0, +1.0}, Case{1, -1.0}, Case{5, -1.0}}) {
     const StonePosition rest = position_after(ShotVelocity{0.0f, -2.1f, c.curl}, -1);
-    EXPECT_GT(c.sign * (rest.x - kReleaseX), 0.5) << int(c.curl);
+    EXPECT_GT(c.sign * (rest.x - sheet::kReleaseX), 0.5) << int(c.curl);
   }
 }
 

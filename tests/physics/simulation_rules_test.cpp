@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "physics/engine.h"
-#include "physics/sheet.h"
+#include "sim/sheet.h"
 #include "sim/simulator.h"
 #include "tests/support/scenes.h"
 
@@ -55,7 +55,7 @@ TEST(OutOfPlay, StoneThatHitsAnotherMayRestShortOfTheHogLine) {
   ASSERT_GE(Simulation(&state, scenes::aim(2.375f, 12.0f, 1), 0.0f, 0, -1), 1);
   const StonePosition thrown = state.stones[1];
   ASSERT_FALSE(out_of_play(thrown));
-  EXPECT_GT(thrown.y, curlsim::kFarHogLine - curlsim::kStoneRadius);
+  EXPECT_GT(thrown.y, sheet::kFarHogLine - sheet::kStoneRadius);
   EXPECT_LT(state.stones[0].y, 12.0f);  // the struck stone was pushed on
 }
 
@@ -177,8 +177,8 @@ TEST(TimeLimit, StopsStonesWhereTheyAreAndDoesNotJudgeThem) {
   const ShotVelocity draw = scenes::aim(2.375f, 4.88f, 0);
   GameState at_start = scenes::with_stones({});
   Simulation(&at_start, draw, 0.0f, 0, 0);
-  EXPECT_FLOAT_EQ(at_start.stones[0].x, static_cast<float>(curlsim::kReleaseX));
-  EXPECT_FLOAT_EQ(at_start.stones[0].y, static_cast<float>(curlsim::kReleaseY));
+  EXPECT_FLOAT_EQ(at_start.stones[0].x, static_cast<float>(sheet::kReleaseX));
+  EXPECT_FLOAT_EQ(at_start.stones[0].y, static_cast<float>(sheet::kReleaseY));
   // At 5 s the stone is still short of the hog line and still moving: kept.
   GameState at_5s = scenes::with_stones({});
   Simulation(&at_5s, draw, 0.0f, 0, 5000);

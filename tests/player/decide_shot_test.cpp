@@ -60,18 +60,18 @@ GameState Position() {
   GameState state{};
   state.shot_num = 1;
   state.last_end = 9;
-  state.stones[0] = {kTeeX, kTeeY + std::sqrt(1.25f)};
+  state.stones[0] = {sheet::kTee.x, sheet::kTee.y + std::sqrt(1.25f)};
   return state;
 }
 
 void Play(GameState& state, Outcome outcome) {
   const float opponent_d[] = {1.25f, 1.25f, 2.0f, 3.8f};
-  state.stones[0] = {kTeeX, kTeeY + std::sqrt(opponent_d[outcome])};
-  state.stones[1] = outcome == kPoor ? StonePosition{kTeeX, kTeeY - std::sqrt(3.8f)}
-                                     : StonePosition{kTeeX, kTeeY};
+  state.stones[0] = {sheet::kTee.x, sheet::kTee.y + std::sqrt(opponent_d[outcome])};
+  state.stones[1] = outcome == kPoor ? StonePosition{sheet::kTee.x, sheet::kTee.y - std::sqrt(3.8f)}
+                                     : StonePosition{sheet::kTee.x, sheet::kTee.y};
 }
 
-bool IsDraw(const ShotTarget& t) { return t.x == kTeeX && t.y == kTeeY; }
+bool IsDraw(const ShotTarget& t) { return t.x == sheet::kTee.x && t.y == sheet::kTee.y; }
 
 class Decision : public ::testing::Test {
  protected:

@@ -5,10 +5,12 @@
 
 #include <cmath>
 
+#include "sim/sheet.h"
+
 namespace referee {
 namespace {
 
-constexpr float kTeeX = 2.375f, kTeeY = 4.88f;
+constexpr float kTeeX = sheet::kTee.x, kTeeY = sheet::kTee.y;
 
 // An end after all sixteen stones; stones not listed are out of play.
 GameState After(std::initializer_list<std::pair<int, StonePosition>> stones) {
@@ -102,7 +104,7 @@ TEST(Rules, FreeGuardZone) {
     if (c.breaks) {
       const GameState voided = VoidedShot(before, after);
       EXPECT_EQ(voided.stones[c.guard_index].y, c.before.y) << c.what;
-      EXPECT_TRUE(IsOutOfPlay(voided.stones[c.shot])) << c.what;
+      EXPECT_TRUE(sheet::IsOutOfPlay(voided.stones[c.shot])) << c.what;
       EXPECT_EQ(voided.shot_num, c.shot + 1) << c.what;
     }
   }
