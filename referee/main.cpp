@@ -1,43 +1,26 @@
 // curling-match: plays one game between two player programs.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
-#include "referee/match.h"
+#include "referee/cli_checks.h"
+#include "referee/game.h"
 #include "referee/player_process.h"
+#include "referee/record.h"
 #include "referee/scoreboard.h"
+#include "referee/stop_signals.h"
+#include "referee/version.h"
 
 namespace {
+
+constexpr double kMaxTimeSeconds = 1e7;
 
 // The curling-player that sits next to this program.
 std::string BundledPlayer() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   return (self.parent_path() / "curling-player").string();
-}
-
-// A finite number at or above `minimum` (strictly above when `strict`).
-CLI::Validator FiniteNumber(double minimum, bool strict) {
-  return CLI::Validator(
-      [=](std::string& text) -> std::string {
-        double value = 0.0;
-        size_t used = 0;
-        try {
-          value = std::stod(text, &used);
-        } catch (const std::exception&) {
-          used = 0;
-        }
-        if (used == 0 || used != text.size() || !std::isfinite(value))
-          return "'" + text + "' is not a number";
-        if (strict ? value <= minimum : value < minimum)
-          return "'" + text + "' must be " + (strict ? "above " : "at least ") +
-                 std::to_string(static_cast<int>(minimum));
-        return "";
-      },
-      "NUMBER");
 }
 
 int Usage(const std::string& message) {
@@ -48,86 +31,113 @@ int Usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Step 1. The command line.
   CLI::App app{
       "Plays one game of curling between two player programs and prints the scoreboard.\n"
-      "A player is a command line, split as a shell splits words; both default to the\n"
+      "A player is a command line, split as a shell splits words; either defaults to the\n"
       "curling-player next to this program. A is the first player, B the second; B has\n"
-      "the hammer in the first end."};
-  app.set_version_flag("--version", "curling-match 0.1.0");
-  std::string player_a = BundledPlayer();
-  std::string player_b = BundledPlayer();
+      "the hammer in the first end. Players named with -a/-b take their seats first;\n"
+      "positional players fill the seats that are left, A before B."};
+  app.set_version_flag("--version", referee::kVersion);
+  std::vector<std::string> positional;
+  std::string player_a, player_b;
+  std::string seed_text = "1";
   int ends = 10;
   double time_seconds = 0.0;
   double noise = 0.145;
-  uint64_t seed = 1;
   std::string record_path;
   bool quiet = false;
-  app.add_option("PLAYER_A", player_a, "command line of player A")->capture_default_str();
-  app.add_option("PLAYER_B", player_b, "command line of player B")->capture_default_str();
+  bool json = false;
+  app.add_option("PLAYERS", positional, "command lines of the players without a seat option")
+      ->expected(0, 2);
+  app.add_option("-a,--player-a", player_a, "command line of player A");
+  app.add_option("-b,--player-b", player_b, "command line of player B");
   app.add_option("--ends", ends, "ends in the game, 1 to 10")
-      ->check(CLI::Range(1, 10))
+      ->check(referee::cli::WholeNumber(1, referee::kMaxEnds))
       ->capture_default_str();
-  auto* time_option = app.add_option("--time", time_seconds,
-                                     "thinking time per team for the game, in seconds "
-                                     "(default 228 s per end; +270 s per extra end)")
-                          ->check(FiniteNumber(0.0, true));
+  auto* time_option =
+      app.add_option("--time", time_seconds,
+                     "thinking time per team for the game, in seconds, 0.001 to 10000000 "
+                     "(default 228 s per end; +270 s per extra end)")
+          ->check(referee::cli::Number(0.001, kMaxTimeSeconds, "1 ms (0.001)"));
   app.add_option("--noise", noise, "execution error: deviation of the rest point, in metres")
-      ->check(FiniteNumber(0.0, false))
+      ->check(referee::cli::Number(0.0, 1e6, "0"))
       ->capture_default_str();
-  app.add_option("--seed", seed, "match seed; the same seed plays the same match")
+  app.add_option("--seed", seed_text, "game seed, 0 to 2^64-1; the same seed plays the same game")
+      ->check(referee::cli::Seed())
       ->capture_default_str();
-  app.add_option("--record", record_path, "write the match record (JSON Lines) to FILE")
+  app.add_option("--record", record_path, "write the game's record (JSON Lines) to FILE")
       ->type_name("FILE");
   app.add_flag("--quiet", quiet, "no progress lines; the scoreboard is still printed");
-
+  app.add_flag("--json", json,
+               "print the record's result object as one JSON line instead of the scoreboard; "
+               "progress goes to standard error");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
     return 0;
   } catch (const CLI::CallForVersion&) {
-    std::cout << "curling-match 0.1.0\n";
+    std::cout << referee::kVersion << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
     return Usage(e.what());
   }
 
-  referee::MatchOptions options;
-  options.player_names = {player_a, player_b};
+  // Step 2. The players: seats named by option first, then positional ones.
+  std::array<std::string, 2> names = {player_a, player_b};
+  for (const std::string& command : positional) {
+    std::string* seat = names[0].empty() ? &names[0] : names[1].empty() ? &names[1] : nullptr;
+    if (!seat) return Usage("two players are named already: '" + command + "' is one too many");
+    *seat = command;
+  }
+  referee::GameSetup setup;
   for (int t = 0; t < 2; ++t) {
-    const std::string& command = options.player_names[t];
-    options.players[t] = referee::SplitCommandLine(command);
     const char team = t == 0 ? 'A' : 'B';
-    if (options.players[t].empty())
-      return Usage(std::string("player ") + team + ": cannot read command line '" + command + "'");
-    if (referee::ResolveProgram(options.players[t][0]).empty())
-      return Usage(std::string("player ") + team + ": no such program: " + options.players[t][0]);
+    if (names[t].empty()) names[t] = BundledPlayer();
+    setup.players[t].name = names[t];
+    setup.players[t].command = referee::SplitCommandLine(names[t]);
+    if (setup.players[t].command.empty())
+      return Usage(std::string("player ") + team + ": cannot read command line '" + names[t] + "'");
+    std::string problem;
+    const std::string& program = setup.players[t].command[0];
+    if (referee::ResolveProgram(program, problem).empty())
+      return Usage(std::string("player ") + team + ": " + program + ": " + problem);
   }
-  if (time_option->count() > 0 && time_seconds > 1e7)
-    return Usage("--time: at most 10000000 seconds");
-  options.ends = ends;
-  if (time_option->count() > 0) options.time_seconds = time_seconds;
-  options.noise = noise;
-  options.seed = seed;
+  setup.options.ends = ends;
+  if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
+  setup.options.noise = noise;
+  setup.options.seed = referee::cli::ParseSeed(seed_text);
 
-  referee::RecordWriter record;
-  if (!record_path.empty() && !record.Open(record_path))
-    return Usage("cannot write the record to " + record_path);
-
-  if (!quiet) {
-    std::cout << "A: " << player_a << "\nB: " << player_b << "\n"
-              << ends << " ends, seed " << seed << ", noise " << noise << " m\n"
-              << std::flush;
-  }
+  // Step 3. The record; a file that cannot be made is bad usage.
+  std::unique_ptr<referee::RecordFile> record;
   try {
-    const referee::MatchResult result =
-        referee::PlayMatch(options, record, [quiet](const referee::EndProgress& progress) {
-          if (!quiet) std::cout << referee::FormatProgress(progress) << std::endl;
+    if (!record_path.empty()) record = std::make_unique<referee::RecordFile>(record_path);
+  } catch (const referee::RecordError& e) {
+    return Usage(e.what());
+  }
+
+  // Step 4. The game. With --json, standard output holds the result alone.
+  std::ostream& progress = json ? std::cerr : std::cout;
+  if (!quiet) {
+    progress << "A: " << names[0] << "\nB: " << names[1] << "\n"
+             << ends << " ends, seed " << setup.options.seed << ", noise " << noise << " m\n"
+             << std::flush;
+  }
+  referee::stop::Install();
+  try {
+    const referee::GameResult result =
+        referee::PlayGame(setup, record.get(), [&](const referee::EndProgress& end) {
+          if (!quiet) progress << referee::FormatProgress(end) << std::endl;
         });
-    std::cout << referee::FormatScoreboard(result, options.player_names) << std::flush;
+    if (record) record->Close();
+    if (json)
+      std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
+    else
+      std::cout << referee::FormatScoreboard(result, names) << std::flush;
+    return result.stop_signal != 0 ? 128 + result.stop_signal : 0;
   } catch (const std::exception& e) {
     std::cerr << "curling-match: " << e.what() << "\n";
     return 1;
   }
-  return 0;
 }

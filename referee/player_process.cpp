@@ -2,49 +2,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wordexp.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "referee/stop_signals.h"
+
 namespace referee {
-namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Splits on white space without consuming anything.
-std::vector<std::string> Tokens(const std::string& text) {
-  std::vector<std::string> tokens;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    size_t j = i;
-    while (j < text.size() && !IsSpace(text[j])) ++j;
-    if (j > i) tokens.push_back(text.substr(i, j - i));
-    i = j;
-  }
-  return tokens;
-}
-
-bool NumberCharacters(const std::string& token) {
-  for (char c : token)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+')
-      return false;
-  return true;
-}
-
-// A prefix of "READYOK" is incomplete; exactly it is complete.
-PlayerProcess::Parse ParseReadyOk(std::string& text);
-PlayerProcess::Parse ParseBestShot(std::string& text);
-
-}  // namespace
 
 std::string ExitInfo::Describe() const {
   if (signal != 0) return std::string("killed by signal ") + strsignal(signal);
@@ -56,102 +29,147 @@ PlayerProcess::~PlayerProcess() {
 }
 
 bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& error) {
+  // Step 1. Everything the child needs is prepared before the fork: between
+  // fork and exec it makes only async-signal-safe calls.
   if (argv.empty()) {
     error = "empty command";
     return false;
   }
-  const std::string program = ResolveProgram(argv[0]);
+  std::string problem;
+  const std::string program = ResolveProgram(argv[0], problem);
   if (program.empty()) {
-    error = "no such program: " + argv[0];
-    return false;
-  }
-  int input[2];
-  int output[2];
-  if (::pipe2(input, O_DIRECT | O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
-    error = std::string("cannot make pipes: ") + std::strerror(errno);
+    error = argv[0] + ": " + problem;
     return false;
   }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  int input[2], output[2], exec_status[2];
+  if (::pipe2(input, O_DIRECT | O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 ||
+      ::pipe2(exec_status, O_CLOEXEC) != 0) {
+    error = std::string("cannot make pipes: ") + std::strerror(errno);
+    return false;
+  }
+  const pid_t referee = ::getpid();
 
+  // Step 2. The child: its own process group, so that killing the group
+  // takes whatever it started; killed with the referee, even by SIGKILL.
   const pid_t child = ::fork();
   if (child < 0) {
     error = std::string("cannot fork: ") + std::strerror(errno);
     return false;
   }
   if (child == 0) {
-    // Its own process group, so that killing the group takes whatever it started.
     ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != referee) ::_exit(127);  // the referee died before prctl
     ::signal(SIGPIPE, SIG_DFL);
     ::dup2(input[0], STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
     ::execv(program.c_str(), args.data());
+    const int failure = errno;  // exec failed: tell the referee why
+    [[maybe_unused]] const ssize_t ignored = ::write(exec_status[1], &failure, sizeof failure);
     ::_exit(127);
   }
-  ::setpgid(child, child);  // also from here, so the group exists before any kill
+
+  // Step 3. The referee: the group exists before any kill; an exec that
+  // failed reports its errno through the status pipe, one that worked
+  // closes it.
+  ::setpgid(child, child);
   ::close(input[0]);
   ::close(output[1]);
+  ::close(exec_status[1]);
   pid_ = child;
   to_player_ = input[1];
   from_player_ = output[0];
+  int failure = 0;
+  ssize_t got;
+  do {
+    got = ::read(exec_status[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  ::close(exec_status[0]);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    error = program + ": " + std::strerror(failure);
+    Finish(std::chrono::milliseconds(0));
+    return false;
+  }
   return true;
 }
 
-bool PlayerProcess::Send(const std::string& message) {
+bool PlayerProcess::Send(std::string_view message) {
   if (to_player_ < 0) return false;
   ssize_t written;
   do {
     written = ::write(to_player_, message.data(), message.size());
-  } while (written < 0 && errno == EINTR);
+  } while (written < 0 && errno == EINTR && stop::Signal() == 0);
   return written == static_cast<ssize_t>(message.size());
 }
 
-PlayerProcess::Wait PlayerProcess::ReadReadyOk(Clock::time_point deadline, std::string& reply) {
-  return ReadUntil(deadline, reply, ParseReadyOk);
-}
-
-PlayerProcess::Wait PlayerProcess::ReadBestShot(Clock::time_point deadline, std::string& reply) {
-  return ReadUntil(deadline, reply, ParseBestShot);
-}
-
-PlayerProcess::Wait PlayerProcess::ReadUntil(Clock::time_point deadline, std::string& reply,
-                                             Parse (*parse)(std::string&)) {
+Reply PlayerProcess::Read(protocol::Judgement (*judge)(std::string_view),
+                          Clock::time_point deadline, std::chrono::milliseconds stall) {
+  Clock::time_point last_byte = Clock::now();
   for (;;) {
-    // What is already buffered may hold the reply.
-    std::string text = pending_;
-    switch (parse(text)) {
-      case Parse::kComplete:
-        reply = pending_.substr(0, pending_.size() - text.size());
-        pending_ = text;
-        return Wait::kReply;
-      case Parse::kIllegal:
-        reply = pending_;
-        return Wait::kIllegal;
-      case Parse::kIncomplete:
+    // Step 1. Blanks and a line end that still belong to the reply before.
+    if (after_reply_) {
+      const protocol::Remainder rest = protocol::TrailingRemainder(pending_);
+      pending_.erase(0, rest.length);
+      after_reply_ = !rest.finished;
+    }
+
+    // Step 2. What is already here may decide the reply.
+    const protocol::Judgement judgement = judge(pending_);
+    switch (judgement.verdict) {
+      case protocol::Verdict::kComplete:
+      case protocol::Verdict::kNonFinite: {
+        Reply reply{
+            judgement.verdict == protocol::Verdict::kComplete ? Wait::kReply : Wait::kNonFinite,
+            pending_.substr(0, judgement.length), judgement.velocity};
+        pending_.erase(0, judgement.length);
+        after_reply_ = true;
+        return reply;
+      }
+      case protocol::Verdict::kIllegal:
+        return {Wait::kIllegal, pending_};
+      case protocol::Verdict::kIncomplete:
         break;
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() < 0) {
-      reply = pending_;
-      return Wait::kTimeout;
-    }
-    pollfd fd{from_player_, POLLIN, 0};
-    const int ready =
-        ::poll(&fd, 1, static_cast<int>(std::min<int64_t>(left.count() + 1, 1 << 30)));
-    if (ready < 0 && errno != EINTR) return Wait::kClosed;
-    if (ready <= 0) continue;
+
+    // Step 3. Whichever limit comes first decides: the clock, or a reply
+    // that was started and then left unfinished.
+    const auto now = Clock::now();
+    const bool started = !pending_.empty();
+    const auto stall_deadline = started ? last_byte + stall : Clock::time_point::max();
+    if (now >= deadline && deadline <= stall_deadline) return {Wait::kTimeout, pending_};
+    if (now >= stall_deadline) return {Wait::kStalled, pending_};
+    if (stop::Signal() != 0) return {Wait::kStopped, pending_};
+
+    // Step 4. Wait for bytes, the next limit, or a stop.
+    const auto until = std::min(deadline, stall_deadline);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    pollfd fds[2] = {{from_player_, POLLIN, 0}, {stop::WakeFd(), POLLIN, 0}};
+    const int ready = ::poll(fds, stop::WakeFd() >= 0 ? 2 : 1,
+                             static_cast<int>(std::min<int64_t>(left + 1, 1 << 30)));
+    if (ready < 0 && errno != EINTR) return {Wait::kClosed, pending_};
+    if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     char chunk[4096];
     const ssize_t got = ::read(from_player_, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      reply = pending_;
-      return Wait::kClosed;
-    }
+    if (got <= 0) return {Wait::kClosed, pending_};
     pending_.append(chunk, static_cast<size_t>(got));
+    last_byte = Clock::now();
   }
 }
+
+namespace {
+
+ExitInfo FromStatus(int status) {
+  ExitInfo info;
+  if (WIFEXITED(status)) info.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) info.signal = WTERMSIG(status);
+  return info;
+}
+
+}  // namespace
 
 std::optional<ExitInfo> PlayerProcess::Exited(std::chrono::milliseconds wait) {
   if (exit_) return exit_;
@@ -160,23 +178,10 @@ std::optional<ExitInfo> PlayerProcess::Exited(std::chrono::milliseconds wait) {
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      ExitInfo info;
-      info.exited = true;
-      if (WIFEXITED(status)) info.exit_status = WEXITSTATUS(status);
-      if (WIFSIGNALED(status)) info.signal = WTERMSIG(status);
-      exit_ = info;
-      return exit_;
-    }
-    if (done < 0 || Clock::now() >= until) return std::nullopt;
+    if (done == pid_) return exit_ = FromStatus(status);
+    if (done < 0 && errno == ECHILD) return exit_ = ExitInfo{};  // reaped elsewhere
+    if (Clock::now() >= until || stop::Signal() != 0) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
-
-void PlayerProcess::Kill() {
-  if (pid_ > 0) {
-    ::kill(-pid_, SIGKILL);  // the whole group
-    ::kill(pid_, SIGKILL);
   }
 }
 
@@ -184,53 +189,23 @@ void PlayerProcess::Finish(std::chrono::milliseconds grace) {
   if (to_player_ >= 0) ::close(to_player_);
   to_player_ = -1;
   if (pid_ > 0) {
-    if (!Exited(grace)) {
-      Kill();
-      while (!Exited(std::chrono::milliseconds(1000))) Kill();
-    } else {
-      ::kill(-pid_, SIGKILL);  // anything it left running in its group
+    const bool exited = Exited(grace).has_value();
+    // The player, or anything it left running in its group.
+    ::kill(-pid_, SIGKILL);
+    if (!exited) {
+      ::kill(pid_, SIGKILL);
+      int status = 0;
+      pid_t done;
+      do {
+        done = ::waitpid(pid_, &status, 0);
+      } while (done < 0 && errno == EINTR);
+      exit_ = done == pid_ ? FromStatus(status) : ExitInfo{};
     }
   }
   if (from_player_ >= 0) ::close(from_player_);
   from_player_ = -1;
   pid_ = -1;
 }
-
-namespace {
-
-PlayerProcess::Parse ParseReadyOk(std::string& text) {
-  static const std::string kReady = "READYOK";
-  const size_t n = std::min(text.size(), kReady.size());
-  if (text.compare(0, n, kReady, 0, n) != 0) return PlayerProcess::Parse::kIllegal;
-  if (text.size() < kReady.size()) return PlayerProcess::Parse::kIncomplete;
-  size_t rest = kReady.size();
-  while (rest < text.size() && IsSpace(text[rest])) ++rest;
-  text.erase(0, rest);
-  return PlayerProcess::Parse::kComplete;
-}
-
-PlayerProcess::Parse ParseBestShot(std::string& text) {
-  using P = PlayerProcess::Parse;
-  static const std::string kHead = "BESTSHOT ";
-  const size_t n = std::min(text.size(), kHead.size());
-  if (text.compare(0, n, kHead, 0, n) != 0) return P::kIllegal;
-  if (text.size() <= kHead.size()) return P::kIncomplete;
-  // Two numbers and the curl digit, separated by single spaces.
-  const std::string body = text.substr(kHead.size());
-  const std::vector<std::string> tokens = Tokens(body);
-  for (size_t k = 0; k < tokens.size() && k < 2; ++k)
-    if (!NumberCharacters(tokens[k])) return P::kIllegal;
-  if (tokens.size() > 3 || (tokens.size() == 3 && tokens[2] != "0" && tokens[2] != "1"))
-    return P::kIllegal;
-  if (tokens.size() < 3) return P::kIncomplete;
-  // Complete once the curl digit is there; white space after it is dropped.
-  size_t end = body.rfind(tokens[2]) + 1;
-  while (end < body.size() && IsSpace(body[end])) ++end;
-  text.erase(0, kHead.size() + end);
-  return P::kComplete;
-}
-
-}  // namespace
 
 std::vector<std::string> SplitCommandLine(const std::string& command) {
   std::vector<std::string> words;
@@ -241,21 +216,46 @@ std::vector<std::string> SplitCommandLine(const std::string& command) {
   return words;
 }
 
-std::string ResolveProgram(const std::string& program) {
+namespace {
+
+// "" when `path` is a file this process may run, else why not.
+std::string RunProblem(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return "no such program";
+  if (S_ISDIR(info.st_mode)) return "is a directory";
+  if (!S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) return "is not executable";
+  return "";
+}
+
+}  // namespace
+
+std::string ResolveProgram(const std::string& program, std::string& problem) {
+  problem = "no such program";
   if (program.empty()) return "";
-  if (program.find('/') != std::string::npos)
-    return ::access(program.c_str(), X_OK) == 0 ? program : "";
+  if (program.find('/') != std::string::npos) {
+    problem = RunProblem(program);
+    return problem.empty() ? program : "";
+  }
+  // Like a shell: the first runnable file on PATH; if there is none, why the
+  // first file of that name cannot run.
   const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
+  const std::string dirs = path ? path : "/usr/bin:/bin";
+  std::string first_problem;
   size_t start = 0;
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
     const std::string candidate = dir + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    const std::string why = RunProblem(candidate);
+    if (why.empty()) {
+      problem.clear();
+      return candidate;
+    }
+    if (first_problem.empty() && why != "no such program") first_problem = why;
     start = end + 1;
   }
+  if (!first_problem.empty()) problem = first_problem;
   return "";
 }
 

@@ -1,6 +1,6 @@
 // A player program as a child process: its standard input on a packet-mode
-// pipe (one write, one read), its standard output read with deadlines, and
-// its whole process group killed when it is done.
+// pipe (one write, one read), its standard output read against deadlines,
+// and its whole process group killed when it is done.
 #pragma once
 
 #include <sys/types.h>
@@ -8,7 +8,10 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "referee/protocol.h"
 
 namespace referee {
 
@@ -16,10 +19,26 @@ using Clock = std::chrono::steady_clock;
 
 // How a player left, once it has.
 struct ExitInfo {
-  bool exited = false;
   int exit_status = 0;  // when it exited normally
   int signal = 0;       // when a signal ended it
   std::string Describe() const;
+};
+
+// How a wait for a reply ended.
+enum class Wait {
+  kReply,      // a complete, legal reply
+  kNonFinite,  // a legal "BESTSHOT" whose velocity is not finite
+  kIllegal,    // bytes that cannot become a legal reply
+  kStalled,    // part of a reply, then nothing more for the stall limit
+  kTimeout,    // the deadline passed first
+  kClosed,     // the player closed its output
+  kStopped,    // the referee was asked to stop
+};
+
+struct Reply {
+  Wait wait = Wait::kTimeout;
+  std::string text;  // the reply, or what was received of it
+  ShotVelocity velocity{};
 };
 
 class PlayerProcess {
@@ -29,22 +48,17 @@ class PlayerProcess {
   PlayerProcess& operator=(const PlayerProcess&) = delete;
   ~PlayerProcess();  // kills and reaps whatever is left
 
-  // Starts the program in a process group of its own. False, with a reason,
-  // when it cannot be started.
+  // Starts the program in a process group of its own; it is killed when the
+  // referee dies. False, with a reason, when it cannot be started.
   bool Start(const std::vector<std::string>& argv, std::string& error);
 
   // Writes one message with one write. False when the player is gone.
-  bool Send(const std::string& message);
+  bool Send(std::string_view message);
 
-  enum class Wait { kReply, kTimeout, kClosed, kIllegal };
-  enum class Parse { kComplete, kIncomplete, kIllegal };
-
-  // Reads until `reply` holds one complete reply of the expected form:
-  // "READYOK", or "BESTSHOT vx vy curl" (a line end after it is tolerated).
-  // kIllegal as soon as the output cannot become such a reply; `reply` then
-  // holds what was received.
-  Wait ReadReadyOk(Clock::time_point deadline, std::string& reply);
-  Wait ReadBestShot(Clock::time_point deadline, std::string& reply);
+  // Reads until the bytes received make a reply that `judge` calls complete
+  // or illegal, the deadline passes, or a started reply stalls for `stall`.
+  Reply Read(protocol::Judgement (*judge)(std::string_view), Clock::time_point deadline,
+             std::chrono::milliseconds stall);
 
   // Waits up to `grace` for the player to exit by itself, then kills its
   // process group, and reaps it.
@@ -56,13 +70,11 @@ class PlayerProcess {
   pid_t pid() const { return pid_; }
 
  private:
-  Wait ReadUntil(Clock::time_point deadline, std::string& reply, Parse (*parse)(std::string&));
-  void Kill();
-
   pid_t pid_ = -1;
   int to_player_ = -1;
   int from_player_ = -1;
-  std::string pending_;
+  std::string pending_;       // received, not yet part of a reply
+  bool after_reply_ = false;  // a reply's trailing blanks may still arrive
   std::optional<ExitInfo> exit_;
 };
 
@@ -71,7 +83,8 @@ class PlayerProcess {
 std::vector<std::string> SplitCommandLine(const std::string& command);
 
 // Where `program` would be run from: itself if it has a slash, else the
-// first executable of that name on PATH. Empty when there is none.
-std::string ResolveProgram(const std::string& program);
+// first file of that name on PATH. Sets `problem` ("no such program",
+// "is a directory", "is not executable") and returns "" when it cannot run.
+std::string ResolveProgram(const std::string& program, std::string& problem);
 
 }  // namespace referee

@@ -28,7 +28,7 @@ std::string ShortName(const std::string& command) {
 
 }  // namespace
 
-std::string FormatScoreboard(const MatchResult& result,
+std::string FormatScoreboard(const GameResult& result,
                              const std::array<std::string, 2>& full_names) {
   const std::array<std::string, 2> names = {ShortName(full_names[0]), ShortName(full_names[1])};
   const size_t ends = std::max(result.points[0].size(), result.points[1].size());
@@ -65,6 +65,9 @@ std::string FormatScoreboard(const MatchResult& result,
     out += std::string(1, TeamLetter(*result.winner)) + " wins " +
            std::to_string(result.totals[static_cast<int>(*result.winner)]) + "-" +
            std::to_string(result.totals[static_cast<int>(Other(*result.winner))]);
+  } else if (result.ending == Ending::kAborted) {
+    out += "unfinished at " + std::to_string(result.totals[0]) + "-" +
+           std::to_string(result.totals[1]);
   } else {
     out += "draw " + std::to_string(result.totals[0]) + "-" + std::to_string(result.totals[1]);
   }

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "referee/match.h"
+#include "referee/game.h"
 
 namespace referee {
 
@@ -14,6 +14,6 @@ std::string FormatProgress(const EndProgress& progress);
 
 // A row per team, a column per end, the total; '*' marks the hammer of the
 // first end; then the result with its reason.
-std::string FormatScoreboard(const MatchResult& result, const std::array<std::string, 2>& names);
+std::string FormatScoreboard(const GameResult& result, const std::array<std::string, 2>& names);
 
 }  // namespace referee

@@ -1,15 +1,21 @@
 // A player that misbehaves on purpose, for the referee's tests. The first
-// argument names how: good, crash_on_go, hang_after_go, garbage, nan_velocity,
-// silent, exit_midway, partial_reply, or hitter (plays legally, every shot
-// hard down the centre line). A second argument names a file that
-// receives the pids it and any helper it starts run as.
+// argument names how: good, crash_on_go, hang_after_go, think_forever,
+// garbage, nan_velocity, non_utf8, silent, exit_midway, partial_reply,
+// no_curl, daemon (starts a helper in a session of its own, then plays
+// well), loose_format (legal replies with tabs, exponents and CRLF),
+// late_line_end (each reply's line end in a later write), or hitter (plays
+// legally, every shot hard down the centre line). A second argument names a
+// file that receives the pids it and any helper it starts run as.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -23,6 +29,22 @@ void RecordPid(const char* path, pid_t pid) {
     std::fprintf(f, "%d\n", pid);
     std::fclose(f);
   }
+}
+
+// A helper that leaves the player's process group and session (a daemon:
+// fork, setsid, fork again), so that only the referee's reaping can end it.
+void StartDaemon(const char* pid_file) {
+  const pid_t first = ::fork();
+  if (first == 0) {
+    ::setsid();
+    const pid_t daemon = ::fork();
+    if (daemon == 0) {
+      for (;;) ::pause();
+    }
+    RecordPid(pid_file, daemon);
+    ::_exit(0);
+  }
+  ::waitpid(first, nullptr, 0);
 }
 
 }  // namespace
@@ -39,6 +61,7 @@ int main(int argc, char** argv) {
     const std::string message(buffer);
     if (message.rfind("ISREADY", 0) == 0) {
       if (mode == "silent") continue;
+      if (mode == "daemon") StartDaemon(pid_file);
       Write("READYOK");
     } else if (message.rfind("GO", 0) == 0) {
       ++shots;
@@ -52,11 +75,24 @@ int main(int argc, char** argv) {
         RecordPid(pid_file, helper);
         for (;;) ::pause();
       }
+      if (mode == "think_forever") {
+        for (;;) ::pause();
+      }
       if (mode == "garbage")
         Write("HELLO THERE");
       else if (mode == "nan_velocity")
         Write("BESTSHOT nan -2.1 0");
-      else if (mode == "exit_midway" && shots == 3)
+      else if (mode == "non_utf8")
+        Write("BESTSHOT \xff\xfe");
+      else if (mode == "no_curl")
+        Write("BESTSHOT 0.08 -2.2");
+      else if (mode == "loose_format")
+        Write(shots % 2 ? "BESTSHOT\t9e-2  -2.1\t0 \r\n" : "BESTSHOT -.09 -21E-1 1\n");
+      else if (mode == "late_line_end") {
+        Write(shots % 2 ? "BESTSHOT 0.09 -2.1 0" : "BESTSHOT -0.09 -2.1 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Write("\r\n");
+      } else if (mode == "exit_midway" && shots == 3)
         return 0;
       else if (mode == "partial_reply")
         Write("BESTSHOT 0.1 ");

@@ -1,14 +1,19 @@
 // Whole games against small players that misbehave on purpose: each game
 // ends with the right reason, the record is complete up to the failure, and
 // no process is left behind.
-#include "referee/match.h"
+#include "referee/game.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "referee/protocol.h"
+#include "referee/record.h"
+#include "referee/shot_seed.h"
 
 namespace referee {
 namespace {
@@ -38,7 +43,7 @@ bool Alive(pid_t pid) {
 }
 
 struct Game {
-  MatchResult result;
+  GameResult result;
   std::vector<nlohmann::json> record;
   std::vector<pid_t> pids;
 };
@@ -46,22 +51,26 @@ struct Game {
 Game Play(const std::string& mode_a, const std::string& mode_b, std::optional<double> time = {}) {
   const std::filesystem::path record_path = TempFile("record");
   const std::filesystem::path pid_path = TempFile("pids");
-  MatchOptions options;
-  options.players = {std::vector<std::string>{kMock, mode_a, pid_path.string()},
-                     std::vector<std::string>{kMock, mode_b, pid_path.string()}};
-  options.player_names = {mode_a, mode_b};
-  options.ends = 2;
-  options.time_seconds = time;
-  options.ready_timeout = std::chrono::milliseconds(1000);
+  GameSetup setup;
+  setup.players = {Player{mode_a, {kMock, mode_a, pid_path.string()}},
+                   Player{mode_b, {kMock, mode_b, pid_path.string()}}};
+  setup.options.ends = 2;
+  setup.options.time_seconds = time;
+  setup.options.ready_timeout = std::chrono::milliseconds(1000);
   Game game;
   {
-    RecordWriter record;
-    EXPECT_TRUE(record.Open(record_path.string()));
-    game.result = PlayMatch(options, record, {});
+    RecordFile record(record_path.string());
+    game.result = PlayGame(setup, &record);
   }
   game.record = ReadRecord(record_path);
   std::ifstream pids(pid_path);
   for (pid_t pid; pids >> pid;) game.pids.push_back(pid);
+  // Checked by the tests; killed here so that a failing test leaves nothing.
+  for (pid_t pid : game.pids)
+    if (Alive(pid)) {
+      ADD_FAILURE() << mode_a << " vs " << mode_b << ": pid " << pid << " outlived its game";
+      ::kill(pid, SIGKILL);
+    }
   std::filesystem::remove(record_path);
   std::filesystem::remove(pid_path);
   return game;
@@ -90,7 +99,16 @@ TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
       {"good", "nan_velocity", {}, Ending::kNonFiniteVelocity, Team::kB, 1, "BESTSHOT nan"},
       {"good", "silent", {}, Ending::kNoAnswer, Team::kB, 0, "READYOK"},
       {"exit_midway", "good", {}, Ending::kCrash, Team::kA, 4, "exited with status 0"},
+      // The clock runs out before the stall limit: whichever comes first decides.
       {"partial_reply", "good", 0.5, Ending::kTimeForfeit, Team::kA, 0, "out of time"},
+      {"no_curl",
+       "good",
+       {},
+       Ending::kIllegalReply,
+       Team::kA,
+       0,
+       "\"BESTSHOT 0.08 -2.2\" at end 0 shot 0 and nothing more for 1000 ms"},
+      {"good", "non_utf8", {}, Ending::kIllegalReply, Team::kB, 1, "\"BESTSHOT \\xFF\\xFE\""},
   };
   for (const Case& c : cases) {
     const Game game = Play(c.mode_a, c.mode_b, c.time);
@@ -110,29 +128,77 @@ TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
     EXPECT_EQ(last["reason"], EndingName(c.ending)) << what;
     EXPECT_EQ(last["failed"], std::string(1, TeamLetter(c.failed))) << what;
     EXPECT_GE(game.pids.size(), 2u) << what;
-    for (pid_t pid : game.pids) EXPECT_FALSE(Alive(pid)) << what << ": pid " << pid;
   }
 }
 
 TEST(MatchFailures, WellBehavedPlayersPlayEveryEnd) {
-  const Game game = Play("good", "good");
-  EXPECT_FALSE(game.result.failed.has_value());
-  // Two ends, and extra ends while tied.
-  const size_t ends = game.result.points[0].size();
-  EXPECT_GE(ends, 2u);
-  EXPECT_EQ(ShotLines(game), static_cast<int>(16 * ends));
-  if (ends > 2) {
-    EXPECT_NE(game.result.totals[0], game.result.totals[1]);
+  // Legal replies in every form the grammar allows, and a player whose helper
+  // left its process group and session: the game is played out, and the
+  // helper ends with it.
+  struct Case {
+    const char* mode_a;
+    const char* mode_b;
+    size_t pids;  // at least: both players, and any helper
+  };
+  const Case cases[] = {
+      {"good", "good", 2},
+      {"loose_format", "late_line_end", 2},
+      {"daemon", "good", 3},
+  };
+  for (const Case& c : cases) {
+    const Game game = Play(c.mode_a, c.mode_b);
+    const std::string what = std::string(c.mode_a) + " vs " + c.mode_b;
+    EXPECT_FALSE(game.result.failed.has_value()) << what << ": " << game.result.detail;
+    // Two ends, and extra ends while tied.
+    const size_t ends = game.result.points[0].size();
+    EXPECT_GE(ends, 2u) << what;
+    EXPECT_EQ(ShotLines(game), static_cast<int>(16 * ends)) << what;
+    if (ends > 2) {
+      EXPECT_NE(game.result.totals[0], game.result.totals[1]) << what;
+    }
+    const auto& last = game.record.back();
+    EXPECT_EQ(last["reason"], game.result.winner ? "score" : "draw") << what;
+    EXPECT_EQ(last["points"]["A"].size(), ends) << what;
+    EXPECT_GE(game.pids.size(), c.pids) << what;
   }
-  EXPECT_EQ(game.record.back()["reason"], game.result.winner ? "score" : "draw");
-  for (pid_t pid : game.pids) EXPECT_FALSE(Alive(pid));
 }
 
-TEST(PositionMessage, RoundTripsEveryFloat) {
+TEST(MatchFailures, ARecordThatCannotBeWrittenStopsTheGame) {
+  const std::filesystem::path pid_path = TempFile("pids");
+  GameSetup setup;
+  setup.players = {Player{"good", {kMock, "good", pid_path.string()}},
+                   Player{"good", {kMock, "good", pid_path.string()}}};
+  setup.options.ends = 1;
+  // The header is written before the players start; a record that fails
+  // later must stop a running game, so the failure comes on the third line.
+  struct FailingSink : RecordSink {
+    int lines = 0;
+    void Write(std::string_view) override {
+      if (++lines == 3) throw RecordError("cannot write the record x: No space left on device");
+    }
+  } sink;
+  EXPECT_THROW(PlayGame(setup, &sink), RecordError);
+  std::ifstream pids(pid_path);
+  int started = 0;
+  for (pid_t pid; pids >> pid; ++started) EXPECT_FALSE(Alive(pid)) << pid;
+  EXPECT_EQ(started, 2);
+  std::filesystem::remove(pid_path);
+
+  try {
+    RecordFile full("/dev/full");
+    full.Write("{}");
+    ADD_FAILURE() << "a write to /dev/full succeeded";
+  } catch (const RecordError& e) {
+    EXPECT_NE(std::string(e.what()).find("/dev/full: No space left on device"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(ProtocolMessages, PositionRoundTripsEveryFloat) {
   GameState state{};
   state.stones[0] = {2.375f, 4.88f};
   state.stones[15] = {0.1f, 1e-7f};
-  std::istringstream in(PositionMessage(state));
+  std::istringstream in(protocol::Position(state));
   std::string command;
   in >> command;
   EXPECT_EQ(command, "POSITION");

@@ -1,0 +1,26 @@
+// Checks of command-line values shared by the referee's programs: each says
+// in one line what is wrong with a value, so that bad usage exits 2 before
+// any game starts.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace referee::cli {
+
+// A whole number from `low` to `high`.
+CLI::Validator WholeNumber(int low, int high);
+
+// A seed: 0 to 2^64 - 1, decimal digits without a sign.
+CLI::Validator Seed();
+
+// A finite decimal number of at least `low` (that bound said as `low_text`)
+// and at most `high`.
+CLI::Validator Number(double low, double high, const std::string& low_text);
+
+// A game seed read from text that Seed() accepted.
+uint64_t ParseSeed(const std::string& text);
+
+}  // namespace referee::cli

@@ -1,0 +1,16 @@
+// Whatever a player starts must end with its game, even what left the
+// player's process group or session (a daemon). The referee adopts every
+// orphan among its descendants and, when a game ends, ends them all.
+#pragma once
+
+namespace referee {
+
+// Makes this process the reaper of orphans among its descendants (Linux's
+// child subreaper), so that none escapes to init.
+void AdoptOrphans();
+
+// Kills every descendant of this process that is still there and reaps the
+// ones that became its children, until none is left.
+void EndDescendants();
+
+}  // namespace referee
