@@ -1,0 +1,52 @@
+"""What the Python kit's tests share: the paths CMake passes in, and a way to
+run a program that always ends it (and what it started) before returning."""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+
+SOURCE_DIR = os.environ["CURLING_SOURCE_DIR"]
+MATCH = os.environ.get("CURLING_MATCH", "")
+PLAYER = os.environ.get("CURLING_PLAYER", "")
+LAYOUT_PROBE = os.environ.get("CURLING_LAYOUT_PROBE", "")
+
+sys.path.insert(0, os.path.join(SOURCE_DIR, "python"))
+
+
+def python_command(script):
+    """A player command line that runs `script` with the Python running the tests."""
+    return f"{sys.executable} {script}"
+
+
+def run(args, timeout):
+    """Runs a program to its end; (exit status, stdout, stderr) as text.
+
+    The program gets a session of its own. If it outlives `timeout`, it is
+    asked to stop (SIGTERM: the referee then ends its players), then killed
+    with everything left in its session, and the test fails.
+    """
+    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True, start_new_session=True)
+    try:
+        out, err = process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.communicate(timeout=3)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+        raise AssertionError(f"{args[0]} did not finish within {timeout} s") from None
+    return process.returncode, out, err
+
+
+def play_match(player_a, player_b, record, *options, timeout=120):
+    """Plays one game with curling-match; returns the record's lines as objects."""
+    status, out, err = run([MATCH, player_a, player_b, "--record", record, "--quiet",
+                            *options], timeout)
+    if status != 0:
+        raise AssertionError(f"curling-match exited {status}\n{out}{err}")
+    with open(record, encoding="utf-8") as file:
+        return [json.loads(line) for line in file]
