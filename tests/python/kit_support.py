@@ -12,6 +12,8 @@ MATCH = os.environ.get("CURLING_MATCH", "")
 PLAYER = os.environ.get("CURLING_PLAYER", "")
 LAYOUT_PROBE = os.environ.get("CURLING_LAYOUT_PROBE", "")
 
+DRAW_PLAYER = os.path.join(SOURCE_DIR, "examples", "python", "draw_player.py")
+
 sys.path.insert(0, os.path.join(SOURCE_DIR, "python"))
 
 
