@@ -13,6 +13,8 @@ PLAYER = os.environ.get("CURLING_PLAYER", "")
 LAYOUT_PROBE = os.environ.get("CURLING_LAYOUT_PROBE", "")
 
 DRAW_PLAYER = os.path.join(SOURCE_DIR, "examples", "python", "draw_player.py")
+REPLAY = os.path.join(SOURCE_DIR, "tools", "replay.py")
+TAKEOUT_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "takeout_player.py")
 
 sys.path.insert(0, os.path.join(SOURCE_DIR, "python"))
 
