@@ -24,24 +24,44 @@ def python_command(script):
     return f"{sys.executable} {script}"
 
 
+def session_members(session):
+    """Ids of the processes in a session (the players keep the referee's)."""
+    members = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as file:
+                fields = file.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue  # not a process, or gone
+        if int(fields[3]) == session:  # after the name: state, ppid, pgrp, session
+            members.append(int(entry))
+    return members
+
+
 def run(args, timeout):
     """Runs a program to its end; (exit status, stdout, stderr) as text.
 
     The program gets a session of its own. If it outlives `timeout`, it is
-    asked to stop (SIGTERM: the referee then ends its players), then killed
-    with everything left in its session, and the test fails.
+    asked to stop (SIGTERM), then it and every process left in its session
+    are killed, and the test fails.
     """
     process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, text=True, start_new_session=True)
     try:
         out, err = process.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGTERM)
+        process.terminate()
         try:
             process.communicate(timeout=3)
         except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.communicate()
+            pass
+        for pid in session_members(process.pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass  # ended meanwhile
+        process.kill()
+        process.communicate()
         raise AssertionError(f"{args[0]} did not finish within {timeout} s") from None
     return process.returncode, out, err
 
