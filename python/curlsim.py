@@ -1,0 +1,182 @@
+"""Python binding to the curling simulator library, libcurlsim.so.
+
+Standard library only (ctypes). The library is loaded when this module is
+imported, from ``../build/lib/libcurlsim.so`` relative to this file, or from
+the path in the environment variable ``CURLSIM_LIBRARY``.
+
+Records (the same bytes as the C structures in ``sim/simulator.h``)::
+
+    StonePosition   x, y                       (float32, metres)
+    GameState       shot_num, current_end, last_end, end_scores[10],
+                    turn_flag, padding[3], stones[16]      (184 bytes)
+    ShotTarget      x, y, curl                 (12 bytes)
+    ShotVelocity    vx, vy, curl               (12 bytes)
+
+Functions::
+
+    create_shot(x, y, curl)  -> ShotVelocity   the release velocity whose stone
+                                               rests at (x, y) if nothing is hit
+    simulate(state, velocity, error=0.0, seed=0, time_limit_ms=-1) -> int
+                                               plays the shot on `state` in place
+    perturb_shot(velocity, error, seed) -> ShotVelocity
+                                               the velocity simulate would play
+
+Example: a draw to the tee, played on an empty end::
+
+    import curlsim
+    state = curlsim.GameState()
+    shot = curlsim.create_shot(curlsim.TEE_X, curlsim.TEE_Y, curl=0)
+    curlsim.simulate(state, shot)
+    print(state.stones[0].x, state.stones[0].y)   # about 2.375 4.88
+
+Coordinates: metres; x runs across the sheet, y along it. Every shot starts
+at the release point (RELEASE_X, RELEASE_Y) and travels toward smaller y. A
+stone out of play, or not yet thrown, is stored at (0, 0). Stone i of an end
+is the i-th stone thrown and belongs to the side that throws when shot_num
+mod 2 equals i mod 2. Curl 0 turns the stone's path counter-clockwise (seen
+from above), curl 1 clockwise.
+"""
+
+import ctypes
+import os
+
+__all__ = [
+    "StonePosition", "GameState", "ShotTarget", "ShotVelocity",
+    "create_shot", "simulate", "perturb_shot",
+    "STONE_RADIUS", "SHEET_WIDTH", "TEE_X", "TEE_Y", "HOUSE_RADIUS",
+    "IN_HOUSE_LIMIT", "FAR_HOG_LINE_Y", "BACK_LINE_Y", "RELEASE_X", "RELEASE_Y",
+    "STONES_PER_END", "LIBRARY_PATH",
+]
+
+# --- The sheet (metres), as in sim/sheet.h -----------------------------------
+
+STONE_RADIUS = 0.145
+SHEET_WIDTH = 4.75        # side lines at x = 0 and x = SHEET_WIDTH
+TEE_X = 2.375             # the centre of the house
+TEE_Y = 4.88
+HOUSE_RADIUS = 1.829      # the outer ring
+# A stone is in the house (for scoring) while its squared distance from the
+# tee, computed in float32, is below this limit: (HOUSE_RADIUS + STONE_RADIUS)**2.
+IN_HOUSE_LIMIT = 3.900625
+FAR_HOG_LINE_Y = 11.281   # a thrown stone must pass it wholly, or hit a stone
+BACK_LINE_Y = 3.051       # a stone wholly beyond it is out of play
+RELEASE_X = 2.375         # every shot is released here, on the near hog line
+RELEASE_Y = 33.226
+STONES_PER_END = 16
+
+
+# --- Records -----------------------------------------------------------------
+# Natural alignment of these field types is 4 bytes at most, which gives the
+# C layout; tests/python checks every size and offset against the compiler's.
+
+class StonePosition(ctypes.Structure):
+    """One stone's position in metres; (0, 0) when out of play or not thrown."""
+    _fields_ = [("x", ctypes.c_float), ("y", ctypes.c_float)]
+
+    def __repr__(self):
+        return f"StonePosition({self.x!r}, {self.y!r})"
+
+
+class GameState(ctypes.Structure):
+    """One position of an end. GameState() is an empty end: every field 0."""
+    _fields_ = [
+        ("shot_num", ctypes.c_int32),        # shots played in this end: index of the next stone
+        ("current_end", ctypes.c_int32),     # end being played, from 0
+        ("last_end", ctypes.c_int32),        # last end of the game, same numbering
+        ("end_scores", ctypes.c_int32 * 10),
+        ("turn_flag", ctypes.c_uint8),
+        ("padding", ctypes.c_uint8 * 3),
+        ("stones", StonePosition * STONES_PER_END),
+    ]
+
+    def copy(self):
+        """An independent copy (for trying a shot without changing this one)."""
+        return GameState.from_buffer_copy(self)
+
+
+class ShotTarget(ctypes.Structure):
+    """Where a shot should come to rest, and its curl (0 or 1)."""
+    _fields_ = [("x", ctypes.c_float), ("y", ctypes.c_float), ("curl", ctypes.c_uint8)]
+
+
+class ShotVelocity(ctypes.Structure):
+    """A release velocity in metres per second, and its curl (0 or 1)."""
+    _fields_ = [("vx", ctypes.c_float), ("vy", ctypes.c_float), ("curl", ctypes.c_uint8)]
+
+    def __repr__(self):
+        return f"ShotVelocity({self.vx!r}, {self.vy!r}, {self.curl})"
+
+
+# --- The library -------------------------------------------------------------
+
+LIBRARY_PATH = os.environ.get("CURLSIM_LIBRARY") or os.path.join(
+    os.path.dirname(os.path.dirname(os.path.realpath(__file__))), "build", "lib", "libcurlsim.so")
+
+try:
+    _lib = ctypes.CDLL(LIBRARY_PATH)
+except OSError as error:
+    raise ImportError(
+        f"curlsim: cannot load the simulator library {LIBRARY_PATH}: {error} "
+        "(build it with 'cmake --preset release && cmake --build --preset release', "
+        "or set CURLSIM_LIBRARY to its path)") from error
+
+_lib.CreateShot.argtypes = [ShotTarget, ctypes.POINTER(ShotVelocity)]
+_lib.CreateShot.restype = ctypes.c_int
+_lib.Simulation.argtypes = [ctypes.POINTER(GameState), ShotVelocity, ctypes.c_float,
+                            ctypes.c_uint32, ctypes.c_int32]
+_lib.Simulation.restype = ctypes.c_int
+_lib.PerturbShot.argtypes = [ShotVelocity, ctypes.c_float, ctypes.c_uint32,
+                             ctypes.POINTER(ShotVelocity)]
+_lib.PerturbShot.restype = ctypes.c_int
+
+
+def create_shot(x, y, curl):
+    """The release velocity whose stone, with nothing in the way, rests at (x, y).
+
+    Any finite target can be reached, also beyond the back line (a takeout is
+    aimed at a rest point behind the stone it should hit). Raises ValueError
+    for a target that is not finite.
+    """
+    velocity = ShotVelocity()
+    if not _lib.CreateShot(ShotTarget(x, y, 1 if curl else 0), ctypes.byref(velocity)):
+        raise ValueError(f"create_shot: target ({x}, {y}) is not finite")
+    return velocity
+
+
+def simulate(state, velocity, error=0.0, seed=0, time_limit_ms=-1):
+    """Plays one shot from the release point and overwrites `state` with the result.
+
+    The thrown stone is stones[state.shot_num]; shot_num goes up by one.
+    error: standard deviation in metres of where the shot would rest, in each
+    axis (0 plays `velocity` exactly). seed: 0 continues the library's own
+    generator, any other value restarts it. time_limit_ms: -1 runs until every
+    stone rests; t >= 0 stops t ms after the release.
+
+    Returns the number of collisions; -1 (state untouched) for arguments that
+    cannot be simulated (shot_num outside 0-15, a velocity that is not finite,
+    a negative error, a time limit below -1); -2 if the shot hit the library's
+    work cap (every stone stopped where it was).
+    """
+    if not isinstance(state, GameState):
+        raise TypeError("simulate: state must be a curlsim.GameState")
+    return _lib.Simulation(ctypes.byref(state), velocity, error, _seed(seed), time_limit_ms)
+
+
+def perturb_shot(velocity, error, seed):
+    """The velocity that simulate(state, velocity, error, seed) actually plays.
+
+    Playing the result with error 0 gives exactly the same position. Raises
+    ValueError for arguments the library refuses.
+    """
+    played = ShotVelocity()
+    if not _lib.PerturbShot(velocity, error, _seed(seed), ctypes.byref(played)):
+        raise ValueError(
+            f"perturb_shot: refused velocity {velocity!r} with error {error!r}")
+    return played
+
+
+def _seed(seed):
+    # ctypes would wrap a larger number silently.
+    if not 0 <= seed <= 0xFFFFFFFF:
+        raise ValueError(f"curlsim: seed {seed} is not in 0 to 2**32 - 1")
+    return seed

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Replays a match record through libcurlsim.so and checks every shot.
+
+    python3 tools/replay.py RECORD.jsonl
+
+Each end starts from an empty position. Every "shot" line's "played" velocity
+is played with error 0 (no random generator is needed: the record holds the
+velocity after the execution error); a "void" shot (one that broke the free
+guard zone) puts back the position before the shot, without the thrown stone.
+After each shot the 16 positions must equal the record's "stones" exactly, as
+float32 values.
+
+Exit status: 0 when the whole record replays exactly; 1 at the first shot
+whose stones differ (named, with the stones and the distance); 2 for a file
+that cannot be read or is not a match record.
+"""
+
+import json
+import math
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+import curlsim  # noqa: E402
+
+RECORD_FORMAT = 1  # the version of the record format this tool reads
+
+
+class NotARecord(Exception):
+    """The file cannot be read as a match record; the message says why."""
+
+
+def float32(value):
+    """value rounded to float32, as the library stores it."""
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def number(line_number, value, what):
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        raise NotARecord(f"line {line_number}: {what} is not a number")
+    return value
+
+
+def read_record(path):
+    """The record's shot lines, in order, after checking the record's frame."""
+    try:
+        with open(path, encoding="utf-8") as file:
+            text = file.read()
+    except (OSError, UnicodeDecodeError) as error:
+        raise NotARecord(f"cannot read it ({error})") from None
+    if not text.strip():
+        raise NotARecord("not a match record: the file is empty")
+    shots = []
+    for line_number, line in enumerate(text.splitlines(), start=1):
+        try:
+            entry = json.loads(line)
+        except json.JSONDecodeError as error:
+            raise NotARecord(
+                f"not a match record: line {line_number} is not JSON ({error.msg})") from None
+        if not isinstance(entry, dict) or "type" not in entry:
+            raise NotARecord(f"not a match record: line {line_number} has no \"type\"")
+        if line_number == 1:
+            if entry["type"] != "match":
+                raise NotARecord("not a match record: the first line is not of type \"match\"")
+            record_format = entry.get("format", 1)
+            if record_format != RECORD_FORMAT:
+                raise NotARecord(f"record format {record_format!r}, but this tool reads "
+                                 f"format {RECORD_FORMAT} only")
+        elif entry["type"] == "shot":
+            shots.append((line_number, entry))
+    return shots
+
+
+def parse_shot(line_number, entry, expected):
+    """(end, shot, played velocity, void, recorded stones) of a shot line."""
+    try:
+        end, shot, played, void = entry["end"], entry["shot"], entry["played"], entry["void"]
+        vx = number(line_number, played["vx"], "played.vx")
+        vy = number(line_number, played["vy"], "played.vy")
+        curl = played["curl"]
+        stones = [(float32(number(line_number, x, "a stone's x")),
+                   float32(number(line_number, y, "a stone's y"))) for x, y in entry["stones"]]
+    except (KeyError, TypeError, ValueError) as error:
+        raise NotARecord(f"line {line_number} is not a shot line ({error!r})") from None
+    if (end, shot) != expected:
+        raise NotARecord(f"line {line_number}: end {end!r} shot {shot!r} where end "
+                         f"{expected[0]} shot {expected[1]} was due")
+    if curl not in (0, 1) or not isinstance(void, bool):
+        raise NotARecord(f"line {line_number}: a curl other than 0 or 1, or a void "
+                         "that is not true or false")
+    if len(stones) != curlsim.STONES_PER_END:
+        raise NotARecord(f"line {line_number}: {len(stones)} stones, not 16")
+    return end, shot, curlsim.ShotVelocity(vx, vy, curl), void, stones
+
+
+def replay(shots):
+    """None if every shot replays exactly, else a description of the first that does not."""
+    end, shot = 0, -1
+    for line_number, entry in shots:
+        # Shots come in order: 0 to 15 in each end, ends from 0.
+        expected = (end + 1, 0) if shot == curlsim.STONES_PER_END - 1 else (end, shot + 1)
+        end, shot, velocity, void, recorded = parse_shot(line_number, entry, expected)
+        if shot == 0:
+            state = curlsim.GameState(current_end=end)  # an empty end
+        before = state.copy()
+        state.shot_num = shot
+        if curlsim.simulate(state, velocity, 0.0, 0, -1) < 0:
+            return f"end {end} shot {shot}: the library refused the played velocity"
+        if void:
+            state = before
+            state.stones[shot] = curlsim.StonePosition(0.0, 0.0)
+            state.shot_num = shot + 1
+        replayed = [(s.x, s.y) for s in state.stones]
+        if replayed != recorded:
+            return describe_difference(end, shot, replayed, recorded)
+    return None
+
+
+def describe_difference(end, shot, replayed, recorded):
+    lines = [f"end {end} shot {shot}: the stones differ from the record"]
+    largest = 0.0
+    for index, (mine, theirs) in enumerate(zip(replayed, recorded)):
+        if mine != theirs:
+            distance = math.hypot(mine[0] - theirs[0], mine[1] - theirs[1])
+            largest = max(largest, distance)
+            lines.append(f"  stone {index}: replayed ({mine[0]!r}, {mine[1]!r}), "
+                         f"recorded ({theirs[0]!r}, {theirs[1]!r}), {distance:.3g} m apart")
+    lines.insert(1, f"  largest distance {largest:.3g} m")
+    return "\n".join(lines)
+
+
+def main(argv):
+    if len(argv) != 2 or argv[1] in ("-h", "--help"):
+        print("usage: replay.py RECORD.jsonl", file=sys.stderr)
+        return 2
+    path = argv[1]
+    try:
+        shots = read_record(path)
+        difference = replay(shots)
+    except NotARecord as error:
+        print(f"replay: {path}: {error}", file=sys.stderr)
+        return 2
+    if difference:
+        print(difference)
+        return 1
+    ends = len({entry["end"] for _, entry in shots})
+    print(f"{path}: replays exactly ({len(shots)} shots in {ends} ends)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
