@@ -1,7 +1,7 @@
 # Thin wrapper over CMake presets. Every target installs what it needs first.
 SHELL := /bin/bash
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
-PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
+PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 \
             libbenchmark-dev libcli11-dev nlohmann-json3-dev
 
 .PHONY: all deps build play test test-asan bench clean
