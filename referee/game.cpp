@@ -200,6 +200,7 @@ class Game {
     const int64_t used =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
     clocks_[Index(team)] -= used;
+    result_.time_used_ms[Index(team)] += used;
     if (reply.wait == Wait::kTimeout || (reply.wait == Wait::kReply && clocks_[Index(team)] < 0))
       return Fail(team, Ending::kTimeForfeit,
                   "out of time " + Where(end, shot) + " (used " + std::to_string(used) + " ms)");

@@ -63,6 +63,7 @@ struct GameResult {
   std::string detail;                      // what happened, for failures and aborts
   std::array<std::vector<int>, 2> points;  // per end played, per team
   std::array<int, 2> totals{};
+  std::array<int64_t, 2> time_used_ms{};  // thinking time each team used
   Team first_hammer = Team::kB;
   int stop_signal = 0;  // the signal that aborted the game
 };

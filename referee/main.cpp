@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
       "the hammer in the first end. Players named with -a/-b take their seats first;\n"
       "positional players fill the seats that are left, A before B."};
   app.set_version_flag("--version", referee::kVersion);
-  std::vector<std::string> positional;
+  std::array<std::string, 2> positional;
   std::string player_a, player_b;
   std::string seed_text = "1";
   int ends = 10;
@@ -48,8 +48,10 @@ int main(int argc, char** argv) {
   std::string record_path;
   bool quiet = false;
   bool json = false;
-  app.add_option("PLAYERS", positional, "command lines of the players without a seat option")
-      ->expected(0, 2);
+  app.add_option("PLAYER", positional[0], "first player without a seat option: A, or B with -a")
+      ->type_name("CMD");
+  app.add_option("OTHER", positional[1], "second player without a seat option: B")
+      ->type_name("CMD");
   app.add_option("-a,--player-a", player_a, "command line of player A");
   app.add_option("-b,--player-b", player_b, "command line of player B");
   app.add_option("--ends", ends, "ends in the game, 1 to 10")
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
   // Step 2. The players: seats named by option first, then positional ones.
   std::array<std::string, 2> names = {player_a, player_b};
   for (const std::string& command : positional) {
+    if (command.empty()) continue;
     std::string* seat = names[0].empty() ? &names[0] : names[1].empty() ? &names[1] : nullptr;
     if (!seat) return Usage("two players are named already: '" + command + "' is one too many");
     *seat = command;

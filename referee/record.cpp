@@ -107,7 +107,8 @@ nlohmann::ordered_json ResultLine(const GameResult& r) {
                                  {"winner", r.winner ? Letter(*r.winner) : std::string("none")},
                                  {"reason", EndingName(r.ending)},
                                  {"score", PerTeam(r.totals)},
-                                 {"points", PerTeam(r.points)}};
+                                 {"points", PerTeam(r.points)},
+                                 {"time_ms", PerTeam(r.time_used_ms)}};
   if (r.failed) line["failed"] = Letter(*r.failed);
   if (!r.detail.empty()) line["detail"] = r.detail;
   return line;

@@ -149,7 +149,7 @@ TEST(EndToEnd, SeatsJsonAndBadUsage) {
       {{"--seed", "abc"}, "--seed"},
       {{"--seed", "-1"}, "without a sign"},
       {{"--seed", "18446744073709551616"}, "without a sign"},
-      {{"a", "b", "c"}, "PLAYERS"},
+      {{"a", "b", "c"}, "not expected: c"},
       {{"-a", "a", "-b", "b", "c"}, "'c' is one too many"},
       {{"'unterminated"}, "cannot read command line"},
       {{"--record", "/no/such/dir/r.jsonl"}, "/no/such/dir/r.jsonl: No such file or directory"},

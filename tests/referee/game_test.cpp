@@ -159,6 +159,11 @@ TEST(MatchFailures, WellBehavedPlayersPlayEveryEnd) {
     const auto& last = game.record.back();
     EXPECT_EQ(last["reason"], game.result.winner ? "score" : "draw") << what;
     EXPECT_EQ(last["points"]["A"].size(), ends) << what;
+    int64_t used[2] = {0, 0};
+    for (const auto& line : game.record)
+      if (line["type"] == "shot") used[line["team"] == "B"] += line["time_ms"].get<int64_t>();
+    EXPECT_EQ(last["time_ms"]["A"], used[0]) << what;
+    EXPECT_EQ(last["time_ms"]["B"], used[1]) << what;
     EXPECT_GE(game.pids.size(), c.pids) << what;
   }
 }
