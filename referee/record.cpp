@@ -37,8 +37,8 @@ std::string Failure(const std::string& path, const char* what, int error) {
 
 }  // namespace
 
-RecordFile::RecordFile(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+RecordFile::RecordFile(std::string path, bool append) : path_(std::move(path)) {
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
   if (fd_ < 0) throw RecordError(Failure(path_, "write", errno));
 }
 

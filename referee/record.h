@@ -35,8 +35,9 @@ struct RecordError : std::runtime_error {
 // (disk full, an I/O error) throws, naming the file and the error.
 class RecordFile final : public RecordSink {
  public:
-  // Creates or truncates the file; throws RecordError when it cannot.
-  explicit RecordFile(std::string path);
+  // Creates or truncates the file (or appends to it); throws RecordError
+  // when it cannot.
+  explicit RecordFile(std::string path, bool append = false);
   ~RecordFile() override;
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;

@@ -1,0 +1,21 @@
+// The players of a tournament as the user names them: NAME=COMMAND or
+// COMMAND, each COMMAND split as a shell splits words.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace referee::tournament {
+
+struct Entrant {
+  std::string name;     // unique within the tournament
+  std::string command;  // as given, passed to curling-match
+};
+
+// Names the entrants: NAME= when given (a name is letters, digits and
+// "._+-", followed by '='), else the program's file name; equal names get
+// "-2", "-3", ... in order. Sets `error` and returns {} on a command that
+// cannot be split or run.
+std::vector<Entrant> NameEntrants(const std::vector<std::string>& specs, std::string& error);
+
+}  // namespace referee::tournament

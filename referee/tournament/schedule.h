@@ -1,0 +1,47 @@
+// Which games a tournament plays, in which order, with which seeds.
+//
+// Games come in pairs: both games of a pair have the same game seed (so the
+// same execution errors) with the seats swapped. Leg 0 of a pair seats the
+// pairing's first player as A (who throws first and has no hammer in the
+// first end), leg 1 seats it as B.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace referee::tournament {
+
+struct Pairing {
+  int first = 0;   // entrant index
+  int second = 0;  // entrant index
+};
+
+struct GameKey {
+  int pairing = 0;
+  int pair = 0;  // within the pairing
+  int leg = 0;   // 0: the first player is A; 1: it is B
+  auto operator<=>(const GameKey&) const = default;
+};
+
+struct Schedule {
+  std::vector<Pairing> pairings;
+  int pairs_per_pairing = 0;
+
+  int TotalGames() const { return 2 * pairs_per_pairing * static_cast<int>(pairings.size()); }
+  // Every game, pairs in schedule order (pair 0 of every pairing, then pair
+  // 1, ...) and both legs of a pair together.
+  std::vector<GameKey> Games() const;
+  // The position of a pair in schedule order.
+  int PairIndex(const GameKey& key) const;
+};
+
+// Round robin among `entrants`, or the first against each other one.
+// `games` per pairing, rounded up to whole pairs.
+Schedule MakeSchedule(int entrants, bool gauntlet, int games);
+
+// The game seed of a pair: from the tournament seed, the pairing and the
+// pair; below 2^53, so that every JSON reader keeps it exact.
+uint64_t GameSeed(uint64_t tournament_seed, int pairing, int pair);
+
+}  // namespace referee::tournament

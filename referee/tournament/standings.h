@@ -1,0 +1,54 @@
+// The standings of a tournament: every finished game, and the table made of
+// them, per pairing and (in a round robin) per player, as text and as JSON.
+#pragma once
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "referee/tournament/results.h"
+#include "referee/tournament/schedule.h"
+#include "referee/tournament/stats.h"
+
+namespace referee::tournament {
+
+class Standings {
+ public:
+  Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player);
+
+  // A finished game; false when the same game was already there.
+  bool Add(const GameOutcome& game);
+  bool Has(const GameKey& key) const { return games_.count(key) > 0; }
+  int Played() const { return static_cast<int>(games_.size()); }
+
+  // The pairs of pairing 0 that count for a sequential test: pair k once
+  // pairs 0 to k are all complete, so that where a run stops does not
+  // depend on the order in which games finished.
+  stats::Pentanomial PairsInScheduleOrder() const;
+
+  // The final table: a block per pairing, then per player in a round robin.
+  std::string Text(const std::optional<stats::SprtResult>& sprt) const;
+  nlohmann::ordered_json Json(const std::optional<stats::SprtResult>& sprt) const;
+  // One line: each pairing's score and Elo so far.
+  std::string Brief() const;
+
+ private:
+  struct Row {
+    std::string label;
+    stats::Counts counts;
+    std::map<std::string, int> failures;  // "reason by player" -> games
+  };
+  // The counts of the games in which `player` plays (against `opponent`
+  // only, when one is given), from `player`'s view.
+  Row Tally(int player, std::optional<int> opponent) const;
+  std::vector<Row> Rows() const;
+
+  std::vector<Entrant> entrants_;
+  Schedule schedule_;
+  bool per_player_;
+  std::map<GameKey, GameOutcome> games_;
+};
+
+}  // namespace referee::tournament

@@ -1,0 +1,215 @@
+// curling-tournament as a user runs it: paired games kept line by line and
+// replayable alone, failures that lose games but not the run, runs stopped
+// and resumed, the sequential test, and bad usage.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "tests/support/packet_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kTournament = TOURNAMENT_PATH;
+const std::string kMatch = MATCH_PATH;
+const std::string kMock = MOCK_PLAYER_PATH;
+const std::string kPlayer = (fs::path(kMatch).parent_path() / "curling-player").string();
+
+// A fresh folder for one test, removed with it.
+struct Folder {
+  fs::path path;
+  explicit Folder(const std::string& name)
+      : path(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~Folder() { fs::remove_all(path); }
+  std::string operator/(const std::string& file) const { return (path / file).string(); }
+};
+
+std::vector<nlohmann::json> Lines(const std::string& path) {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::vector<nlohmann::json> Games(const std::vector<nlohmann::json>& lines) {
+  std::vector<nlohmann::json> games;
+  for (const auto& line : lines)
+    if (line["type"] == "game") games.push_back(line);
+  return games;
+}
+
+packet::Finished Tournament(std::vector<std::string> args) {
+  args.insert(args.begin(), kTournament);
+  return packet::Run(args, {}, {}, 120.0);
+}
+
+TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
+  const Folder folder("tournament_pairs");
+  const packet::Finished run = Tournament(
+      {"good=" + kMock + " good", "hitter=" + kMock + " hitter", "--games", "5", "--ends", "2",
+       "--concurrency", "2", "--results", folder / "r.jsonl", "--records", folder / "records"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("good vs hitter"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Games: 6 of 6"), std::string::npos) << run.out;
+
+  // The file: the header, six games (five rounded up to three pairs), the table.
+  const std::vector<nlohmann::json> lines = Lines(folder / "r.jsonl");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines.front()["type"], "tournament");
+  EXPECT_EQ(lines.front()["schedule"]["games"], 6);
+  EXPECT_EQ(lines.back()["type"], "table");
+  EXPECT_EQ(lines.back()["pairings"][0]["games"], 6);
+  const std::vector<nlohmann::json> games = Games(lines);
+  ASSERT_EQ(games.size(), 6u);
+  std::map<int, std::vector<nlohmann::json>> pairs;
+  for (const auto& g : games) pairs[g["pair"]].push_back(g);
+  for (const auto& [pair, legs] : pairs) {
+    ASSERT_EQ(legs.size(), 2u) << pair;
+    EXPECT_EQ(legs[0]["seed"], legs[1]["seed"]) << pair;
+    EXPECT_EQ(legs[0]["A"], legs[1]["B"]) << pair;
+    EXPECT_LT(legs[0]["seed"].get<uint64_t>(), uint64_t{1} << 53);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "records"), {}), 6);
+
+  // Any game replays alone from its seed.
+  for (const auto& g : games) {
+    const auto command = [&](const nlohmann::json& name) {
+      return kMock + (name == "good" ? " good" : " hitter");
+    };
+    const packet::Finished alone =
+        packet::Run({kMatch, "--seed", std::to_string(g["seed"].get<uint64_t>()), "--ends", "2",
+                     "--json", "--quiet", "-a", command(g["A"]), "-b", command(g["B"])},
+                    {});
+    const nlohmann::json result = nlohmann::json::parse(alone.out);
+    EXPECT_EQ(result["points"], g["points"]) << g.dump();
+  }
+}
+
+TEST(Tournament, AFailingPlayerLosesItsGamesButNotTheRun) {
+  const Folder folder("tournament_failure");
+  const packet::Finished run =
+      Tournament({"crasher=" + kMock + " crash_on_go", kMock + " good", "--games", "2", "--ends",
+                  "1", "--results", folder / "r.jsonl", "--json"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const nlohmann::json table = nlohmann::json::parse(run.out);
+  const nlohmann::json& row = table["pairings"][0];
+  EXPECT_EQ(row["losses"], 2);
+  EXPECT_EQ(row["elo"], nullptr);  // a score of 0 is -inf Elo, null in JSON
+  EXPECT_EQ(row["failures"]["crash by crasher"], 2);
+  for (const auto& g : Games(Lines(folder / "r.jsonl"))) EXPECT_EQ(g["reason"], "crash");
+}
+
+TEST(Tournament, AStoppedRunKeepsItsGamesAndResumeCompletesIt) {
+  const Folder folder("tournament_resume");
+  const std::string results = folder / "r.jsonl";
+  const std::vector<std::string> args = {kTournament,     kPlayer, kMock + " good", "--games", "8",
+                                         "--concurrency", "1",     "--results",     results};
+  // Step 1. Stopped by SIGINT while games are played.
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open((folder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Games(Lines(results)).size() < 2 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::vector<nlohmann::json> stopped = Lines(results);
+  const size_t kept = Games(stopped).size();
+  EXPECT_GE(kept, 2u);
+  EXPECT_LT(kept, 8u);
+  EXPECT_NE(stopped.back()["type"], "table");
+
+  // Step 2. A torn last line, as a run killed mid-write leaves it.
+  std::ofstream(results, std::ios::app) << "{\"type\":\"game\",\"pair";
+
+  // Step 3. What is refused before any game starts.
+  const packet::Finished again =
+      Tournament({kPlayer, kMock + " good", "--games", "8", "--results", results});
+  EXPECT_EQ(again.exit_code, 2);
+  EXPECT_NE(again.err.find("--resume"), std::string::npos) << again.err;
+  const packet::Finished other = Tournament(
+      {kPlayer, kMock + " good", "--games", "8", "--seed", "2", "--results", results, "--resume"});
+  EXPECT_EQ(other.exit_code, 2);
+  EXPECT_NE(other.err.find("--seed differs"), std::string::npos) << other.err;
+
+  // Step 4. Resumed: only the missing games, none twice.
+  const packet::Finished resumed =
+      Tournament({kPlayer, kMock + " good", "--games", "8", "--concurrency", "2", "--results",
+                  results, "--resume", "--quiet"});
+  ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
+  EXPECT_NE(resumed.err.find("dropped the torn last line"), std::string::npos) << resumed.err;
+  const std::vector<nlohmann::json> lines = Lines(results);
+  std::set<std::tuple<int, int, int>> keys;
+  for (const auto& g : Games(lines))
+    keys.insert({g["pairing"].get<int>(), g["pair"].get<int>(), g["leg"].get<int>()});
+  EXPECT_EQ(Games(lines).size(), 8u);
+  EXPECT_EQ(keys.size(), 8u);
+  EXPECT_EQ(lines.back()["type"], "table");
+  EXPECT_EQ(lines.back()["pairings"][0]["games"], 8);
+}
+
+TEST(Tournament, TheSequentialTestStopsAtTheSamePairWhateverTheConcurrency) {
+  const Folder folder("tournament_sprt");
+  nlohmann::json sprt[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string results = folder / ("r" + std::to_string(k) + ".jsonl");
+    const packet::Finished run =
+        Tournament({"good=" + kMock + " good", "hitter=" + kMock + " hitter", "--games", "200",
+                    "--ends", "1", "--sprt", "elo0=0,elo1=50", "--concurrency", k == 0 ? "1" : "3",
+                    "--results", results, "--json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    sprt[k] = nlohmann::json::parse(run.out)["sprt"];
+    EXPECT_NE(sprt[k]["decision"], "none") << sprt[k].dump();
+    EXPECT_LT(Games(Lines(results)).size(), 200u);
+  }
+  EXPECT_EQ(sprt[0], sprt[1]);
+}
+
+TEST(Tournament, BadUsageExitsTwoBeforeAnyGame) {
+  const Folder folder("tournament_usage");
+  const std::string good = kMock + " good";
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{good}, "at least two players"},
+      {{good, "/no/such/player"}, "/no/such/player: no such program"},
+      {{good, good, "--games", "0"}, "--games"},
+      {{good, good, "--concurrency", "0"}, "--concurrency"},
+      {{good, good, good, "--sprt", "elo0=0,elo1=10"}, "exactly two players"},
+      {{good, good, "--sprt", "elo0=10,elo1=10"}, "--sprt"},
+      {{good, good, "--sprt", "elo0=0,elo1=10,alpha=0.6"}, "--sprt"},
+      {{good, good, "--sprt", "elo1=10"}, "elo0 and elo1"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--results", folder / "r.jsonl"});
+    const packet::Finished f = Tournament(all);
+    EXPECT_EQ(f.exit_code, 2) << message;
+    EXPECT_NE(f.err.find(message), std::string::npos) << f.err;
+    EXPECT_FALSE(fs::exists(folder / "r.jsonl")) << message;
+  }
+}
+
+}  // namespace
