@@ -60,9 +60,7 @@ double PathOffset(double beyond, uint8_t curl) {
     (void)played;
     return state.stones[0];
   };
-  const auto past = [](StonePosition s) {
-    return sheet::IsOutOfPlay(s) || s.y <= sheet::kTee.y;
-  };
+  const auto past = [](StonePosition s) { return sheet::IsOutOfPlay(s) || s.y <= sheet::kTee.y; };
   // Step 1. The first millisecond at or past the tee line (a stone removed
   // behind the back line is past it): the stone is released before it and
   // rests, or is removed, well within a minute.

@@ -17,10 +17,10 @@ std::vector<ShotTarget> GreedyTargets(const GameState& state);
 struct GreedyChoice {
   ShotTarget target{};
   ShotVelocity velocity{};
-  GameState after{};           // the position the shot leads to, with no error
-  int score = 0;               // the end's points from the thrower's side if it stopped now
-  float own_distance = 0.0f;   // squared tee distance of its nearest stone; inf with none
-  int tried = 0;               // candidates simulated
+  GameState after{};          // the position the shot leads to, with no error
+  int score = 0;              // the end's points from the thrower's side if it stopped now
+  float own_distance = 0.0f;  // squared tee distance of its nearest stone; inf with none
+  int tried = 0;              // candidates simulated
 };
 
 // The candidate's result, with no execution error. False when the library

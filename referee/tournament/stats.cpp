@@ -131,8 +131,8 @@ std::optional<EloInterval> EloInterval95(const Pentanomial& pairs) {
 double LikelihoodOfSuperiority(const Wdl& wdl) {
   const int64_t decisive = wdl.wins + wdl.losses;
   if (decisive == 0) return 0.5;
-  const double z = static_cast<double>(wdl.wins - wdl.losses) /
-                   std::sqrt(static_cast<double>(decisive));
+  const double z =
+      static_cast<double>(wdl.wins - wdl.losses) / std::sqrt(static_cast<double>(decisive));
   return 0.5 * std::erfc(-z / std::sqrt(2.0));  // Phi(z)
 }
 

@@ -9,11 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <span>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace referee::stats {
 
@@ -87,9 +86,9 @@ std::optional<double> DrawRatio(const Wdl& wdl);
 // Per-game points margins x (the player's points minus the opponent's), as
 // the sums that a running table keeps.
 struct MarginSums {
-  double sum = 0.0;          // sum of x
+  double sum = 0.0;             // sum of x
   double sum_of_squares = 0.0;  // sum of x^2
-  int64_t games = 0;         // n
+  int64_t games = 0;            // n
 
   void Add(double margin);
 };

@@ -68,8 +68,9 @@ TEST(ProtocolLoop, KeepsThePositionAndAnswersGo) {
 }
 
 TEST(ProtocolLoop, BestShotReadsBackAsTheSameFloats) {
-  for (const ShotVelocity v : {ShotVelocity{-0.0439547896f, -2.1096673f, 0},
-                               ShotVelocity{1e-7f, -3.40282e+38f, 1}, ShotVelocity{0.1f, -2.2f, 1}}) {
+  for (const ShotVelocity v :
+       {ShotVelocity{-0.0439547896f, -2.1096673f, 0}, ShotVelocity{1e-7f, -3.40282e+38f, 1},
+        ShotVelocity{0.1f, -2.2f, 1}}) {
     const std::string text = FormatBestShot(v);
     char* end = nullptr;
     const char* p = text.c_str() + std::string("BESTSHOT ").size();
@@ -123,14 +124,13 @@ TEST(BaselinePrograms, AnswerTheProtocol) {
 }
 
 TEST(BaselinePrograms, PlayWholeGamesAsAAndAsBAgainstTheBundledPlayer) {
-  for (const std::string& baseline :
-       {kDraw, kRandom, kRandom + " --seed 12", kGreedy}) {
+  for (const std::string& baseline : {kDraw, kRandom, kRandom + " --seed 12", kGreedy}) {
     for (const char* seat : {"-a", "-b"}) {
       for (const char* seed : {"1", "2"}) {
         const std::string what = baseline + " " + seat + " seed " + seed;
-        const packet::Finished f =
-            packet::Run({kMatch, seat, baseline, "--ends", "2", "--json", "--quiet", "--seed", seed},
-                        {}, {}, 60.0);
+        const packet::Finished f = packet::Run(
+            {kMatch, seat, baseline, "--ends", "2", "--json", "--quiet", "--seed", seed}, {}, {},
+            60.0);
         ASSERT_EQ(f.exit_code, 0) << what << ": " << f.err;
         const nlohmann::json result = nlohmann::json::parse(f.out);
         EXPECT_TRUE(result["reason"] == "score" || result["reason"] == "draw")

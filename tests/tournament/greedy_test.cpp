@@ -1,7 +1,5 @@
 // The greedy baseline's shot choice on fixed positions, with the real
 // library, and the time it takes per shot.
-#include "baselines/greedy_shot.h"
-
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -9,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "baselines/greedy_shot.h"
 #include "referee/rules.h"
 #include "sim/sheet.h"
 
@@ -124,9 +123,9 @@ TEST(GreedyShot, TimePerShot) {
       const GreedyChoice c = ChooseGreedyShot(state);
       ms.push_back(ThreadCpuMilliseconds() - start);
       const GameState before = state;
-      ASSERT_GE(Simulation(&state, c.velocity, 0.145f, 7919u * end + static_cast<uint32_t>(shot) + 1,
-                           -1),
-                0);
+      ASSERT_GE(
+          Simulation(&state, c.velocity, 0.145f, 7919u * end + static_cast<uint32_t>(shot) + 1, -1),
+          0);
       if (referee::BreaksFreeGuardZone(before, state)) state = referee::VoidedShot(before, state);
     }
   }
@@ -134,12 +133,17 @@ TEST(GreedyShot, TimePerShot) {
   std::sort(ms.begin(), ms.end());
   const double median = ms[ms.size() / 2];
   const double p99 = ms[ms.size() * 99 / 100];
-  std::printf("greedy: %zu shots, processor time per shot: median %.3f ms, 99%% %.3f ms, worst %.3f ms\n",
-              ms.size(), median, p99, ms.back());
+  std::printf(
+      "greedy: %zu shots, processor time per shot: median %.3f ms, 99%% %.3f ms, worst %.3f ms\n",
+      ms.size(), median, p99, ms.back());
   RecordProperty("median_ms", std::to_string(median));
   RecordProperty("worst_ms", std::to_string(ms.back()));
+  // The bound is for the optimised build; a debug or sanitizer build is
+  // many times slower and only plays the ends.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(median, 5.0);
   EXPECT_LT(p99, 5.0);
+#endif
 }
 
 }  // namespace
