@@ -35,13 +35,13 @@ TEST(Stats, ScoreEloLosAndDrawRatioFromWinsDrawsAndLosses) {
       {{60, 20, 20}, 0.7, 147.19071411783776, 0.9999961278917845, 0.2},
       {{3, 2, 5}, 0.4, -70.4365036222725, 0.23975006109347674, 0.2},
       {{7, 0, 3}, 0.7, 147.19071411783776, 0.8970483946339658, 0.0},
-      {{0, 10, 0}, 0.5, 0.0, 0.5, 1.0},                   // all draws: W + L = 0
-      {{10, 0, 0}, 1.0, kInf, 0.9992172988709987, 0.0},   // all wins
+      {{0, 10, 0}, 0.5, 0.0, 0.5, 1.0},                      // all draws: W + L = 0
+      {{10, 0, 0}, 1.0, kInf, 0.9992172988709987, 0.0},      // all wins
       {{0, 0, 10}, 0.0, -kInf, 0.0007827011290012509, 0.0},  // all losses
   };
   for (const Case& c : cases) {
-    const std::string what = std::to_string(c.wdl.wins) + "-" + std::to_string(c.wdl.draws) +
-                             "-" + std::to_string(c.wdl.losses);
+    const std::string what = std::to_string(c.wdl.wins) + "-" + std::to_string(c.wdl.draws) + "-" +
+                             std::to_string(c.wdl.losses);
     ASSERT_TRUE(Score(c.wdl)) << what;
     ExpectValue(c.score, *Score(c.wdl), what.c_str());
     ExpectValue(c.elo, Elo(*Score(c.wdl)), what.c_str());
@@ -72,12 +72,27 @@ TEST(Stats, PairIntervalFromPentanomialCounts) {
     bool single_point;
   };
   const Case cases[] = {
-      {{5, 10, 30, 40, 15}, 0.625, 0.5745369922466451, 0.6754630077533549, 52.182476214114395,
-       127.33494506540603, false},
-      {{12, 31, 55, 40, 9}, 0.5051020408163265, 0.46346872082700385, 0.5467353608056491,
-       -25.429846670838863, 32.57012953750579, false},
-      {{2, 3, 0, 0, 0}, 0.15, 0.029975002603624276, 0.2700249973963757, -604.0094786477731,
-       -172.7616071016737, false},
+      {{5, 10, 30, 40, 15},
+       0.625,
+       0.5745369922466451,
+       0.6754630077533549,
+       52.182476214114395,
+       127.33494506540603,
+       false},
+      {{12, 31, 55, 40, 9},
+       0.5051020408163265,
+       0.46346872082700385,
+       0.5467353608056491,
+       -25.429846670838863,
+       32.57012953750579,
+       false},
+      {{2, 3, 0, 0, 0},
+       0.15,
+       0.029975002603624276,
+       0.2700249973963757,
+       -604.0094786477731,
+       -172.7616071016737,
+       false},
       // Two pairs; the upper end lies beyond 1.
       {{0, 0, 0, 1, 1}, 0.875, 0.63, 1.12, 92.45553015463472, kInf, false},
       // Both ends beyond the scale.
@@ -165,8 +180,8 @@ TEST(Stats, SprtDecidesOnPentanomialCounts) {
       {{20, 60, 90, 60, 20}, -10, 10, 0.0, SprtDecision::kNone},
   };
   for (const Case& c : cases) {
-    const std::string what = nlohmann::json(c.counts).dump() + " " + std::to_string(c.elo0) +
-                             "/" + std::to_string(c.elo1);
+    const std::string what = nlohmann::json(c.counts).dump() + " " + std::to_string(c.elo0) + "/" +
+                             std::to_string(c.elo1);
     const SprtResult r = Sprt(Pairs(c.counts), SprtParameters{c.elo0, c.elo1, 0.05, 0.05});
     EXPECT_NEAR(r.llr, c.llr, 1e-7) << what;
     EXPECT_EQ(r.decision, c.decision) << what;
@@ -220,7 +235,8 @@ TEST(Stats, OneCompletePairNeverDecidesAtTheDefaultErrorProbabilities) {
     EXPECT_EQ(r.decision, SprtDecision::kNone) << c.bin << " " << c.elo0 << "/" << c.elo1;
   }
   for (int bin = 0; bin < 5; ++bin)
-    for (const auto& [elo0, elo1] : {std::pair{0.0, 50.0}, {-50.0, 50.0}, {-5.0, 0.0}, {0.0, 300.0}}) {
+    for (const auto& [elo0, elo1] :
+         {std::pair{0.0, 50.0}, {-50.0, 50.0}, {-5.0, 0.0}, {0.0, 300.0}}) {
       std::array<int64_t, 5> counts{};
       counts[bin] = 1;
       EXPECT_EQ(Sprt(Pairs(counts), SprtParameters{elo0, elo1}).decision, SprtDecision::kNone)
@@ -280,8 +296,8 @@ TEST(Stats, TableCellsAsTextAndJson) {
     double elo;
     const char* text;
   };
-  const Case cases[] = {{72.4, "+72"},  {-262.5, "-263"}, {0.3, "0"},      {-0.4, "0"},
-                        {6.5, "+7"},    {kInf, "+inf"},   {-kInf, "-inf"}, {1234.0, "+1234"}};
+  const Case cases[] = {{72.4, "+72"}, {-262.5, "-263"}, {0.3, "0"},      {-0.4, "0"},
+                        {6.5, "+7"},   {kInf, "+inf"},   {-kInf, "-inf"}, {1234.0, "+1234"}};
   for (const Case& c : cases) EXPECT_EQ(FormatElo(c.elo), c.text) << c.elo;
 
   EXPECT_EQ(FormatEloInterval(std::nullopt), "\u2014");

@@ -1,0 +1,17 @@
+// baseline-draw: draws every stone to the tee, alternating the curl from one
+// of its stones to the next. A yardstick for a tournament.
+#include "baselines/command_line.h"
+#include "baselines/protocol_loop.h"
+#include "sim/sheet.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"A curling player that draws every stone to the tee, curls alternating."};
+  if (const auto status = baselines::ParseCommandLine(app, argc, argv)) return *status;
+  return baselines::RunProtocolLoop([](const GameState& state) {
+    // The player's stones are every other index: 0, 2, 4, ... or 1, 3, 5, ...
+    const auto curl = static_cast<uint8_t>((state.shot_num / 2) % 2);
+    ShotVelocity shot{};
+    CreateShot(ShotTarget{sheet::kTee.x, sheet::kTee.y, curl}, &shot);
+    return shot;
+  });
+}
