@@ -4,7 +4,7 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 \
             libbenchmark-dev libcli11-dev nlohmann-json3-dev
 
-.PHONY: all deps build play test test-asan bench clean
+.PHONY: all deps build play test test-asan bench ladder clean
 
 all: build
 
@@ -25,6 +25,13 @@ build: deps
 # The main job: one full ten-end match of the bundled player against itself.
 play: build
 	./build/bin/curling-match --record match.jsonl $(MATCH_ARGS)
+
+# The bundled player in a gauntlet against the three baselines, 400 games each.
+ladder: build
+	rm -f ladder.jsonl
+	./build/bin/curling-tournament --gauntlet --games 400 --results ladder.jsonl \
+	  ./build/bin/curling-player ./build/bin/baseline-draw ./build/bin/baseline-random \
+	  ./build/bin/baseline-greedy
 
 test: build
 	ctest --preset release
