@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 
 namespace referee::cli {
 namespace {
@@ -75,5 +76,27 @@ CLI::Validator Number(double low, double high, const std::string& low_text) {
 }
 
 uint64_t ParseSeed(const std::string& text) { return std::strtoull(text.c_str(), nullptr, 10); }
+
+int Usage(const std::string& program, const std::string& message) {
+  std::cerr << program << ": " << message << "\nRun with --help for usage.\n";
+  return 2;
+}
+
+std::optional<int> Parse(CLI::App& app, int argc, char** argv, const std::string& program,
+                         const std::string& version) {
+  app.set_version_flag("--version", version);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << version << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return Usage(program, e.what());
+  }
+  return std::nullopt;
+}
 
 }  // namespace referee::cli

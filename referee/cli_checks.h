@@ -23,4 +23,13 @@ CLI::Validator Number(double low, double high, const std::string& low_text);
 // A game seed read from text that Seed() accepted.
 uint64_t ParseSeed(const std::string& text);
 
+// Bad usage: one line naming the program and what is wrong, a pointer to
+// --help, and exit status 2.
+int Usage(const std::string& program, const std::string& message);
+
+// Parses the command line. Returns the exit status when the program is done
+// already (--help, --version: 0; bad usage: 2), nothing when it goes on.
+std::optional<int> Parse(CLI::App& app, int argc, char** argv, const std::string& program,
+                         const std::string& version);
+
 }  // namespace referee::cli

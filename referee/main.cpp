@@ -23,10 +23,7 @@ std::string BundledPlayer() {
   return (self.parent_path() / "curling-player").string();
 }
 
-int Usage(const std::string& message) {
-  std::cerr << "curling-match: " << message << "\nRun with --help for usage.\n";
-  return 2;
-}
+int Usage(const std::string& message) { return referee::cli::Usage("curling-match", message); }
 
 }  // namespace
 
@@ -38,7 +35,6 @@ int main(int argc, char** argv) {
       "curling-player next to this program. A is the first player, B the second; B has\n"
       "the hammer in the first end. Players named with -a/-b take their seats first;\n"
       "positional players fill the seats that are left, A before B."};
-  app.set_version_flag("--version", referee::kVersion);
   std::array<std::string, 2> positional;
   std::string player_a, player_b;
   std::string seed_text = "1";
@@ -74,17 +70,9 @@ int main(int argc, char** argv) {
   app.add_flag("--json", json,
                "print the record's result object as one JSON line instead of the scoreboard; "
                "progress goes to standard error");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << referee::kVersion << "\n";
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    return Usage(e.what());
-  }
+  if (const std::optional<int> done =
+          referee::cli::Parse(app, argc, argv, "curling-match", referee::kVersion))
+    return *done;
 
   // Step 2. The players: seats named by option first, then positional ones.
   std::array<std::string, 2> names = {player_a, player_b};

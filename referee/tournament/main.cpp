@@ -15,10 +15,7 @@
 
 namespace {
 
-int Usage(const std::string& message) {
-  std::cerr << "curling-tournament: " << message << "\nRun with --help for usage.\n";
-  return 2;
-}
+int Usage(const std::string& message) { return referee::cli::Usage("curling-tournament", message); }
 
 // "elo0=E0,elo1=E1[,alpha=A,beta=B]"; sets `error` when it is not that.
 std::optional<referee::stats::SprtParameters> ParseSprt(const std::string& text,
@@ -71,7 +68,6 @@ int main(int argc, char** argv) {
       "Plays paired games between players and prints who is stronger, with Elo, its 95%\n"
       "interval, LOS and the pentanomial counts. PLAYER is NAME=COMMAND or COMMAND (named\n"
       "after its program). Round robin, or --gauntlet: the first player against each other."};
-  app.set_version_flag("--version", std::string(referee::kTournamentVersion));
   std::vector<std::string> specs;
   int games = 100,
       concurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -106,17 +102,9 @@ int main(int argc, char** argv) {
   app.add_flag("--resume", resume, "continue the results file of the same tournament");
   app.add_flag("--quiet", quiet, "print only the final table");
   app.add_flag("--json", json, "print the final table as one JSON object instead");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << referee::kTournamentVersion << "\n";
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    return Usage(e.what());
-  }
+  if (const std::optional<int> done =
+          referee::cli::Parse(app, argc, argv, "curling-tournament", referee::kTournamentVersion))
+    return *done;
 
   // Step 2. Players and the test, checked before any game starts.
   std::string error;

@@ -16,6 +16,9 @@
 #include "referee/rules.h"
 #include "sim/simulator.h"
 #include "tests/support/packet_process.h"
+#include "tests/support/process_state.h"
+
+using packet::Alive;
 
 namespace {
 
@@ -212,15 +215,6 @@ std::vector<pid_t> Pids(const std::filesystem::path& path) {
   std::ifstream in(path);
   for (pid_t pid; in >> pid;) pids.push_back(pid);
   return pids;
-}
-
-// Alive means neither gone nor a zombie waiting to be reaped.
-bool Alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return false;
-  const size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
 // A test that failed must still leave nothing behind.

@@ -14,6 +14,9 @@
 #include "referee/protocol.h"
 #include "referee/record.h"
 #include "referee/shot_seed.h"
+#include "tests/support/process_state.h"
+
+using packet::Alive;
 
 namespace referee {
 namespace {
@@ -31,15 +34,6 @@ std::vector<nlohmann::json> ReadRecord(const std::filesystem::path& path) {
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
   return lines;
-}
-
-// Alive means neither gone nor a zombie waiting to be reaped.
-bool Alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return false;
-  const size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
 struct Game {
