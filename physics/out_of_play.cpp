@@ -1,5 +1,6 @@
 #include "physics/out_of_play.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics/contact.h"
@@ -21,6 +22,16 @@ bool leaves_play(const Kinematics& k) {
   if (right_line_gap(k.x) < kContactTolerance && (k.vx > 0.0 || right_line_gap(k.x) <= 0.0))
     return true;
   return back_line_gap(k.y) < kContactTolerance && (k.vy < 0.0 || back_line_gap(k.y) < 0.0);
+}
+
+Fate fate_when_untouched(const Motion& m, bool clear_of_lines) {
+  if (!(std::fabs(m.rest_x) < 1e29) || !(std::fabs(m.rest_y) < 1e29)) return Fate::kUndecided;
+  if (clear_of_lines) return Fate::kRests;
+  if (m.spin != 0) return Fate::kUndecided;
+  const double gap = std::min({left_line_gap(m.rest_x), right_line_gap(m.rest_x),
+                               back_line_gap(m.rest_y)});
+  if (gap < 0.0) return Fate::kLeavesPlay;
+  return gap >= kContactTolerance ? Fate::kRests : Fate::kUndecided;
 }
 
 bool short_of_far_hog_line(double y) { return y > sheet::kFarHogLine - sheet::kStoneRadius; }

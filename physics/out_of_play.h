@@ -22,6 +22,16 @@ bool is_in_play(StonePosition s);
 // leaves play at once.
 bool leaves_play(const Kinematics& k);
 
+// Where a moving stone ends when nothing can touch it any more. A stone
+// whose remaining path cannot reach a line rests at its rest point. A stone
+// without spin runs straight to its rest point, along which every line's gap
+// changes linearly, so the rest point decides. Anything else (a spinning
+// stone that may reach a line, a rest point within the contact tolerance of
+// a line or beyond the range of the record) is left to the shot loop's own
+// steps: kUndecided.
+enum class Fate { kRests, kLeavesPlay, kUndecided };
+Fate fate_when_untouched(const Motion& motion, bool clear_of_lines);
+
 // The thrown stone is removed when it rests short of the far hog line
 // (its centre less than a radius past the line) without having hit a stone.
 bool short_of_far_hog_line(double y);

@@ -48,6 +48,7 @@ struct PairSet {
     rows[k] = 0;
     for (uint32_t& row : rows) row &= ~bit(k);
   }
+  bool has(int i, int j) const { return (rows[i] >> j & 1u) != 0; }
   bool empty() const {
     uint32_t any = 0;
     for (uint32_t row : rows) any |= row;
@@ -112,9 +113,9 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
   // Stones given overlapping: no contact between them until they come apart.
   PairSet overlapping = overlapping_pairs(scene);
   bool any_overlapping = !overlapping.empty();
-  // Pairs that have used up their contacts for this shot, and the count.
-  PairSet spent;
-  uint8_t contacts[kStoneCount][kStoneCount] = {};
+  // Pairs that have touched once, twice, and kContactsPerPair times.
+  PairSet touched_once, touched_twice, spent;
+  static_assert(kContactsPerPair == 3);
 
   const auto motion_changed = [&](int k) {
     apart.remove_all_of(k);
@@ -126,6 +127,15 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
   const auto partners_of = [&](int i) {
     return in_play & ~bit(i) & ~(moving & bits_below(i)) & ~apart.rows[i] &
            ~(overlapping.rows[i] | spent.rows[i]);
+  };
+
+  // Whether every pair of a moving stone with another stone is apart.
+  const auto all_apart = [&](uint32_t movers) {
+    for (; movers != 0; movers &= movers - 1) {
+      const int i = std::countr_zero(movers);
+      if ((in_play & ~bit(i) & ~apart.rows[i] & ~spent.rows[i]) != 0) return false;
+    }
+    return true;
   };
 
   outcome.end = ShotEnd::kWorkCap;
@@ -170,7 +180,13 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
           any = true;
           ++outcome.collisions;
           if (i == scene.thrown || j == scene.thrown) thrown_hit = true;
-          if (++contacts[i][j] == kContactsPerPair) spent.add(i, j);
+          if (touched_twice.has(i, j)) {
+            spent.add(i, j);
+          } else if (touched_once.has(i, j)) {
+            touched_twice.add(i, j);
+          } else {
+            touched_once.add(i, j);
+          }
           // The striker keeps its spin; a stone set moving from rest has none.
           const int b_spin = (moving & bit(j)) != 0 ? b.motion.spin : 0;
           set_moving(a, a.now.x, a.now.y, a.now.vx, a.now.vy, a.motion.spin, t);
@@ -211,11 +227,34 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
         step = std::min(step, clear);
       }
     }
+    // Step 5. Once every moving stone is apart from every other stone, no
+    // contact can happen any more in this shot: a stone whose path cannot
+    // reach a line, or runs straight, ends at its rest point or out of play,
+    // and needs no more steps.
+    if (time_limit < 0.0 && !any_overlapping && all_apart(moving)) {
+      for (uint32_t m = moving; m != 0; m &= m - 1) {
+        const int i = std::countr_zero(m);
+        const Fate fate =
+            fate_when_untouched(stones[i].motion, (clear_of_lines & bit(i)) != 0);
+        if (fate == Fate::kUndecided) continue;
+        moving &= ~bit(i);
+        if (fate == Fate::kLeavesPlay) {
+          in_play &= ~bit(i);
+        } else {
+          advance_to(stones[i], stones[i].motion.stop_time);
+        }
+      }
+      if (moving == 0) {
+        outcome.end = ShotEnd::kAtRest;
+        break;
+      }
+    }
+
     double next = step == kInfinity ? last_stop : t + std::max(step, 0.0);
     const bool limit_reached = time_limit >= 0.0 && next >= time_limit;
     if (limit_reached) next = time_limit;
 
-    // Step 5. Every moving stone to the end of the step, in closed form.
+    // Step 6. Every moving stone to the end of the step, in closed form.
     for (uint32_t m = moving; m != 0; m &= m - 1) {
       const int i = std::countr_zero(m);
       advance_to(stones[i], next);
@@ -231,14 +270,14 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
   // The last step may have brought every stone to rest just as the cap came.
   if (outcome.end == ShotEnd::kWorkCap && moving == 0) outcome.end = ShotEnd::kAtRest;
 
-  // Step 6. Lines once more for the stones that are still moving: the loop
+  // Step 7. Lines once more for the stones that are still moving: the loop
   // may have stopped right after a step that took one onto a line.
   for (uint32_t m = moving; m != 0; m &= m - 1) {
     const int i = std::countr_zero(m);
     if (leaves_play(stones[i].now)) in_play &= ~bit(i);
   }
 
-  // Step 7. The thrown stone that rests short of the far hog line without
+  // Step 8. The thrown stone that rests short of the far hog line without
   // having hit a stone leaves play.
   const int thrown = scene.thrown;
   if (scene.is_in_play(thrown) && (moving & bit(thrown)) == 0 && !thrown_hit &&
