@@ -216,13 +216,13 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
       const Stone& a = stones[i];
       last_stop = std::max(last_stop, a.motion.stop_time);
       if ((clear_of_lines & bit(i)) == 0) {
-        const double clear = time_clear_of_lines(a);
+        const double clear = time_clear_of_lines(a, step);
         if (clear == kInfinity) clear_of_lines |= bit(i);
         step = std::min(step, clear);
       }
       for (uint32_t p = partners_of(i); p != 0; p &= p - 1) {
         const int j = std::countr_zero(p);
-        const double clear = time_apart(a, stones[j]);
+        const double clear = time_apart(a, stones[j], step);
         if (clear == kInfinity) apart.add(i, j);
         step = std::min(step, clear);
       }

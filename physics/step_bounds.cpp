@@ -21,17 +21,18 @@ double quadratic_reach(double gap, double closing_rate, double accel) {
 
 // One line: `gap` is the centre's distance to where the stone would leave
 // play, `closing_speed` its speed toward it.
-double time_clear_of_line(double gap, double closing_speed, const Kinematics& k) {
+double time_clear_of_line(double gap, double closing_speed, const Kinematics& k, double shortest) {
   // A stone at a line is moving away from it, or it would have left play.
   const double room = std::max(gap, kContactTolerance);
   const double by_travel = room / k.speed;
+  if (by_travel >= shortest) return by_travel;
   const double by_motion = std::min(quadratic_reach(room, closing_speed, k.accel_bound), k.horizon);
   return std::max(by_travel, by_motion);
 }
 
 }  // namespace
 
-double time_apart(const Stone& sa, const Stone& sb) {
+double time_apart(const Stone& sa, const Stone& sb, double shortest) {
   const Kinematics& a = sa.now;
   const Kinematics& b = sb.now;
   assert(a.moving || b.moving);
@@ -57,6 +58,7 @@ double time_apart(const Stone& sa, const Stone& sb) {
   }
   const double room = std::max(gap, kContactTolerance);
   const double by_travel = room / (a.speed + b.speed);
+  if (by_travel >= shortest) return by_travel;  // the result is at least this
   const double closing =
       distance > 0.0 ? -((b.vx - a.vx) * dx + (b.vy - a.vy) * dy) / distance : a.speed + b.speed;
   const double by_motion = std::min(quadratic_reach(room, closing, a.accel_bound + b.accel_bound),
@@ -64,7 +66,7 @@ double time_apart(const Stone& sa, const Stone& sb) {
   return std::max(by_travel, by_motion);
 }
 
-double time_clear_of_lines(const Stone& stone) {
+double time_clear_of_lines(const Stone& stone, double shortest) {
   const Kinematics& k = stone.now;
   assert(k.moving);
   const double dx = stone.motion.rest_x - k.x;
@@ -81,11 +83,11 @@ double time_clear_of_lines(const Stone& stone) {
 
   double t = kInfinity;
   if (left_line_gap(mid_x - extent_x) <= 0.0)
-    t = std::min(t, time_clear_of_line(left_line_gap(k.x), -k.vx, k));
+    t = std::min(t, time_clear_of_line(left_line_gap(k.x), -k.vx, k, std::min(t, shortest)));
   if (right_line_gap(mid_x + extent_x) <= 0.0)
-    t = std::min(t, time_clear_of_line(right_line_gap(k.x), k.vx, k));
+    t = std::min(t, time_clear_of_line(right_line_gap(k.x), k.vx, k, std::min(t, shortest)));
   if (back_line_gap(mid_y - extent_y) <= 0.0)
-    t = std::min(t, time_clear_of_line(back_line_gap(k.y), -k.vy, k));
+    t = std::min(t, time_clear_of_line(back_line_gap(k.y), -k.vy, k, std::min(t, shortest)));
   return t;
 }
 

@@ -26,11 +26,14 @@ inline constexpr double kSlack = 2.0 * kContactTolerance;
 
 // A time span from now in which the two stones certainly do not touch, or
 // infinity when their remaining paths never can. At least one must move.
-double time_apart(const Stone& a, const Stone& b);
+// The shot loop only wants the span when it is shorter than `shortest`, the
+// shortest span found so far: a finite span that is certainly not shorter
+// comes back as some value >= shortest, sparing the rest of the work.
+double time_apart(const Stone& a, const Stone& b, double shortest = kInfinity);
 
 // A time span in which a moving stone certainly stays clear of both side
 // lines and the back line, or infinity when its remaining path cannot reach
-// any of them.
-double time_clear_of_lines(const Stone& stone);
+// any of them; `shortest` as for time_apart.
+double time_clear_of_lines(const Stone& stone, double shortest = kInfinity);
 
 }  // namespace curlsim
