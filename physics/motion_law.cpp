@@ -38,14 +38,6 @@ Complex rotate(double hx, double hy, Complex z) {
 
 int spin_of_curl(unsigned char curl) { return curl == 0 ? 1 : -1; }
 
-Motion motion_at_rest(double x, double y) {
-  Motion m{};
-  m.x0 = m.rest_x = x;
-  m.y0 = m.rest_y = y;
-  m.stop_time = -std::numeric_limits<double>::infinity();
-  return m;
-}
-
 void rest_point(double x, double y, double vx, double vy, int spin, double& rest_x,
                 double& rest_y) {
   const double v0 = std::hypot(vx, vy);

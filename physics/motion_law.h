@@ -19,8 +19,7 @@ inline constexpr double kCurlFraction = 0.094;  // k
 // curl clockwise (-1). A stone set moving by a hit does not spin (0).
 int spin_of_curl(unsigned char curl);
 
-// One stone moving freely from a start state until it rests. A stone at
-// rest has a Motion too: its rest point is where it lies.
+// One stone moving freely from a start state until it rests.
 struct Motion {
   double start_time;
   double x0, y0;  // position at start_time
@@ -45,9 +44,6 @@ struct Kinematics {
   double horizon;      // time until the speed halves (the bound's validity)
   bool moving;
 };
-
-// A stone at rest at (x, y).
-Motion motion_at_rest(double x, double y);
 
 // Starts a motion at (x, y) with velocity (vx, vy). The speed must be > 0
 // and finite.

@@ -13,7 +13,7 @@ constexpr double kRestingSpeed = 1e-9;
 }  // namespace
 
 void place_at_rest(Stone& stone, double x, double y) {
-  stone.motion = motion_at_rest(x, y);
+  // The motion of a stone at rest is never read; only `now` is.
   stone.now = Kinematics{};
   stone.now.x = x;
   stone.now.y = y;

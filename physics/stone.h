@@ -8,7 +8,7 @@ namespace curlsim {
 
 // Plain data, left unset until the shot puts the stone in play.
 struct Stone {
-  Motion motion;   // the rest point is motion.rest_x, motion.rest_y
+  Motion motion;   // while it moves, and after; the rest point is rest_x, rest_y
   Kinematics now;  // at the shot loop's current time
 };
 
