@@ -1,4 +1,4 @@
-// The contact law between two stones, alone and inside a shot.
+// The contact step between two stones, alone and inside a shot.
 #include "physics/contact.h"
 
 #include <gtest/gtest.h>
