@@ -25,8 +25,8 @@ constexpr int kContactPasses = 64;
 // keep touching at walking pace (one pushing the other, or a pile given on
 // one spot) would otherwise exchange a tiny impulse at every step; after
 // this many the pair no longer touches for the rest of the shot, which
-// bounds every shot to kContactsPerPair * 120 collisions. Shots of play
-// never come near it: no pair of the golden shots touches more than twice.
+// bounds every shot to kContactsPerPair * 120 collisions. Shots of play stay
+// below it: no pair of the 400 golden shots touches more than twice.
 constexpr int kContactsPerPair = 3;
 
 constexpr uint32_t bit(int i) { return 1u << i; }
