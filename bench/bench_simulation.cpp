@@ -1,5 +1,7 @@
 // Cost of one Simulation call on the reference scenes, the growth with the
-// number of stones in play, and the fixed-step integrator on the same scenes.
+// number of stones in play, draws into stacked stones (input that play never
+// produces, whose work the library bounds), and the fixed-step integrator on
+// the reference scenes.
 #include <benchmark/benchmark.h>
 
 #include "sim/simulator.h"
@@ -35,6 +37,11 @@ void register_all() {
   for (int stones : {1, 4, 8, 15}) {
     const scenes::Scene scene = scenes::takeout_with_stones(stones);
     benchmark::RegisterBenchmark(("engine_growth/" + scene.name).c_str(), run_engine, scene)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (int stones : {2, 3, 4, 5, 8, 9, 13, 15}) {
+    const scenes::Scene scene = scenes::draw_into_stack(stones);
+    benchmark::RegisterBenchmark(("stacked/" + scene.name).c_str(), run_engine, scene)
         ->Unit(benchmark::kMicrosecond);
   }
 }

@@ -10,10 +10,11 @@
 
 #include "driver/decide_shot.h"
 #include "search/process_clock.h"
+#include "sim/sheet.h"
 
 namespace {
 
-constexpr float kOpeningX = 2.375f;
+constexpr float kOpeningX = sheet::kTee.x;  // on the centre line
 constexpr float kOpeningY = 7.0f;
 
 // Formatted extraction that leaves the destination alone when it fails: the
@@ -81,7 +82,8 @@ TurnOutcome HandleMessage(PlayerState& player, std::string_view text, ProtocolOu
   if (command == "ISREADY") {
     output.Reply("READYOK");
   } else if (command == "NEWGAME") {
-    // The state is deliberately not reset.
+    // Deliberately not reset: the referee sends SETSTATE, POSITION and SCORE
+    // before each GO, and a field that no message wrote keeps its value.
   } else if (command == "POSITION") {
     for (StonePosition& stone : live.stones) {
       Extract(in, stone.x);

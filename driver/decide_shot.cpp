@@ -1,5 +1,6 @@
 #include "driver/decide_shot.h"
 
+#include <cassert>
 #include <vector>
 
 #include "eval/house_evaluation.h"
@@ -19,6 +20,8 @@ int32_t NearestOpponentStone(const GameState& state) {
   // The opponent's stones thrown so far; never beyond the sixteen.
   for (int32_t i = opponent; i <= state.shot_num && i < 16; i += 2) {
     const StonePosition stone = state.stones[i];
+    // Either coordinate at 0 is enough: x = 0 is a side line and y = 0 lies
+    // beyond the back line, so such a stone is out of play in any case.
     if (stone.x == 0.0f || stone.y == 0.0f) continue;
     const float d = sheet::SquaredTeeDistance(stone);
     if (d < best_distance) {
@@ -30,14 +33,17 @@ int32_t NearestOpponentStone(const GameState& state) {
 }
 
 ShotTarget DecideShot(const GameState& state, const int32_t time_left[2], int32_t start_clock) {
-  // Step 1. Sides.
+  // Step 1. Sides: ours is the side to throw.
   const int32_t own = state.shot_num & 1;
   const int32_t own_time = time_left[own];
 
-  // Step 2-3. Sweep across the opponent's stone nearest the tee.
+  // Step 2. The target stone: the opponent's stone nearest the tee.
+  const int32_t target_stone = NearestOpponentStone(state);
+
+  // Step 3. Sweep across it (no targets at all when there is none).
   std::vector<ShotTarget> targets;
-  const std::vector<GameState> outcomes =
-      GenerateCandidates(state, NearestOpponentStone(state), targets);
+  const std::vector<GameState> outcomes = GenerateCandidates(state, target_stone, targets);
+  assert(targets.size() == outcomes.size());
 
   // Step 4. Value every candidate; on equal values the earlier one stays.
   std::vector<float> values;
@@ -53,10 +59,13 @@ ShotTarget DecideShot(const GameState& state, const int32_t time_left[2], int32_
     }
   }
 
-  // Step 5-6. Refine every promising candidate, four walks each, all drawing
-  // on one decision-wide budget.
+  // Step 5. The record that the refinement updates, and its budget for the
+  // whole decision.
   BestShot best{choice.x, choice.y, choice.curl != 0 ? 1.0f : 0.0f, sweep_best};
   int32_t total_budget = kTotalBudget;
+
+  // Step 6. Refine every promising candidate, four walks each, each walk with
+  // a fresh tree budget.
   for (size_t j = 0; j < outcomes.size(); ++j) {
     if (!(values[j] > kPromisingFraction * best.value)) continue;
     static constexpr int32_t kWalks[4][2] = {{-1, -1}, {+1, -1}, {-1, +1}, {+1, +1}};
@@ -72,8 +81,10 @@ ShotTarget DecideShot(const GameState& state, const int32_t time_left[2], int32_
   if (!outcomes.empty())
     choice = ShotTarget{best.x, best.y, best.curl == 1.0f ? uint8_t{1} : uint8_t{0}};
 
-  // Step 8. Two plain draws to the tee, measured against the sweep best (not
-  // against what the refinement found).
+  // Step 8. Two plain draws to the tee, measured against the sweep best, not
+  // against what the refinement found: a bar fixed before the refinement,
+  // so whether a draw is played does not hang on how far the time allowance
+  // let the refinement go.
   const float draw0 = PositionValue(SimulateShot(state, sheet::kTee.x, sheet::kTee.y, 0), own);
   const float draw1 = PositionValue(SimulateShot(state, sheet::kTee.x, sheet::kTee.y, 1), own);
   float bar = sweep_best;

@@ -54,7 +54,10 @@ float PositionValue(const GameState& state, int32_t side) {
   float mean[2];
   int32_t count[2];
   HouseSpread(state, mean, count);
-  // A negative score gives a small positive term, never the score itself.
+  // A negative score gives a small positive term, never the score itself, so
+  // that every value stays above 0 (the decision's sweep best starts at 0 and
+  // the first candidate must beat it); that -1 scores like +1 is the price,
+  // kept on purpose since the player's choices are built on this formula.
   const float term = score >= 0 ? static_cast<float>(score) : -1.0f / static_cast<float>(score);
   const float numerator =
       ((0.6f * mean[other] + term) + 0.3f * static_cast<float>(count[side])) + 1.0f;

@@ -1,6 +1,8 @@
 // Arbitrary record bytes and arguments into Simulation: it must not crash,
-// hang or invoke undefined behaviour, must refuse without touching the
-// record, and must leave no stone at a position that is not finite.
+// hang or invoke undefined behaviour, must refuse (-1) without touching the
+// record, and otherwise (a count, or -2 at the work cap) must write the
+// record with no stone at a position that is not finite. The input is the
+// record, the velocity, error, seed and time limit, in that order, as bytes.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -30,10 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const GameState before = state;
   const int result = Simulation(&state, shot, error, seed, limit);
-  if (result < 0) {
-    if (result != -1 || std::memcmp(&state, &before, sizeof state) != 0) std::abort();
+  if (result == -1) {
+    if (std::memcmp(&state, &before, sizeof state) != 0) std::abort();
     return 0;
   }
+  if (result < -2) std::abort();
   if (state.shot_num != before.shot_num + 1) std::abort();
   for (int i = 0; i < 16; ++i)
     if (i < state.shot_num &&

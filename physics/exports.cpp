@@ -1,12 +1,10 @@
-// The library's C surface: argument checks and the mapping between the
-// record and the engine's scene.
+// The library's C surface: the argument checks, the seed rule, and the
+// result codes of Simulation.
 #include <cmath>
-#include <cstring>
 
-#include "physics/engine.h"
-#include "physics/motion.h"
+#include "physics/motion_law.h"
+#include "physics/play_shot.h"
 #include "physics/random_error.h"
-#include "physics/rules.h"
 #include "sim/sheet.h"
 #include "sim/simulator.h"
 
@@ -17,15 +15,6 @@ using namespace curlsim;
 bool finite_velocity(const ShotVelocity& v) { return std::isfinite(v.vx) && std::isfinite(v.vy); }
 
 bool valid_error(float error) { return std::isfinite(error) && error >= 0.0f; }
-
-// A stone that cannot be stored as a finite float pair leaves play.
-StonePosition stored_position(const Body& body) {
-  if (!body.in_play) return {0.0f, 0.0f};
-  const float x = static_cast<float>(body.contact.x);
-  const float y = static_cast<float>(body.contact.y);
-  if (!std::isfinite(x) || !std::isfinite(y)) return {0.0f, 0.0f};
-  return {x, y};
-}
 
 }  // namespace
 
@@ -69,22 +58,8 @@ __attribute__((visibility("default"))) int Simulation(GameState* state, ShotVelo
   if (!finite_velocity(shot) || !valid_error(error) || time_limit_ms < -1) return -1;
   ShotVelocity played = shot;
   if (PerturbShot(shot, error, seed, &played) == 0) return -1;
-
-  Scene scene;
-  const int thrown = state->shot_num;
-  for (int i = 0; i < thrown; ++i) {
-    const StonePosition& s = state->stones[i];
-    if (is_in_play(s.x, s.y)) place_at_rest(scene.bodies[i], s.x, s.y);
-  }
-  scene.thrown = thrown;
-  set_moving(scene.bodies[thrown], sheet::kReleaseX, sheet::kReleaseY, played.vx, played.vy,
-             spin_of_curl(played.curl), 0.0);
-  const double limit = time_limit_ms < 0 ? -1.0 : time_limit_ms / 1000.0;
-  const ShotOutcome outcome = run_shot(scene, limit);
-
-  for (int i = 0; i <= thrown; ++i) state->stones[i] = stored_position(scene.bodies[i]);
-  state->shot_num = thrown + 1;
-  return outcome.collisions;
+  const ShotOutcome outcome = play_shot(*state, played, time_limit_ms);
+  return outcome.end == ShotEnd::kWorkCap ? -2 : outcome.collisions;
 }
 
 }  // extern "C"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "physics/motion.h"
+#include "physics/motion_law.h"
 #include "sim/sheet.h"
 
 namespace curlsim {

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "search/shot_search.h"
 
 namespace {

@@ -42,7 +42,11 @@ std::vector<GameState> GenerateCandidates(const GameState& state, int32_t index,
 // of its time allowance. At least 1.
 int64_t ShotsLeftForSide(const GameState& state);
 
-// One node of the refinement walk at (x, y); see the numbered steps inside.
+// One node of the refinement walk at (x, y): stops at once when a budget or
+// the time allowance is spent; otherwise simulates both curls there, records
+// the point in `best` when a curl beats best.value, spends one unit of each
+// budget, and, while the better curl stays promising, walks on one lattice
+// step further in y (x - step first from a -1 node, then x + step).
 void RefineShot(BestShot& best, int32_t direction, float x, float y, GameState state,
                 int32_t y_sign, int32_t& tree_budget, int32_t& total_budget, int32_t side,
                 int32_t own_time, int32_t start_clock);

@@ -1,4 +1,4 @@
-// The event-driven engine against a fixed-step integrator of the same laws.
+// The closed-form engine against a fixed-step integrator of the same laws.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // The motion law: exactness of the inverse, the measured-ice figures, and
 // the direction of curl.
-#include "physics/motion.h"
+#include "physics/motion_law.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ TEST(MotionLaw, EvaluationFollowsThePathToTheRestPoint) {
   }
   EXPECT_NEAR(travelled, start.path_left, 1e-4);
   const curlsim::Kinematics after = curlsim::evaluate(m, m.stop_time + 1.0);
-  EXPECT_TRUE(after.resting);
+  EXPECT_FALSE(after.moving);
   EXPECT_NEAR(prev.x, m.rest_x, 1e-4);
   EXPECT_NEAR(prev.y, m.rest_y, 1e-4);
 }

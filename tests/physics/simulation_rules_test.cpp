@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "physics/engine.h"
+#include "physics/play_shot.h"
 #include "sim/sheet.h"
 #include "sim/simulator.h"
 #include "tests/support/scenes.h"
@@ -151,19 +151,89 @@ TEST(Hostile, EveryInputReturnsQuicklyWithFiniteStonesOrNone) {
   }
 }
 
-TEST(Hostile, OverlappingStonesDoNotStallTheEngine) {
-  // Stones given overlapping, struck and pushed apart: every step stays long.
-  for (double spin : {0.0, 1.0}) {
-    curlsim::Scene scene;
-    curlsim::place_at_rest(scene.bodies[0], 2.375, 4.88);
-    curlsim::place_at_rest(scene.bodies[1], 2.2, 5.1);
-    curlsim::place_at_rest(scene.bodies[2], 2.55, 4.7);
-    curlsim::set_moving(scene.bodies[3], 2.3, 9.0, 0.05, -2.0, static_cast<int>(spin), 0.0);
-    scene.thrown = 3;
-    const curlsim::ShotOutcome outcome = curlsim::run_shot(scene, -1.0);
-    EXPECT_TRUE(outcome.completed);
-    EXPECT_GE(outcome.collisions, 1);
-    EXPECT_LT(outcome.iterations, 500);
+TEST(Overlapping, StackedStonesAreResolvedInBoundedWork) {
+  // A draw to the tee into n stones all lying on the tee. The work bound of
+  // the library for such piles: at most 100 collisions and 40 iterations.
+  for (int n : {2, 3, 4, 5, 8, 9, 13, 15}) {
+    const scenes::Scene scene = scenes::draw_into_stack(n);
+    GameState state = scene.state;
+    const curlsim::ShotOutcome outcome = curlsim::play_shot(state, scene.shot, -1);
+    EXPECT_EQ(outcome.end, curlsim::ShotEnd::kAtRest) << scene.name;
+    EXPECT_GE(outcome.collisions, n) << scene.name;  // the thrown stone reaches every one
+    EXPECT_LE(outcome.collisions, 100) << scene.name;
+    EXPECT_LE(outcome.iterations, 40) << scene.name;
+    for (int i = 0; i <= n; ++i)
+      EXPECT_TRUE(std::isfinite(state.stones[i].x) && std::isfinite(state.stones[i].y));
+    // The C surface gives the same count, and the same bytes every time.
+    GameState again = scene.state;
+    EXPECT_EQ(Simulation(&again, scene.shot, 0.0f, 0, -1), outcome.collisions) << scene.name;
+    EXPECT_EQ(std::memcmp(&again, &state, sizeof state), 0) << scene.name;
+  }
+}
+
+TEST(Overlapping, HitIntoAPileKeepsMomentumAndCreatesNoEnergy) {
+  // A stone without spin runs straight into a pile on one spot; just after
+  // the contacts, the pile and the striker together carry the striker's
+  // momentum at most and less energy than it had.
+  for (int pile : {2, 5, 15}) {
+    const auto start = [&] {
+      curlsim::Scene scene;
+      for (int i = 0; i < pile; ++i) scene.place_at_rest(i, 2.375, 4.88);
+      scene.release(pile, 2.375, 8.0, 0.0, -2.0, 0);
+      return scene;
+    };
+    // Find the moment of the first contact to 1 ms; stop 1 ms before and after.
+    double before = 1.3;
+    for (curlsim::Scene probe = start(); curlsim::run_shot(probe, before + 0.001).collisions == 0;
+         probe = start())
+      before += 0.001;
+    curlsim::Scene ahead = start();
+    curlsim::run_shot(ahead, before);
+    const curlsim::Kinematics striker = ahead.stones[pile].now;
+    curlsim::Scene after = start();
+    const curlsim::ShotOutcome outcome = curlsim::run_shot(after, before + 0.002);
+    ASSERT_GE(outcome.collisions, 2) << pile;
+    double px = 0, py = 0, energy = 0;
+    for (int i = 0; i <= pile; ++i) {
+      const curlsim::Kinematics& k = after.stones[i].now;
+      px += k.vx;
+      py += k.vy;
+      energy += k.vx * k.vx + k.vy * k.vy;
+    }
+    // Friction takes a little over the 2 ms; no contact adds any.
+    EXPECT_NEAR(px, striker.vx, 1e-3) << pile;
+    EXPECT_NEAR(py, striker.vy, 0.02 * std::fabs(striker.vy)) << pile;
+    EXPECT_LE(py, 0.0) << pile;
+    EXPECT_LT(energy, striker.vx * striker.vx + striker.vy * striker.vy) << pile;
+  }
+}
+
+TEST(WorkCap, StopsEveryStoneWhereItIsAndSaysSo) {
+  // A shot that would rest short of the far hog line, just clear of a stone
+  // (so its steps are short), stopped after two iterations: the stone is
+  // still moving, so it stays in play unjudged.
+  GameState short_draw = scenes::with_stones({{2.7f, 12.4f}});
+  const curlsim::ShotOutcome stopped =
+      curlsim::play_shot(short_draw, scenes::aim(2.375f, 12.5f, 1), -1, 2);
+  EXPECT_EQ(stopped.end, curlsim::ShotEnd::kWorkCap);
+  EXPECT_EQ(stopped.iterations, 2);
+  EXPECT_EQ(short_draw.shot_num, 2);
+  EXPECT_GT(short_draw.stones[1].y, 12.5f);
+  EXPECT_LT(short_draw.stones[1].y, static_cast<float>(sheet::kReleaseY));
+  // Played to the end, the same shot rests short of the line and is removed.
+  GameState played = scenes::with_stones({{2.7f, 12.4f}});
+  EXPECT_EQ(curlsim::play_shot(played, scenes::aim(2.375f, 12.5f, 1), -1).end,
+            curlsim::ShotEnd::kAtRest);
+  EXPECT_TRUE(out_of_play(played.stones[1]));
+
+  // A takeout stopped on its way: the stones ahead of it have not moved.
+  const scenes::Scene scene = scenes::takeout_among_eight();
+  GameState state = scene.state;
+  EXPECT_EQ(curlsim::play_shot(state, scene.shot, -1, 3).end, curlsim::ShotEnd::kWorkCap);
+  EXPECT_GT(state.stones[scene.state.shot_num].y, 5.0f);
+  for (int i = 0; i < scene.state.shot_num; ++i) {
+    EXPECT_EQ(state.stones[i].x, scene.state.stones[i].x);
+    EXPECT_EQ(state.stones[i].y, scene.state.stones[i].y);
   }
 }
 

@@ -1,6 +1,6 @@
 // A plain fixed-step integrator of the same motion laws, contact law and
 // out-of-play rules as the simulator. Slow and simple on purpose: tests and
-// benchmarks measure the event-driven engine against it.
+// benchmarks measure the closed-form engine against it.
 #pragma once
 
 #include "sim/simulator.h"

@@ -69,6 +69,12 @@ Scene takeout_with_stones(int stones_in_play) {
           aim(2.8f, 0.5f, 0)};
 }
 
+Scene draw_into_stack(int count) {
+  const std::vector<StonePosition> stack(static_cast<size_t>(count), StonePosition{2.375f, 4.88f});
+  return {"draw into " + std::to_string(count) + " stacked stones", with_stones(stack),
+          aim(2.375f, 4.88f, 0)};
+}
+
 std::vector<Scene> benchmark_scenes() {
   return {draw_into_empty_house(), draw_past_eight_stones(), takeout_among_eight(),
           hit_into_cluster()};

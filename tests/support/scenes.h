@@ -28,6 +28,10 @@ Scene hit_into_cluster();        // sets about six stones moving
 // (1 to 15), the others placed clear of the thrown stone's path.
 Scene takeout_with_stones(int stones_in_play);
 
+// A draw to the tee into `count` stones that all lie on the tee, one on top
+// of the other: input that no shot of play can produce.
+Scene draw_into_stack(int count);
+
 std::vector<Scene> benchmark_scenes();
 
 }  // namespace scenes

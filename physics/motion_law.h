@@ -1,10 +1,11 @@
-// The closed-form motion law of one stone on the ice.
+// The motion law of one stone on the ice, in closed form.
 //
 // Forward friction falls off with speed, dv/dt = -c v^-p, so u = v^(1+p) falls
 // linearly in time. Sideways friction is a fraction k of the forward one and
 // turns the heading by s k ln(v0/v). Both integrate in closed form:
 //   z(v) = z0 + h0 (v0^(2+p) - v^(2+p) e^(i s k ln(v0/v))) / (c (2 + p - i s k))
-// where h0 is the unit heading at the start. Nothing here steps in time.
+// where h0 is the unit heading at the start. Nothing here steps in time: a
+// position at any moment is evaluated directly.
 #pragma once
 
 namespace curlsim {
@@ -31,22 +32,24 @@ struct Motion {
   double stop_time;  // absolute time at which the stone rests
 };
 
-// Where a moving stone is and how it moves at one moment.
+// Where a stone is and how it moves at one moment, with the bounds that the
+// shot loop needs to choose its steps. At rest every rate is 0 and the
+// horizon infinite.
 struct Kinematics {
   double x, y;
   double vx, vy;
   double speed;
   double path_left;    // length of the path still to travel
-  double accel_bound;  // bound on |acceleration| until speed halves
-  double horizon;      // time until speed halves (the bound's validity)
-  bool resting;
+  double accel_bound;  // bound on |acceleration| until the speed halves
+  double horizon;      // time until the speed halves (the bound's validity)
+  bool moving;
 };
 
 // Starts a motion at (x, y) with velocity (vx, vy). The speed must be > 0
 // and finite.
 Motion start_motion(double x, double y, double vx, double vy, int spin, double time);
 
-// State of the motion at absolute time t (>= start_time). After stop_time
+// State of a motion at absolute time t (>= start_time). From stop_time on
 // the stone rests at the rest point.
 Kinematics evaluate(const Motion& motion, double t);
 
@@ -58,8 +61,5 @@ void rest_point(double x, double y, double vx, double vy, int spin, double& rest
 // given spin and nothing in the way, is (target_x, target_y).
 void velocity_to_rest_at(double x, double y, double target_x, double target_y, int spin, double& vx,
                          double& vy);
-
-// Length of path that a stone of this speed still travels before it rests.
-double path_length_at_speed(double speed);
 
 }  // namespace curlsim

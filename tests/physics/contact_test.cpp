@@ -1,23 +1,23 @@
-// The contact law between two stones, alone and inside a shot.
-#include "physics/collision.h"
+// The contact step between two stones, alone and inside a shot.
+#include "physics/contact.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "physics/engine.h"
+#include "physics/shot_loop.h"
 #include "sim/sheet.h"
 #include "sim/simulator.h"
 #include "tests/support/scenes.h"
 
 namespace {
 
-using curlsim::ContactBody;
+using curlsim::Kinematics;
 using sheet::kStoneRadius;
 
-ContactBody stone(double x, double y, double vx = 0, double vy = 0) {
-  ContactBody b{};
+Kinematics stone(double x, double y, double vx = 0, double vy = 0) {
+  Kinematics b{};
   b.x = x;
   b.y = y;
   b.vx = vx;
@@ -26,13 +26,13 @@ ContactBody stone(double x, double y, double vx = 0, double vy = 0) {
   return b;
 }
 
-double energy(const ContactBody& a, const ContactBody& b) {
+double energy(const Kinematics& a, const Kinematics& b) {
   return a.vx * a.vx + a.vy * a.vy + b.vx * b.vx + b.vy * b.vy;
 }
 
 TEST(Impulse, HeadOnStrikerKeepsOneMinusEOverTwoOfItsSpeed) {
-  ContactBody striker = stone(0, 2 * sheet::kStoneRadius, 0, -2.0);
-  ContactBody target = stone(0, 0);
+  Kinematics striker = stone(0, 2 * sheet::kStoneRadius, 0, -2.0);
+  Kinematics target = stone(0, 0);
   ASSERT_TRUE(curlsim::exchange_impulse(striker, target));
   EXPECT_NEAR(striker.vy, -2.0 * (1 - curlsim::kRestitution) / 2, 1e-12);
   EXPECT_NEAR(target.vy, -2.0 * (1 + curlsim::kRestitution) / 2, 1e-12);
@@ -43,8 +43,8 @@ TEST(Impulse, HeadOnStrikerKeepsOneMinusEOverTwoOfItsSpeed) {
 TEST(Impulse, ObliqueHitPushesAlongTheLineOfCentres) {
   // Contact normal at 45 degrees.
   const double d = 2 * sheet::kStoneRadius / std::sqrt(2.0);
-  ContactBody striker = stone(-d, d, 0, -2.0);
-  ContactBody target = stone(0, 0);
+  Kinematics striker = stone(-d, d, 0, -2.0);
+  Kinematics target = stone(0, 0);
   ASSERT_TRUE(curlsim::exchange_impulse(striker, target));
   // Normal (1, -1)/sqrt 2; approach sqrt 2; impulse (1 + e)/2 sqrt 2.
   EXPECT_NEAR(target.vx, 0.95, 1e-12);
@@ -59,8 +59,8 @@ TEST(Impulse, KeepsMomentumAndNeverGainsEnergy) {
   for (int n = 0; n < 2000; ++n) {
     const double phi = angle(rng);
     const double d = 2 * sheet::kStoneRadius - 5e-7;
-    ContactBody a = stone(0, 0, speed(rng), speed(rng));
-    ContactBody b = stone(d * std::cos(phi), d * std::sin(phi), speed(rng), speed(rng));
+    Kinematics a = stone(0, 0, speed(rng), speed(rng));
+    Kinematics b = stone(d * std::cos(phi), d * std::sin(phi), speed(rng), speed(rng));
     const double px = a.vx + b.vx, py = a.vy + b.vy, e0 = energy(a, b);
     const bool hit = curlsim::exchange_impulse(a, b);
     EXPECT_NEAR(a.vx + b.vx, px, 1e-12);
@@ -73,10 +73,10 @@ TEST(Impulse, KeepsMomentumAndNeverGainsEnergy) {
 }
 
 TEST(Impulse, SeparatingOrDistantStonesExchangeNothing) {
-  ContactBody a = stone(0, 2 * sheet::kStoneRadius, 0, 1.0);  // moving away
-  ContactBody b = stone(0, 0);
+  Kinematics a = stone(0, 2 * sheet::kStoneRadius, 0, 1.0);  // moving away
+  Kinematics b = stone(0, 0);
   EXPECT_FALSE(curlsim::exchange_impulse(a, b));
-  ContactBody c = stone(0, 2 * sheet::kStoneRadius + 1e-3, 0, -1.0);  // not yet touching
+  Kinematics c = stone(0, 2 * sheet::kStoneRadius + 1e-3, 0, -1.0);  // not yet touching
   EXPECT_FALSE(curlsim::exchange_impulse(c, b));
   EXPECT_EQ(c.vy, -1.0);
 }
@@ -89,14 +89,13 @@ TEST(Shot, HeadOnHitInsideTheEngineKeepsTheSpeedRatio) {
   curlsim::ShotOutcome outcome;
   for (double limit = 1.3; limit < 1.6 && outcome.collisions == 0; limit += 0.001) {
     scene = curlsim::Scene{};
-    curlsim::place_at_rest(scene.bodies[0], 2.375, 4.88);
-    curlsim::set_moving(scene.bodies[1], 2.375, 8.0, 0.0, -2.0, 0, 0.0);
-    scene.thrown = 1;
+    scene.place_at_rest(0, 2.375, 4.88);
+    scene.release(1, 2.375, 8.0, 0.0, -2.0, 0);
     outcome = curlsim::run_shot(scene, limit);  // stops at most 1 ms after the hit
   }
   ASSERT_EQ(outcome.collisions, 1);
-  const ContactBody& struck = scene.bodies[0].contact;
-  const ContactBody& striker = scene.bodies[1].contact;
+  const Kinematics& struck = scene.stones[0].now;
+  const Kinematics& striker = scene.stones[1].now;
   ASSERT_TRUE(struck.moving);
   EXPECT_NEAR(striker.speed / struck.speed, 0.05 / 0.95, 2e-3);
   EXPECT_NEAR(struck.x, 2.375, 1e-9);

@@ -1,6 +1,8 @@
-#include "physics/motion.h"
+#include "physics/motion_law.h"
 
+#include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace curlsim {
 namespace {
@@ -35,8 +37,6 @@ Complex rotate(double hx, double hy, Complex z) {
 }  // namespace
 
 int spin_of_curl(unsigned char curl) { return curl == 0 ? 1 : -1; }
-
-double path_length_at_speed(double speed) { return std::pow(speed, 2.0 + p) / ((2.0 + p) * c); }
 
 void rest_point(double x, double y, double vx, double vy, int spin, double& rest_x,
                 double& rest_y) {
@@ -74,6 +74,8 @@ void velocity_to_rest_at(double x, double y, double target_x, double target_y, i
 }
 
 Motion start_motion(double x, double y, double vx, double vy, int spin, double time) {
+  assert(std::isfinite(vx) && std::isfinite(vy) && (vx != 0.0 || vy != 0.0));
+  assert(spin >= -1 && spin <= 1);
   Motion m{};
   m.start_time = time;
   m.x0 = x;
@@ -94,12 +96,14 @@ Motion start_motion(double x, double y, double vx, double vy, int spin, double t
 }
 
 Kinematics evaluate(const Motion& m, double t) {
+  assert(!(t < m.start_time));
   Kinematics s{};
   const double u = m.u0 - (1.0 + p) * c * (t - m.start_time);
   if (!(u > 0.0) || t >= m.stop_time) {
     s.x = m.rest_x;
     s.y = m.rest_y;
-    s.resting = true;
+    s.horizon = std::numeric_limits<double>::infinity();
+    s.moving = false;
     return s;
   }
   const double log_u = std::log(u);
@@ -128,7 +132,7 @@ Kinematics evaluate(const Motion& m, double t) {
   // v^-p = v / u; the bound holds while the speed stays above v/2.
   s.accel_bound = kAccelAtHalfSpeed * v / u;
   s.horizon = u * kHalvingFraction / ((1.0 + p) * c);
-  s.resting = false;
+  s.moving = true;
   return s;
 }
 

@@ -1,0 +1,60 @@
+// The shot loop: plays one shot on a set of stones by conservative
+// advancement. Every iteration removes the stones that reached a line,
+// resolves the contacts of touching stones, finds the longest step that
+// provably skips no contact and no line (physics/step_bounds.h), and moves
+// every moving stone to the end of that step in closed form
+// (physics/motion_law.h). There is no time grid: a shot without any contact
+// takes a handful of iterations, and a contact is resolved at a gap below
+// the contact tolerance.
+#pragma once
+
+#include <cstdint>
+
+#include "physics/stone.h"
+
+namespace curlsim {
+
+inline constexpr int kStoneCount = 16;
+
+// The work of one shot is bounded by this many iterations, whatever the
+// input. Shots of play take at most a few dozen (the largest seen in the
+// golden shots and in fuzzing is well under 100), so the cap is never met in
+// play, and a hostile input stops after about a millisecond of work.
+inline constexpr int kIterationCap = 1000;
+
+// Stones given overlapping by more than this (m) pass through each other
+// until they have come apart: stones that the library itself left at rest
+// overlap only by the rounding of float coordinates, well under it.
+inline constexpr double kOverlapAllowance = 1e-5;
+
+// The stones of one shot. Only the stones in `in_play` hold a state.
+struct Scene {
+  Stone stones[kStoneCount];
+  uint32_t in_play = 0;  // bit i: stone i is in play
+  int thrown = -1;       // index of the thrown stone
+
+  void place_at_rest(int i, double x, double y);
+  // Sets stone i moving at time 0 as the thrown stone.
+  void release(int i, double x, double y, double vx, double vy, int spin);
+  bool is_in_play(int i) const { return (in_play >> i & 1u) != 0; }
+};
+
+enum class ShotEnd {
+  kAtRest,     // every stone came to rest
+  kTimeLimit,  // stopped at the time limit, stones where they were
+  kWorkCap,    // stopped at kIterationCap, stones where they were
+};
+
+struct ShotOutcome {
+  int collisions = 0;
+  int iterations = 0;
+  ShotEnd end = ShotEnd::kAtRest;
+};
+
+// Runs the shot until every stone rests, or until time_limit seconds after
+// the release when time_limit >= 0, or until iteration_cap iterations. Stones
+// that leave play are taken out of `in_play`; a stone stopped early is not
+// judged. Tests lower the cap to reach it.
+ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap = kIterationCap);
+
+}  // namespace curlsim

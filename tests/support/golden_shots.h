@@ -1,0 +1,35 @@
+// A fixed set of shots on positions without overlapping stones, and a hash of
+// every byte that the library writes for them. The hash pins the library's
+// results: a record made by the referee replays only while every shot gives
+// the same bytes, so any change of it is a change of the record format.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/simulator.h"
+
+namespace golden {
+
+struct Shot {
+  GameState state;  // before the shot
+  ShotTarget target;
+  int32_t time_limit_ms;
+};
+
+// The shots, made by an integer generator written down here (no floating
+// point beyond exact conversions), so the set is the same for every build.
+std::vector<Shot> shots();
+
+// FNV-1a over, shot by shot: the velocity that CreateShot writes (vx, vy,
+// curl), the value Simulation returns, and the whole record it leaves.
+uint64_t hash_of_results();
+
+// The hash, as the library gave it when the set was made. Results are
+// promised bit-identical for every build of the library on this kind of
+// machine (g++ or clang, -O0 or -O2): the engine's arithmetic is written out
+// with -ffp-contract=off, and its only libm calls (log, exp, pow, sin, cos,
+// hypot, sqrt) are the system's, shared by every build.
+inline constexpr uint64_t kHash = 0x53593aca9e9bc522ULL;
+
+}  // namespace golden
