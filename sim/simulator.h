@@ -3,43 +3,46 @@
 // little-endian, 4-byte alignment, every size and offset pinned below.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+// The header is C as well as C++: players may be written in either.
+#include <stddef.h>
+#include <stdint.h>
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // One stone's position in sheet coordinates (metres). A stone out of play,
 // or not yet thrown, is stored at (0, 0).
-struct StonePosition {
+typedef struct StonePosition {
   float x;
   float y;
-};
+} StonePosition;
 
 // One position of an end. Stone i is the i-th stone thrown in the end and
 // belongs to side i mod 2; the side to throw next is shot_num mod 2.
-struct GameState {
+typedef struct GameState {
   int32_t shot_num;        // shots played in this end: index of the next stone
   int32_t current_end;     // end being played, 0 to 9
   int32_t last_end;        // last end of the game, same numbering
   int32_t end_scores[10];  // score of each end
-  uint8_t turn_flag;       // stored and copied, never interpreted by the player
+  uint8_t turn_flag;       // 1 for the team that throws the last stone of the end
   uint8_t padding[3];
   StonePosition stones[16];
-};
+} GameState;
 
 // Where a shot should come to rest, and its curl (0 or 1).
-struct ShotTarget {
+typedef struct ShotTarget {
   float x;
   float y;
   uint8_t curl;
-};
+} ShotTarget;
 
 // The release velocity of a shot (metres per second) and its curl (0 or 1).
-struct ShotVelocity {
+typedef struct ShotVelocity {
   float vx;
   float vy;
   uint8_t curl;
-};
+} ShotVelocity;
 
 // The release velocity whose stone, with nothing in the way, rests at the
 // target. Returns 1; returns 0 and writes a zero velocity with the given curl
@@ -79,22 +82,32 @@ int Simulation(GameState* state, ShotVelocity shot, float error, uint32_t seed,
 // arguments. Returns 1, or 0 (writing shot unchanged) for refused arguments.
 int PerturbShot(ShotVelocity shot, float error, uint32_t seed, ShotVelocity* played);
 
+#ifdef __cplusplus
 }  // extern "C"
+#define CURLSIM_LAYOUT(check) static_assert(check, #check)
+#define CURLSIM_ALIGNOF alignof
+#else
+#define CURLSIM_LAYOUT(check) _Static_assert(check, #check)
+#define CURLSIM_ALIGNOF _Alignof
+#endif
 
-static_assert(sizeof(StonePosition) == 8);
-static_assert(sizeof(GameState) == 184);
-static_assert(alignof(GameState) == 4);
-static_assert(offsetof(GameState, shot_num) == 0);
-static_assert(offsetof(GameState, current_end) == 4);
-static_assert(offsetof(GameState, last_end) == 8);
-static_assert(offsetof(GameState, end_scores) == 12);
-static_assert(offsetof(GameState, turn_flag) == 52);
-static_assert(offsetof(GameState, stones) == 56);
-static_assert(sizeof(ShotTarget) == 12);
-static_assert(offsetof(ShotTarget, x) == 0);
-static_assert(offsetof(ShotTarget, y) == 4);
-static_assert(offsetof(ShotTarget, curl) == 8);
-static_assert(sizeof(ShotVelocity) == 12);
-static_assert(offsetof(ShotVelocity, vx) == 0);
-static_assert(offsetof(ShotVelocity, vy) == 4);
-static_assert(offsetof(ShotVelocity, curl) == 8);
+CURLSIM_LAYOUT(sizeof(StonePosition) == 8);
+CURLSIM_LAYOUT(sizeof(GameState) == 184);
+CURLSIM_LAYOUT(CURLSIM_ALIGNOF(GameState) == 4);
+CURLSIM_LAYOUT(offsetof(GameState, shot_num) == 0);
+CURLSIM_LAYOUT(offsetof(GameState, current_end) == 4);
+CURLSIM_LAYOUT(offsetof(GameState, last_end) == 8);
+CURLSIM_LAYOUT(offsetof(GameState, end_scores) == 12);
+CURLSIM_LAYOUT(offsetof(GameState, turn_flag) == 52);
+CURLSIM_LAYOUT(offsetof(GameState, stones) == 56);
+CURLSIM_LAYOUT(sizeof(ShotTarget) == 12);
+CURLSIM_LAYOUT(offsetof(ShotTarget, x) == 0);
+CURLSIM_LAYOUT(offsetof(ShotTarget, y) == 4);
+CURLSIM_LAYOUT(offsetof(ShotTarget, curl) == 8);
+CURLSIM_LAYOUT(sizeof(ShotVelocity) == 12);
+CURLSIM_LAYOUT(offsetof(ShotVelocity, vx) == 0);
+CURLSIM_LAYOUT(offsetof(ShotVelocity, vy) == 4);
+CURLSIM_LAYOUT(offsetof(ShotVelocity, curl) == 8);
+
+#undef CURLSIM_LAYOUT
+#undef CURLSIM_ALIGNOF

@@ -130,6 +130,12 @@ def describe_difference(end, shot, replayed, recorded):
     return "\n".join(lines)
 
 
+def has_format(path):
+    """Whether the record's first line names its format."""
+    with open(path, encoding="utf-8") as file:
+        return "format" in json.loads(file.readline())
+
+
 def main(argv):
     if len(argv) != 2 or argv[1] in ("-h", "--help"):
         print("usage: replay.py RECORD.jsonl", file=sys.stderr)
@@ -143,6 +149,11 @@ def main(argv):
         return 2
     if difference:
         print(difference)
+        if not has_format(path):
+            # Records without "format" come from curling-match 0.1, whose engine
+            # could differ on shots that pushed touching stones (contact storms).
+            print("note: this record has no \"format\": it was written before format 1, by an "
+                  "older engine that may differ on shots into touching stones")
         return 1
     ends = len({entry["end"] for _, entry in shots})
     print(f"{path}: replays exactly ({len(shots)} shots in {ends} ends)")

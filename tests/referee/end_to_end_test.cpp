@@ -172,6 +172,16 @@ TEST(EndToEnd, SeatsJsonAndBadUsage) {
   EXPECT_NE(help.out.find("--player-b"), std::string::npos);
 }
 
+TEST(EndToEnd, TheExamplePlayerInCPlaysWholeGamesInBothSeats) {
+  for (const char* seat : {"-a", "-b"}) {
+    const MatchRun run = Match({seat, EXAMPLE_C_PLAYER_PATH, "--ends", "2", "--quiet"});
+    EXPECT_EQ(run.finished.exit_code, 0) << run.finished.err;
+    ASSERT_FALSE(run.record.empty());
+    const auto& reason = run.record.back()["reason"];
+    EXPECT_TRUE(reason == "score" || reason == "draw") << seat << ": " << run.record.back();
+  }
+}
+
 TEST(EndToEnd, ARecordThatCannotBeWrittenIsAFailureOfTheReferee) {
   const packet::Finished f =
       packet::Run({kMatch, "--record", "/dev/full", "--ends", "1", "--quiet"}, {});
