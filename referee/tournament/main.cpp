@@ -122,8 +122,9 @@ int main(int argc, char** argv) {
   }
   if (!shard_text.empty()) {
     if (settings.sprt)
-      return Usage("--sprt needs the games in order, a shard has only some: merge the shards "
-                   "with --sprt for the LLR");
+      return Usage(
+          "--sprt needs the games in order, a shard has only some: merge the shards "
+          "with --sprt for the LLR");
     const auto shard = referee::tournament::ParseShard(shard_text, error);
     if (!shard) return Usage(error);
     settings.shard = *shard;

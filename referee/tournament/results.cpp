@@ -166,8 +166,8 @@ Identity IdentityFromHeader(const nlohmann::json& header) {
   try {
     Identity id;
     for (const nlohmann::json& player : header.at("players"))
-      id.entrants.push_back({player.at("name").get<std::string>(),
-                             player.at("command").get<std::string>()});
+      id.entrants.push_back(
+          {player.at("name").get<std::string>(), player.at("command").get<std::string>()});
     const nlohmann::json& options = header.at("options");
     id.games = options.at("games").get<int>();
     id.seed = options.at("seed").get<uint64_t>();

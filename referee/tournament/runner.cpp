@@ -114,10 +114,10 @@ class Run {
       std::cout << LineText(standings_.Json(sprt_)) << std::endl;
     else
       std::cout << standings_.Text(sprt_)
-                << standings_.FinalLine(
-                       sprt_, stop::Signal() != 0
-                                  ? ", stopped by a signal: --resume completes the run"
-                                  : "")
+                << standings_.FinalLine(sprt_,
+                                        stop::Signal() != 0
+                                            ? ", stopped by a signal: --resume completes the run"
+                                            : "")
                 << std::flush;
     try {
       if (complete && stop::Signal() == 0) results_->Write(LineText(standings_.Json(sprt_)));
@@ -150,8 +150,8 @@ class Run {
           return 2;
         }
         if (const Shard theirs = ShardOf(file.header); theirs != s_.shard) {
-          std::cerr << "curling-tournament: " << s_.results_path << " holds "
-                    << ShardName(theirs) << ", this run " << ShardName(s_.shard) << "\n";
+          std::cerr << "curling-tournament: " << s_.results_path << " holds " << ShardName(theirs)
+                    << ", this run " << ShardName(s_.shard) << "\n";
           return 2;
         }
         if (file.torn_last_line) {

@@ -16,10 +16,10 @@ namespace referee::tournament {
 struct RunSettings {
   Identity identity;
   Schedule schedule;
-  Shard shard;  // the games this run plays
+  Shard shard;                                // the games this run plays
   std::optional<stats::SprtParameters> sprt;  // never with a shard
-  std::string match_program;              // curling-match, which plays each game
-  std::vector<std::string> game_options;  // --ends, --time, --noise for it
+  std::string match_program;                  // curling-match, which plays each game
+  std::vector<std::string> game_options;      // --ends, --time, --noise for it
   int concurrency = 1;
   std::string results_path;
   std::string records_dir;  // "" keeps no records
