@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -30,9 +29,7 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Plays paired games between players and prints who is stronger, with Elo, its 95%\n"
       "interval, LOS and the pentanomial counts. PLAYER is NAME=COMMAND or COMMAND (named\n"
-      "after its program). Round robin, or --gauntlet: the first player against each other.\n"
-      "--shard I/N plays one part of the schedule; 'merge FILE...' (or --merge) makes the\n"
-      "table of results files of one tournament."};
+      "after its program). Round robin, or --gauntlet: the first player against each other."};
   app.set_version_flag("--version", std::string(referee::kTournamentVersion));
   std::vector<std::string> specs;
   int games = 100,
@@ -64,6 +61,12 @@ int main(int argc, char** argv) {
   app.add_option("--sprt", sprt_text,
                  "elo0=E0,elo1=E1[,alpha=A,beta=B]: stop when the sequential test decides "
                  "(two players only; alpha and beta default to 0.05)");
+  app.footer(
+      "--shard I/N plays one part of the schedule into its own results file; 'merge FILE...'\n"
+      "(or --merge FILE...) prints the table of results files of one tournament.");
+  // "merge" as the first word is --merge.
+  static char merge_flag[] = "--merge";
+  if (argc > 1 && std::string(argv[1]) == "merge") argv[1] = merge_flag;
   app.add_option("--shard", shard_text,
                  "I/N: play only the pairs whose index in schedule order is I modulo N")
       ->type_name("I/N");
@@ -76,12 +79,8 @@ int main(int argc, char** argv) {
   app.add_flag("--resume", resume, "continue the results file of the same tournament");
   app.add_flag("--quiet", quiet, "print only the final table");
   app.add_flag("--json", json, "print the final table as one JSON object instead");
-  // "merge" as the first word is --merge.
-  std::vector<std::string> words(argv + 1, argv + argc);
-  if (!words.empty() && words.front() == "merge") words.front() = "--merge";
-  std::reverse(words.begin(), words.end());
   try {
-    app.parse(words);
+    app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
     return 0;
