@@ -2,7 +2,7 @@
 SHELL := /bin/bash
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 \
-            libbenchmark-dev libcli11-dev nlohmann-json3-dev
+            libbenchmark-dev libcli11-dev nlohmann-json3-dev slurmctld slurmd slurm-client munge
 
 .PHONY: all deps build play test test-asan bench ladder clean
 

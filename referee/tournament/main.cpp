@@ -10,55 +10,14 @@
 #include "referee/cli_checks.h"
 #include "referee/rules.h"
 #include "referee/tournament/entrants.h"
+#include "referee/tournament/merge.h"
+#include "referee/tournament/options.h"
 #include "referee/tournament/runner.h"
 #include "referee/version.h"
 
 namespace {
 
 int Usage(const std::string& message) { return referee::cli::Usage("curling-tournament", message); }
-
-// "elo0=E0,elo1=E1[,alpha=A,beta=B]"; sets `error` when it is not that.
-std::optional<referee::stats::SprtParameters> ParseSprt(const std::string& text,
-                                                        std::string& error) {
-  referee::stats::SprtParameters p;
-  bool elo0 = false, elo1 = false;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string item = text.substr(start, end - start);
-    const size_t eq = item.find('=');
-    const std::string key = item.substr(0, eq);
-    char* rest = nullptr;
-    const double value = eq == std::string::npos ? 0.0 : std::strtod(item.c_str() + eq + 1, &rest);
-    if (eq == std::string::npos || rest == item.c_str() + eq + 1 || *rest != '\0') {
-      error = "--sprt: '" + item + "' is not NAME=NUMBER";
-      return std::nullopt;
-    }
-    if (key == "elo0")
-      p.elo0 = value, elo0 = true;
-    else if (key == "elo1")
-      p.elo1 = value, elo1 = true;
-    else if (key == "alpha")
-      p.alpha = value;
-    else if (key == "beta")
-      p.beta = value;
-    else {
-      error = "--sprt: unknown '" + key + "' (elo0, elo1, alpha, beta)";
-      return std::nullopt;
-    }
-    start = end + 1;
-  }
-  if (!elo0 || !elo1) {
-    error = "--sprt needs elo0 and elo1";
-    return std::nullopt;
-  }
-  if (auto problem = referee::stats::CheckSprtParameters(p)) {
-    error = "--sprt: " + *problem;
-    return std::nullopt;
-  }
-  return p;
-}
 
 }  // namespace
 
@@ -73,9 +32,10 @@ int main(int argc, char** argv) {
       concurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   int ends = 10;
   double time_seconds = 0.0, noise = 0.145;
-  std::string seed_text = "1", results = "tournament.jsonl", records, sprt_text;
-  bool gauntlet = false, resume = false, quiet = false, json = false;
-  app.add_option("PLAYER", specs, "NAME=COMMAND or COMMAND, at least two")->required();
+  std::string seed_text = "1", results = "tournament.jsonl", records, sprt_text, shard_text;
+  bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;
+  app.add_option("PLAYER", specs, "NAME=COMMAND or COMMAND, at least two; with --merge, FILE")
+      ->required();
   app.add_flag("--gauntlet", gauntlet, "the first player against each other one");
   app.add_option("--games", games, "games per pairing; an odd count is rounded up to whole pairs")
       ->check(referee::cli::WholeNumber(1, 1'000'000))
@@ -97,7 +57,20 @@ int main(int argc, char** argv) {
   app.add_option("--sprt", sprt_text,
                  "elo0=E0,elo1=E1[,alpha=A,beta=B]: stop when the sequential test decides "
                  "(two players only; alpha and beta default to 0.05)");
-  app.add_option("--results", results, "results file (JSON Lines)")->capture_default_str();
+  app.footer(
+      "--shard I/N plays one part of the schedule into its own results file; 'merge FILE...'\n"
+      "(or --merge FILE...) prints the table of results files of one tournament.");
+  // "merge" as the first word is --merge.
+  static char merge_flag[] = "--merge";
+  if (argc > 1 && std::string(argv[1]) == "merge") argv[1] = merge_flag;
+  app.add_option("--shard", shard_text,
+                 "I/N: play only the pairs whose index in schedule order is I modulo N")
+      ->type_name("I/N");
+  app.add_flag("--merge", merge,
+               "FILE...: the table of results files of one tournament (also: merge FILE...)");
+  app.add_option("--results", results,
+                 "results file (JSON Lines); with --merge, the merged file (default: none)")
+      ->capture_default_str();
   app.add_option("--records", records, "keep every game's full record in DIR")->type_name("DIR");
   app.add_flag("--resume", resume, "continue the results file of the same tournament");
   app.add_flag("--quiet", quiet, "print only the final table");
@@ -106,19 +79,45 @@ int main(int argc, char** argv) {
           referee::cli::Parse(app, argc, argv, "curling-tournament", referee::kTournamentVersion))
     return *done;
 
-  // Step 2. Players and the test, checked before any game starts.
+  // Step 2. A merge takes the tournament from its files.
   std::string error;
+  if (merge) {
+    for (const char* option : {"--gauntlet", "--games", "--seed", "--concurrency", "--ends",
+                               "--time", "--noise", "--shard", "--records", "--resume"})
+      if (app[option]->count() > 0)
+        return Usage(std::string(option) + " is not for --merge: the files say the tournament");
+    referee::tournament::MergeSettings settings;
+    settings.files = specs;
+    if (!sprt_text.empty()) {
+      settings.sprt = referee::tournament::ParseSprt(sprt_text, error);
+      if (!settings.sprt) return Usage(error);
+    }
+    if (app["--results"]->count() > 0) settings.results_path = results;
+    settings.json = json;
+    return referee::tournament::MergeResults(settings);
+  }
+
+  // Step 3. Players, the test and the shard, checked before any game starts.
   referee::tournament::RunSettings settings;
   settings.identity.entrants = referee::tournament::NameEntrants(specs, error);
   if (!error.empty()) return Usage(error);
   if (settings.identity.entrants.size() < 2) return Usage("at least two players are needed");
   if (!sprt_text.empty()) {
     if (settings.identity.entrants.size() != 2) return Usage("--sprt needs exactly two players");
-    settings.sprt = ParseSprt(sprt_text, error);
+    settings.sprt = referee::tournament::ParseSprt(sprt_text, error);
     if (!settings.sprt) return Usage(error);
   }
+  if (!shard_text.empty()) {
+    if (settings.sprt)
+      return Usage(
+          "--sprt needs the games in order, a shard has only some: merge the shards "
+          "with --sprt for the LLR");
+    const auto shard = referee::tournament::ParseShard(shard_text, error);
+    if (!shard) return Usage(error);
+    settings.shard = *shard;
+  }
 
-  // Step 3. The tournament.
+  // Step 4. The tournament.
   auto& id = settings.identity;
   id.games = games;
   id.seed = referee::cli::ParseSeed(seed_text);

@@ -40,10 +40,14 @@ nlohmann::ordered_json SchedulePart(const Schedule& schedule) {
 
 }  // namespace
 
-nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& schedule) {
-  return {{"type", "tournament"},          {"format", kResultsFormat},
-          {"version", kTournamentVersion}, {"players", Players(identity.entrants)},
-          {"options", Options(identity)},  {"schedule", SchedulePart(schedule)}};
+nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& schedule,
+                                  const Shard& shard) {
+  nlohmann::ordered_json header = {
+      {"type", "tournament"},          {"format", kResultsFormat},
+      {"version", kTournamentVersion}, {"players", Players(identity.entrants)},
+      {"options", Options(identity)},  {"schedule", SchedulePart(schedule)}};
+  if (!shard.Whole()) header["shard"] = {{"index", shard.index}, {"count", shard.count}};
+  return header;
 }
 
 nlohmann::ordered_json GameLine(const GameOutcome& g, const std::vector<Entrant>& entrants) {
@@ -142,20 +146,58 @@ ResultsFile ReadResults(const std::string& path) {
 }
 
 std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
-                        const Schedule& schedule) {
+                        const Schedule& schedule, const std::string& ours) {
   const nlohmann::json players = Players(identity.entrants);
   if (header.value("players", nlohmann::json()) != players)
     return "the players differ: the file has " + header.value("players", nlohmann::json()).dump() +
-           ", this run " + players.dump();
+           ", " + ours + " " + players.dump();
   const nlohmann::json options = Options(identity);
   const nlohmann::json theirs = header.value("options", nlohmann::json::object());
   for (const auto& [key, value] : options.items())
     if (theirs.value(key, nlohmann::json()) != value)
       return "--" + key + " differs: the file has " + theirs.value(key, nlohmann::json()).dump() +
-             ", this run " + value.dump();
+             ", " + ours + " " + value.dump();
   if (header.value("schedule", nlohmann::json()) != nlohmann::json(SchedulePart(schedule)))
     return "the schedule differs";
   return "";
+}
+
+Identity IdentityFromHeader(const nlohmann::json& header) {
+  try {
+    Identity id;
+    for (const nlohmann::json& player : header.at("players"))
+      id.entrants.push_back(
+          {player.at("name").get<std::string>(), player.at("command").get<std::string>()});
+    const nlohmann::json& options = header.at("options");
+    id.games = options.at("games").get<int>();
+    id.seed = options.at("seed").get<uint64_t>();
+    id.ends = options.at("ends").get<int>();
+    if (!options.at("time").is_null()) id.time_seconds = options.at("time").get<double>();
+    id.noise = options.at("noise").get<double>();
+    id.gauntlet = options.at("gauntlet").get<bool>();
+    if (!options.at("sprt").is_null()) id.sprt = options.at("sprt").get<std::string>();
+    if (id.entrants.size() < 2 || id.games < 1)
+      throw std::runtime_error("fewer than two players or no game");
+    return id;
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(std::string("not a whole tournament header: ") + e.what());
+  }
+}
+
+Shard ShardOf(const nlohmann::json& header) {
+  if (!header.contains("shard")) return {};
+  try {
+    const Shard shard{header.at("shard").at("index").get<int>(),
+                      header.at("shard").at("count").get<int>()};
+    if (shard.count >= 1 && shard.index >= 0 && shard.index < shard.count) return shard;
+  } catch (const nlohmann::json::exception&) {
+  }
+  throw std::runtime_error("not a shard: " + header.at("shard").dump());
+}
+
+std::string ShardName(const Shard& shard) {
+  return shard.Whole() ? "the whole tournament"
+                       : "shard " + std::to_string(shard.index) + "/" + std::to_string(shard.count);
 }
 
 }  // namespace referee::tournament

@@ -45,7 +45,9 @@ struct GameOutcome {
   std::array<int64_t, 2> time_ms{};  // thinking time used by A and B
 };
 
-nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& schedule);
+// The first line; a shard's also says which shard it is.
+nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& schedule,
+                                  const Shard& shard = {});
 nlohmann::ordered_json GameLine(const GameOutcome& game, const std::vector<Entrant>& entrants);
 
 // A game from the `result` object that curling-match --json prints.
@@ -67,8 +69,20 @@ struct ResultsFile {
 ResultsFile ReadResults(const std::string& path);
 
 // "" when `header` is of the tournament that `identity` and `schedule`
-// describe, else what differs, in words.
+// describe, else what differs, in words, calling the file's side "the file"
+// and the other `ours`. The shard is not compared.
 std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
-                        const Schedule& schedule);
+                        const Schedule& schedule, const std::string& ours = "this run");
+
+// The tournament that a header describes. Throws std::runtime_error on a
+// header that does not say it all.
+Identity IdentityFromHeader(const nlohmann::json& header);
+
+// The shard that a header says its file holds: the whole schedule when it
+// names none. Throws std::runtime_error on a malformed one.
+Shard ShardOf(const nlohmann::json& header);
+
+// "shard I/N", or "the whole tournament".
+std::string ShardName(const Shard& shard);
 
 }  // namespace referee::tournament

@@ -80,15 +80,16 @@ class Run {
   explicit Run(const RunSettings& settings)
       : s_(settings),
         standings_(settings.identity.entrants, settings.schedule,
-                   !settings.identity.gauntlet && settings.identity.entrants.size() > 2),
-        progress_(settings.quiet || settings.json, settings.schedule.TotalGames()) {}
+                   !settings.identity.gauntlet && settings.identity.entrants.size() > 2,
+                   settings.shard),
+        progress_(settings.quiet || settings.json, standings_.Scheduled()) {}
 
   int Go() {
     // Step 1. The results file: a new one, or the games of the one resumed.
     if (const int status = OpenResults(); status != 0) return status;
     const int done_at_start = standings_.Played();
     std::deque<GameKey> queue;
-    for (const GameKey& key : s_.schedule.Games())
+    for (const GameKey& key : s_.schedule.Games(s_.shard))
       if (!standings_.Has(key)) queue.push_back(key);
     if (!s_.records_dir.empty()) std::filesystem::create_directories(s_.records_dir);
     stop::Install();
@@ -108,11 +109,16 @@ class Run {
     }
 
     // Step 3. The table; a complete or decided run also keeps it in the file.
-    const bool complete = standings_.Played() == s_.schedule.TotalGames() || Decided();
+    const bool complete = standings_.Played() == standings_.Scheduled() || Decided();
     if (s_.json)
       std::cout << LineText(standings_.Json(sprt_)) << std::endl;
     else
-      std::cout << standings_.Text(sprt_) << FinalLine() << std::flush;
+      std::cout << standings_.Text(sprt_)
+                << standings_.FinalLine(sprt_,
+                                        stop::Signal() != 0
+                                            ? ", stopped by a signal: --resume completes the run"
+                                            : "")
+                << std::flush;
     try {
       if (complete && stop::Signal() == 0) results_->Write(LineText(standings_.Json(sprt_)));
       results_->Close();
@@ -125,17 +131,6 @@ class Run {
 
  private:
   bool Decided() const { return sprt_ && sprt_->decision != stats::SprtDecision::kNone; }
-
-  std::string FinalLine() const {
-    std::string line = "Games: " + std::to_string(standings_.Played()) + " of " +
-                       std::to_string(s_.schedule.TotalGames());
-    if (stop::Signal() != 0) line += ", stopped by a signal: --resume completes the run";
-    if (sprt_)
-      line += Decided()
-                  ? std::string(", SPRT ") + stats::DecisionName(sprt_->decision) + " accepted"
-                  : std::string(", SPRT: no decision");
-    return line + "\n";
-  }
 
   int OpenResults() {
     namespace fs = std::filesystem;
@@ -154,6 +149,11 @@ class Run {
                     << " is another tournament: " << differs << "\n";
           return 2;
         }
+        if (const Shard theirs = ShardOf(file.header); theirs != s_.shard) {
+          std::cerr << "curling-tournament: " << s_.results_path << " holds " << ShardName(theirs)
+                    << ", this run " << ShardName(s_.shard) << "\n";
+          return 2;
+        }
         if (file.torn_last_line) {
           std::cerr << "curling-tournament: warning: dropped the torn last line of "
                     << s_.results_path << "\n";
@@ -166,7 +166,7 @@ class Run {
         results_ = std::make_unique<RecordFile>(s_.results_path, true);
       } else {
         results_ = std::make_unique<RecordFile>(s_.results_path);
-        results_->Write(LineText(HeaderLine(s_.identity, s_.schedule)));
+        results_->Write(LineText(HeaderLine(s_.identity, s_.schedule, s_.shard)));
       }
     } catch (const RecordError& e) {
       std::cerr << "curling-tournament: " << e.what() << "\n";

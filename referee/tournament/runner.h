@@ -16,9 +16,10 @@ namespace referee::tournament {
 struct RunSettings {
   Identity identity;
   Schedule schedule;
-  std::optional<stats::SprtParameters> sprt;
-  std::string match_program;              // curling-match, which plays each game
-  std::vector<std::string> game_options;  // --ends, --time, --noise for it
+  Shard shard;                                // the games this run plays
+  std::optional<stats::SprtParameters> sprt;  // never with a shard
+  std::string match_program;                  // curling-match, which plays each game
+  std::vector<std::string> game_options;      // --ends, --time, --noise for it
   int concurrency = 1;
   std::string results_path;
   std::string records_dir;  // "" keeps no records
@@ -29,7 +30,8 @@ struct RunSettings {
 
 // The whole run; returns the exit status: 0 when it ran to its end (or to
 // a decision), 128 + N when stopped by signal N, 1 when the results could
-// not be kept, 2 when the results file is not of this tournament.
+// not be kept, 2 when the results file is not of this tournament (or of
+// another shard of it).
 int RunTournament(const RunSettings& settings);
 
 }  // namespace referee::tournament

@@ -5,16 +5,23 @@
 
 namespace referee::tournament {
 
-std::vector<GameKey> Schedule::Games() const {
+std::vector<GameKey> Schedule::Games(const Shard& shard) const {
   std::vector<GameKey> games;
   for (int pair = 0; pair < pairs_per_pairing; ++pair)
     for (int pairing = 0; pairing < static_cast<int>(pairings.size()); ++pairing)
-      for (int leg = 0; leg < 2; ++leg) games.push_back({pairing, pair, leg});
+      for (int leg = 0; leg < 2; ++leg)
+        if (Holds({pairing, pair, leg}, shard)) games.push_back({pairing, pair, leg});
   return games;
 }
 
 int Schedule::PairIndex(const GameKey& key) const {
   return key.pair * static_cast<int>(pairings.size()) + key.pairing;
+}
+
+bool Schedule::Holds(const GameKey& key, const Shard& shard) const {
+  return key.pairing >= 0 && key.pairing < static_cast<int>(pairings.size()) && key.pair >= 0 &&
+         key.pair < pairs_per_pairing && (key.leg == 0 || key.leg == 1) &&
+         PairIndex(key) % shard.count == shard.index;
 }
 
 Schedule MakeSchedule(int entrants, bool gauntlet, int games) {

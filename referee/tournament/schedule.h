@@ -24,16 +24,29 @@ struct GameKey {
   auto operator<=>(const GameKey&) const = default;
 };
 
+// The part of a schedule that one run plays: the pairs whose position in
+// schedule order is `index` modulo `count`, both games of a pair together.
+// Count 1 is the whole schedule.
+struct Shard {
+  int index = 0;
+  int count = 1;
+
+  bool Whole() const { return count == 1; }
+  bool operator==(const Shard&) const = default;
+};
+
 struct Schedule {
   std::vector<Pairing> pairings;
   int pairs_per_pairing = 0;
 
   int TotalGames() const { return 2 * pairs_per_pairing * static_cast<int>(pairings.size()); }
-  // Every game, pairs in schedule order (pair 0 of every pairing, then pair
-  // 1, ...) and both legs of a pair together.
-  std::vector<GameKey> Games() const;
+  // Every game of `shard`, pairs in schedule order (pair 0 of every
+  // pairing, then pair 1, ...) and both legs of a pair together.
+  std::vector<GameKey> Games(const Shard& shard = {}) const;
   // The position of a pair in schedule order.
   int PairIndex(const GameKey& key) const;
+  // Whether `key` is a game of this schedule, and of `shard`.
+  bool Holds(const GameKey& key, const Shard& shard = {}) const;
 };
 
 // Round robin among `entrants`, or the first against each other one.

@@ -39,8 +39,13 @@ std::string Pad(std::string text, size_t width) {
 
 }  // namespace
 
-Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player)
-    : entrants_(std::move(entrants)), schedule_(std::move(schedule)), per_player_(per_player) {}
+Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player,
+                     const Shard& shard)
+    : entrants_(std::move(entrants)),
+      schedule_(std::move(schedule)),
+      per_player_(per_player),
+      shard_(shard),
+      scheduled_(static_cast<int>(schedule_.Games(shard).size())) {}
 
 bool Standings::Add(const GameOutcome& game) { return games_.emplace(game.key, game).second; }
 
@@ -88,6 +93,23 @@ stats::Pentanomial Standings::PairsInScheduleOrder() const {
               OutcomeFor(second->second, second->second.seat[0] == player ? 0 : 1));
   }
   return pairs;
+}
+
+stats::Pentanomial Standings::CompletePairs() const {
+  const Pairing& p = schedule_.pairings.at(0);
+  return Tally(p.first, p.second).counts.pairs;
+}
+
+std::string Standings::FinalLine(const std::optional<stats::SprtResult>& sprt,
+                                 const std::string& note) const {
+  std::string line = "Games: " + std::to_string(Played()) + " of " + std::to_string(scheduled_);
+  if (!shard_.Whole()) line += " in " + ShardName(shard_);
+  line += note;
+  if (sprt)
+    line += sprt->decision != stats::SprtDecision::kNone
+                ? std::string(", SPRT ") + stats::DecisionName(sprt->decision) + " accepted"
+                : std::string(", SPRT: no decision");
+  return line + "\n";
 }
 
 std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const {
@@ -194,7 +216,7 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
   }
   nlohmann::ordered_json table = {{"type", "table"},
                                   {"games", Played()},
-                                  {"games_scheduled", schedule_.TotalGames()},
+                                  {"games_scheduled", scheduled_},
                                   {"pairings", pairings}};
   if (per_player_) table["players"] = players;
   table["sprt"] =

@@ -16,17 +16,27 @@ namespace referee::tournament {
 
 class Standings {
  public:
-  Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player);
+  // The games of `shard` are the ones scheduled.
+  Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player,
+            const Shard& shard = {});
 
   // A finished game; false when the same game was already there.
   bool Add(const GameOutcome& game);
   bool Has(const GameKey& key) const { return games_.count(key) > 0; }
   int Played() const { return static_cast<int>(games_.size()); }
+  int Scheduled() const { return scheduled_; }
+  const std::map<GameKey, GameOutcome>& Games() const { return games_; }
 
   // The pairs of pairing 0 that count for a sequential test: pair k once
   // pairs 0 to k are all complete, so that where a run stops does not
   // depend on the order in which games finished.
   stats::Pentanomial PairsInScheduleOrder() const;
+  // Every complete pair of pairing 0, in any order.
+  stats::Pentanomial CompletePairs() const;
+
+  // "Games: P of S", then `note`, then the test's state when there is one.
+  std::string FinalLine(const std::optional<stats::SprtResult>& sprt,
+                        const std::string& note = "") const;
 
   // The final table: a block per pairing, then per player in a round robin.
   std::string Text(const std::optional<stats::SprtResult>& sprt) const;
@@ -48,6 +58,8 @@ class Standings {
   std::vector<Entrant> entrants_;
   Schedule schedule_;
   bool per_player_;
+  Shard shard_;
+  int scheduled_;
   std::map<GameKey, GameOutcome> games_;
 };
 

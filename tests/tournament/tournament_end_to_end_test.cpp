@@ -1,6 +1,7 @@
 // curling-tournament as a user runs it: paired games kept line by line and
 // replayable alone, failures that lose games but not the run, runs stopped
-// and resumed, the sequential test, and bad usage.
+// and resumed, the sequential test, shards merged into one table, and bad
+// usage.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "referee/tournament/stats.h"
 #include "tests/support/packet_process.h"
 
 namespace {
@@ -189,6 +191,128 @@ TEST(Tournament, TheSequentialTestStopsAtTheSamePairWhateverTheConcurrency) {
   EXPECT_EQ(sprt[0], sprt[1]);
 }
 
+// The games of a results file by (pairing, pair, leg), without the thinking
+// times, which no two runs share.
+std::map<std::tuple<int, int, int>, nlohmann::json> GamesByKey(const std::string& path) {
+  std::map<std::tuple<int, int, int>, nlohmann::json> games;
+  for (nlohmann::json g : Games(Lines(path))) {
+    g.erase("time_ms");
+    games[{g["pairing"].get<int>(), g["pair"].get<int>(), g["leg"].get<int>()}] = g;
+  }
+  return games;
+}
+
+TEST(Tournament, ShardsMergeIntoTheWholeRunGameForGame) {
+  const Folder folder("tournament_shards");
+  // Three players, three pairings of three pairs: pair indices 0 to 8.
+  const std::vector<std::string> tournament = {"good=" + kMock + " good",
+                                               "hitter=" + kMock + " hitter",
+                                               "other=" + kMock + " good",
+                                               "--games",
+                                               "6",
+                                               "--ends",
+                                               "1",
+                                               "--seed",
+                                               "11"};
+  const auto run = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = tournament;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Tournament(args);
+  };
+  const auto merge = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "merge");
+    return Tournament(args);
+  };
+
+  // Step 1. The whole run, and the same tournament in four shards.
+  const packet::Finished whole = run({"--results", folder / "whole.jsonl"});
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  std::vector<std::string> shards;
+  for (int i = 0; i < 4; ++i) {
+    shards.push_back(folder / ("shard-" + std::to_string(i) + ".jsonl"));
+    const std::string shard = std::to_string(i) + "/4";
+    const packet::Finished part = run({"--shard", shard, "--results", shards.back()});
+    ASSERT_EQ(part.exit_code, 0) << part.err;
+    EXPECT_NE(part.out.find(" in shard " + shard), std::string::npos) << part.out;
+    const std::vector<nlohmann::json> lines = Lines(shards.back());
+    EXPECT_EQ(lines.front()["shard"], (nlohmann::json{{"index", i}, {"count", 4}}));
+    EXPECT_EQ(lines.back()["type"], "table");
+    for (const auto& g : Games(lines))  // pair index = pair * 3 pairings + pairing
+      EXPECT_EQ((g["pair"].get<int>() * 3 + g["pairing"].get<int>()) % 4, i) << g.dump();
+  }
+
+  // Step 2. Merged: the same games, the same table, text and JSON.
+  std::vector<std::string> args = shards;
+  args.insert(args.end(), {"--results", folder / "merged.jsonl"});
+  const packet::Finished merged = merge(args);
+  ASSERT_EQ(merged.exit_code, 0) << merged.err;
+  EXPECT_EQ(merged.err, "");
+  EXPECT_EQ(merged.out, whole.out);
+  EXPECT_NE(merged.out.find("Games: 18 of 18\n"), std::string::npos) << merged.out;
+  EXPECT_EQ(GamesByKey(folder / "merged.jsonl"), GamesByKey(folder / "whole.jsonl"));
+  EXPECT_EQ(GamesByKey(folder / "merged.jsonl").size(), 18u);
+  std::vector<std::string> as_json = shards;
+  as_json.push_back("--json");
+  const nlohmann::json table = nlohmann::json::parse(merge(as_json).out);
+  EXPECT_EQ(table, Lines(folder / "whole.jsonl").back());
+  EXPECT_EQ(table["players"].size(), 3u);
+
+  // Step 3. A shard given twice counts once; a shard left out is named.
+  const packet::Finished partial = merge({shards[0], shards[1], shards[3], shards[1]});
+  ASSERT_EQ(partial.exit_code, 0) << partial.err;
+  EXPECT_NE(partial.err.find("4 games found twice count once"), std::string::npos) << partial.err;
+  EXPECT_NE(partial.err.find("4 of 18 games are missing, in the pairs 2, 6 of the schedule: run "
+                             "(or --resume) shard 2/4"),
+            std::string::npos)
+      << partial.err;
+  EXPECT_NE(partial.out.find("Games: 14 of 18\n"), std::string::npos) << partial.out;
+
+  // Step 4. Files of another tournament are refused, saying what differs.
+  nlohmann::json header = Lines(shards[2]).front();
+  header["options"]["seed"] = 12;
+  std::ofstream(folder / "other.jsonl") << header.dump() << "\n";
+  const packet::Finished other = merge({shards[0], folder / "other.jsonl"});
+  EXPECT_EQ(other.exit_code, 2);
+  EXPECT_NE(other.err.find("other.jsonl is another tournament than " + shards[0] +
+                           ": --seed differs: the file has 12, " + shards[0] + " 11"),
+            std::string::npos)
+      << other.err;
+  EXPECT_EQ(other.out, "");
+
+  // Step 5. A shard's file resumes only as that shard.
+  const packet::Finished wrong = run({"--shard", "2/4", "--results", shards[1], "--resume"});
+  EXPECT_EQ(wrong.exit_code, 2);
+  EXPECT_NE(wrong.err.find("holds shard 1/4, this run shard 2/4"), std::string::npos) << wrong.err;
+}
+
+TEST(Tournament, AMergeReportsTheLlrOverEveryCompletePairAndDecidesNothing) {
+  const Folder folder("tournament_merge_sprt");
+  // Every other pair only (shard 0/2): a test in schedule order would stop
+  // counting at the first missing pair.
+  const std::string results = folder / "shard-0.jsonl";
+  const packet::Finished shard =
+      Tournament({"good=" + kMock + " good", "hitter=" + kMock + " hitter", "--games", "120",
+                  "--ends", "1", "--shard", "0/2", "--results", results, "--quiet"});
+  ASSERT_EQ(shard.exit_code, 0) << shard.err;
+  const packet::Finished merged =
+      Tournament({"merge", results, "--sprt", "elo0=0,elo1=50", "--json"});
+  ASSERT_EQ(merged.exit_code, 0) << merged.err;
+  const nlohmann::json table = nlohmann::json::parse(merged.out);
+  const nlohmann::json& counts = table["pairings"][0]["pentanomial"];
+  referee::stats::Pentanomial pairs;
+  for (size_t k = 0; k < 5; ++k) pairs.counts[k] = counts[k].get<int64_t>();
+  ASSERT_EQ(pairs.Pairs(), 30);
+  const referee::stats::SprtResult expected = referee::stats::Sprt(pairs, {0.0, 50.0, 0.05, 0.05});
+  // Past the bound that would stop a run, and still no decision.
+  EXPECT_GE(expected.llr, expected.upper_bound);
+  EXPECT_DOUBLE_EQ(table["sprt"]["llr"].get<double>(), expected.llr);
+  EXPECT_EQ(table["sprt"]["decision"], "none");
+  const packet::Finished text = Tournament({"merge", results, "--sprt", "elo0=0,elo1=50"});
+  EXPECT_NE(text.out.find(": no decision\nGames: 60 of 120, SPRT: no decision\n"),
+            std::string::npos)
+      << text.out;
+}
+
 TEST(Tournament, BadUsageExitsTwoBeforeAnyGame) {
   const Folder folder("tournament_usage");
   const std::string good = kMock + " good";
@@ -201,6 +325,11 @@ TEST(Tournament, BadUsageExitsTwoBeforeAnyGame) {
       {{good, good, "--sprt", "elo0=10,elo1=10"}, "--sprt"},
       {{good, good, "--sprt", "elo0=0,elo1=10,alpha=0.6"}, "--sprt"},
       {{good, good, "--sprt", "elo1=10"}, "elo0 and elo1"},
+      {{good, good, "--sprt", "elo0=0,elo1=10", "--shard", "0/2"},
+       "--sprt needs the games in order"},
+      {{good, good, "--shard", "2/2"}, "--shard: '2/2' is not I/N"},
+      {{"merge", folder / "r.jsonl", "--games", "4"}, "--games is not for --merge"},
+      {{"--merge", folder / "none.jsonl"}, "cannot read"},
   };
   for (const auto& [args, message] : cases) {
     std::vector<std::string> all = args;

@@ -1,10 +1,13 @@
-// The parts of a tournament that need no game: naming the players and the
-// schedule with its seeds.
+// The parts of a tournament that need no game: naming the players, the
+// schedule with its seeds and shards, option texts, and what a results
+// file's header says.
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "referee/tournament/entrants.h"
+#include "referee/tournament/options.h"
+#include "referee/tournament/results.h"
 #include "referee/tournament/schedule.h"
 
 namespace referee::tournament {
@@ -83,6 +86,93 @@ TEST(Schedule, GameSeedsAreFixedDistinctAndExactInJson) {
         seeds.insert(seed);
       }
   EXPECT_EQ(seeds.size(), 3u * 10 * 100);
+}
+
+TEST(Schedule, ShardsPartitionTheScheduleByPairIndexWithBothLegsTogether) {
+  const Schedule schedules[] = {MakeSchedule(2, false, 24), MakeSchedule(4, false, 7),
+                                MakeSchedule(5, true, 3)};
+  for (const Schedule& schedule : schedules) {
+    const std::vector<GameKey> all = schedule.Games();
+    for (int count : {1, 2, 3, 4, 7, 100}) {
+      std::set<GameKey> seen;
+      for (int index = 0; index < count; ++index) {
+        const std::vector<GameKey> games = schedule.Games({index, count});
+        for (size_t g = 0; g < games.size(); ++g) {
+          const GameKey& key = games[g];
+          EXPECT_EQ(schedule.PairIndex(key) % count, index);
+          EXPECT_TRUE(seen.insert(key).second) << "a game in two shards";
+          // In schedule order, the legs of a pair next to each other.
+          if (g > 0) {
+            EXPECT_LT(schedule.PairIndex(games[g - 1]) * 2 + games[g - 1].leg,
+                      schedule.PairIndex(key) * 2 + key.leg);
+          }
+          if (key.leg == 0) {
+            ASSERT_LT(g + 1, games.size());
+            EXPECT_EQ(games[g + 1].pair, key.pair);
+            EXPECT_EQ(games[g + 1].pairing, key.pairing);
+          }
+        }
+      }
+      EXPECT_EQ(seen, std::set<GameKey>(all.begin(), all.end())) << count << " shards";
+    }
+    // Games that are not in the schedule are in no shard.
+    const int pairings = static_cast<int>(schedule.pairings.size());
+    for (const GameKey& key : {GameKey{pairings, 0, 0}, GameKey{0, schedule.pairs_per_pairing, 0},
+                               GameKey{0, 0, 2}, GameKey{-1, 0, 0}, GameKey{0, -1, 1}})
+      EXPECT_FALSE(schedule.Holds(key)) << key.pairing << "/" << key.pair << "/" << key.leg;
+  }
+}
+
+TEST(Options, ShardIsIndexSlashCount) {
+  const std::pair<const char*, std::optional<Shard>> cases[] = {
+      {"0/1", Shard{0, 1}},    {"3/4", Shard{3, 4}},   {"999999/1000000", Shard{999999, 1000000}},
+      {"4/4", std::nullopt},   {"1/0", std::nullopt},  {"-1/4", std::nullopt},
+      {"1", std::nullopt},     {"1/", std::nullopt},   {"/4", std::nullopt},
+      {"1/4x", std::nullopt},  {" 1/4", std::nullopt}, {"1/1000001", std::nullopt},
+      {"1/2/3", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string error;
+    const std::optional<Shard> shard = ParseShard(text, error);
+    EXPECT_EQ(shard, expected) << text;
+    EXPECT_EQ(error.empty(), expected.has_value()) << text << ": " << error;
+  }
+}
+
+TEST(Results, AHeaderSaysItsTournamentAndItsShard) {
+  Identity id;
+  id.entrants = {{"a", "/bin/true"}, {"b", "/bin/true -x"}, {"c", "/bin/ls"}};
+  id.games = 7;
+  id.seed = ~uint64_t{0};
+  id.ends = 4;
+  id.time_seconds = 12.5;
+  id.noise = 0.1;
+  id.gauntlet = true;
+  const Schedule schedule = MakeSchedule(3, true, 7);
+  for (const Shard shard : {Shard{}, Shard{2, 5}}) {
+    // Written and read back through JSON text, as a file holds it.
+    const nlohmann::json header = nlohmann::json::parse(HeaderLine(id, schedule, shard).dump());
+    EXPECT_EQ(ShardOf(header), shard);
+    const Identity back = IdentityFromHeader(header);
+    EXPECT_EQ(WhatDiffers(header, back, schedule), "");
+    EXPECT_EQ(back.seed, id.seed);
+    EXPECT_EQ(back.time_seconds, id.time_seconds);
+    EXPECT_EQ(back.entrants[1].command, id.entrants[1].command);
+  }
+  EXPECT_EQ(ShardName({2, 5}), "shard 2/5");
+
+  // What differs is said, with the other side named as asked.
+  Identity other = id;
+  other.noise = 0.2;
+  const nlohmann::json header = nlohmann::json::parse(HeaderLine(id, schedule).dump());
+  EXPECT_EQ(WhatDiffers(header, other, schedule, "first.jsonl"),
+            "--noise differs: the file has 0.1, first.jsonl 0.2");
+  nlohmann::json bad = header;
+  bad["shard"] = {{"index", 5}, {"count", 5}};
+  EXPECT_THROW(ShardOf(bad), std::runtime_error);
+  bad = header;
+  bad["options"].erase("seed");
+  EXPECT_THROW(IdentityFromHeader(bad), std::runtime_error);
 }
 
 }  // namespace
