@@ -38,6 +38,12 @@ class Progress {
  public:
   Progress(bool quiet, int total) : quiet_(quiet), total_(total), tty_(::isatty(2) == 1) {}
 
+  // Takes the table drawn in place off the terminal, before the final one.
+  void Clear() {
+    if (tty_ && lines_ > 0) std::cerr << "\033[" << lines_ << "A\033[J" << std::flush;
+    lines_ = 0;
+  }
+
   void Show(const Standings& standings, int done_at_start,
             const std::optional<stats::SprtResult>& sprt, bool force) {
     const auto now = Clock::now();
@@ -110,6 +116,7 @@ class Run {
 
     // Step 3. The table; a complete or decided run also keeps it in the file.
     const bool complete = standings_.Played() == standings_.Scheduled() || Decided();
+    progress_.Clear();
     if (s_.json)
       std::cout << LineText(standings_.Json(sprt_)) << std::endl;
     else
