@@ -91,13 +91,22 @@ class Run {
         progress_(settings.quiet || settings.json, standings_.Scheduled()) {}
 
   int Go() {
-    // Step 1. The results file: a new one, or the games of the one resumed.
+    // Step 1. The records' folder, then the results file: a new one, or the
+    // games of the one resumed. Either failing is bad usage, before any game.
+    if (!s_.records_dir.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(s_.records_dir, error);
+      if (error || !std::filesystem::is_directory(s_.records_dir)) {
+        std::cerr << "curling-tournament: --records: cannot make the folder " << s_.records_dir
+                  << (error ? ": " + error.message() : ": a file of that name exists") << "\n";
+        return 2;
+      }
+    }
     if (const int status = OpenResults(); status != 0) return status;
     const int done_at_start = standings_.Played();
     std::deque<GameKey> queue;
     for (const GameKey& key : s_.schedule.Games(s_.shard))
       if (!standings_.Has(key)) queue.push_back(key);
-    if (!s_.records_dir.empty()) std::filesystem::create_directories(s_.records_dir);
     stop::Install();
     CheckSprt();
 
@@ -142,6 +151,12 @@ class Run {
   int OpenResults() {
     namespace fs = std::filesystem;
     const bool exists = fs::exists(s_.results_path);
+    // A device or a pipe is no results file: reading it to its end may never end.
+    if (exists && s_.resume && !fs::is_regular_file(s_.results_path)) {
+      std::cerr << "curling-tournament: " << s_.results_path
+                << " is not a regular file: nothing to resume\n";
+      return 2;
+    }
     try {
       if (exists && !s_.resume) {
         std::cerr << "curling-tournament: " << s_.results_path

@@ -339,6 +339,10 @@ TEST(Tournament, BadUsageExitsTwoBeforeAnyGame) {
     EXPECT_NE(f.err.find(message), std::string::npos) << f.err;
     EXPECT_FALSE(fs::exists(folder / "r.jsonl")) << message;
   }
+  // A device is no results file: resuming it must not read it for ever.
+  const packet::Finished device = Tournament({good, good, "--resume", "--results", "/dev/null"});
+  EXPECT_EQ(device.exit_code, 2);
+  EXPECT_NE(device.err.find("not a regular file"), std::string::npos) << device.err;
 }
 
 }  // namespace
