@@ -1,6 +1,5 @@
 // curling-match: plays one game between two player programs.
 #include <CLI/CLI.hpp>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -15,13 +14,6 @@
 namespace {
 
 constexpr double kMaxTimeSeconds = 1e7;
-
-// The curling-player that sits next to this program.
-std::string BundledPlayer() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (self.parent_path() / "curling-player").string();
-}
 
 int Usage(const std::string& message) { return referee::cli::Usage("curling-match", message); }
 
@@ -85,7 +77,7 @@ int main(int argc, char** argv) {
   referee::GameSetup setup;
   for (int t = 0; t < 2; ++t) {
     const char team = t == 0 ? 'A' : 'B';
-    if (names[t].empty()) names[t] = BundledPlayer();
+    if (names[t].empty()) names[t] = referee::ProgramBeside("curling-player");
     setup.players[t].name = names[t];
     setup.players[t].command = referee::SplitCommandLine(names[t]);
     if (setup.players[t].command.empty())

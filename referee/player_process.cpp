@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "referee/stop_signals.h"
@@ -228,6 +229,12 @@ std::string RunProblem(const std::string& path) {
 }
 
 }  // namespace
+
+std::string ProgramBeside(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (self.parent_path() / name).string();
+}
 
 std::string ResolveProgram(const std::string& program, std::string& problem) {
   problem = "no such program";

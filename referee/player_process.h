@@ -82,6 +82,10 @@ class PlayerProcess {
 // variables; no command substitution). Empty on a syntax error.
 std::vector<std::string> SplitCommandLine(const std::string& command);
 
+// The program called `name` in the folder of the running program: the
+// referee's programs find each other (and the bundled player) there.
+std::string ProgramBeside(const std::string& name);
+
 // Where `program` would be run from: itself if it has a slash, else the
 // first file of that name on PATH. Sets `problem` ("no such program",
 // "is a directory", "is not executable") and returns "" when it cannot run.

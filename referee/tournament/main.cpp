@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <filesystem>
 #include <iostream>
 #include <thread>
 
 #include "referee/cli_checks.h"
+#include "referee/player_process.h"
 #include "referee/rules.h"
 #include "referee/tournament/entrants.h"
 #include "referee/tournament/merge.h"
@@ -128,10 +128,7 @@ int main(int argc, char** argv) {
   id.sprt = sprt_text;
   settings.schedule =
       referee::tournament::MakeSchedule(static_cast<int>(id.entrants.size()), gauntlet, games);
-  std::error_code ignored;
-  settings.match_program =
-      (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "curling-match")
-          .string();
+  settings.match_program = referee::ProgramBeside("curling-match");
   settings.game_options = {"--ends", std::to_string(ends), "--noise",
                            app["--noise"]->as<std::string>()};
   if (id.time_seconds)
