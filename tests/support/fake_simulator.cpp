@@ -33,9 +33,11 @@ extern "C" int Simulation(GameState* state, ShotVelocity shot, float error, uint
   sim.simulated.push_back({*state, shot, error, seed, time_limit_ms});
   const ShotTarget aimed{shot.vx, shot.vy, shot.curl};
   const int32_t thrown = state->shot_num;
+  // Like the library: a shot_num outside 0 to 15 is refused, state untouched.
+  if (thrown < 0 || thrown >= 16) return -1;
   if (sim.outcome) {
     sim.outcome(*state, aimed);
-  } else if (thrown >= 0 && thrown < 16) {
+  } else {
     state->stones[thrown] = StonePosition{shot.vx, shot.vy};
   }
   state->shot_num = thrown + 1;
