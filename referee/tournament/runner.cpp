@@ -14,6 +14,7 @@
 
 #include "referee/record.h"
 #include "referee/stop_signals.h"
+#include "referee/tournament/sequential_test.h"
 #include "referee/tournament/standings.h"
 #include "referee/tournament/worker.h"
 
@@ -88,7 +89,9 @@ class Run {
         standings_(settings.identity.entrants, settings.schedule,
                    !settings.identity.gauntlet && settings.identity.entrants.size() > 2,
                    settings.shard),
-        progress_(settings.quiet || settings.json, standings_.Scheduled()) {}
+        progress_(settings.quiet || settings.json, standings_.Scheduled()) {
+    if (settings.sprt) sequential_test_.emplace(*settings.sprt);
+  }
 
   int Go() {
     // Step 1. The records' folder, then the results file: a new one, or the
@@ -279,7 +282,9 @@ class Run {
   }
 
   void CheckSprt() {
-    if (s_.sprt) sprt_ = stats::Sprt(standings_.PairsInScheduleOrder(), *s_.sprt);
+    if (!sequential_test_) return;
+    sequential_test_->Update(standings_);
+    sprt_ = sequential_test_->Result();
   }
 
   // Stops every running game; their curling-match processes kill their players.
@@ -296,6 +301,7 @@ class Run {
   Progress progress_;
   std::unique_ptr<RecordFile> results_;
   std::map<int, Worker> running_;  // by output descriptor
+  std::optional<SequentialTest> sequential_test_;
   std::optional<stats::SprtResult> sprt_;
 };
 

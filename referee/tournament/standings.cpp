@@ -82,17 +82,14 @@ std::vector<Standings::Row> Standings::Rows() const {
   return rows;
 }
 
-stats::Pentanomial Standings::PairsInScheduleOrder() const {
-  stats::Pentanomial pairs;
+std::optional<std::pair<stats::Outcome, stats::Outcome>> Standings::FirstPairingPair(
+    int pair) const {
   const int player = schedule_.pairings.at(0).first;
-  for (int pair = 0; pair < schedule_.pairs_per_pairing; ++pair) {
-    const auto first = games_.find({0, pair, 0});
-    const auto second = games_.find({0, pair, 1});
-    if (first == games_.end() || second == games_.end()) break;
-    pairs.Add(OutcomeFor(first->second, first->second.seat[0] == player ? 0 : 1),
-              OutcomeFor(second->second, second->second.seat[0] == player ? 0 : 1));
-  }
-  return pairs;
+  const auto first = games_.find({0, pair, 0});
+  const auto second = games_.find({0, pair, 1});
+  if (first == games_.end() || second == games_.end()) return std::nullopt;
+  return std::pair{OutcomeFor(first->second, first->second.seat[0] == player ? 0 : 1),
+                   OutcomeFor(second->second, second->second.seat[0] == player ? 0 : 1)};
 }
 
 stats::Pentanomial Standings::CompletePairs() const {

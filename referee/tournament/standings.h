@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "referee/tournament/results.h"
@@ -27,10 +28,9 @@ class Standings {
   int Scheduled() const { return scheduled_; }
   const std::map<GameKey, GameOutcome>& Games() const { return games_; }
 
-  // The pairs of pairing 0 that count for a sequential test: pair k once
-  // pairs 0 to k are all complete, so that where a run stops does not
-  // depend on the order in which games finished.
-  stats::Pentanomial PairsInScheduleOrder() const;
+  // The two results of pair `pair` of pairing 0 for its first player, once
+  // both games are played.
+  std::optional<std::pair<stats::Outcome, stats::Outcome>> FirstPairingPair(int pair) const;
   // Every complete pair of pairing 0, in any order.
   stats::Pentanomial CompletePairs() const;
 

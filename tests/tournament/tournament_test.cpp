@@ -9,6 +9,8 @@
 #include "referee/tournament/options.h"
 #include "referee/tournament/results.h"
 #include "referee/tournament/schedule.h"
+#include "referee/tournament/sequential_test.h"
+#include "referee/tournament/standings.h"
 
 namespace referee::tournament {
 namespace {
@@ -173,6 +175,53 @@ TEST(Results, AHeaderSaysItsTournamentAndItsShard) {
   bad = header;
   bad["options"].erase("seed");
   EXPECT_THROW(IdentityFromHeader(bad), std::runtime_error);
+}
+
+// Pairs completed out of schedule order (as concurrent games end) leave the
+// test where pairs completed one by one would: at the first pair whose LLR
+// crosses a bound, not at the pair being read when the crossing is seen.
+TEST(SequentialTest, StopsAtTheFirstCrossingPairWhateverTheOrderOfCompletion) {
+  constexpr int kPairs = 60;
+  const Schedule schedule = MakeSchedule(2, false, 2 * kPairs);
+  const stats::SprtParameters parameters{0.0, 50.0};
+  // Player 0 wins both games of a pair, except that every third pair is split.
+  const auto game = [](int pair, int leg) {
+    GameOutcome g;
+    g.key = {0, pair, leg};
+    g.seat = leg == 0 ? std::array{0, 1} : std::array{1, 0};
+    const bool split = pair % 3 == 2 && leg == 1;
+    g.winner = (leg == 0) == !split ? 0 : 1;
+    return g;
+  };
+
+  // Step 1. In order: the pair where the test decides, and its result.
+  Standings in_order({{"a", "a"}, {"b", "b"}}, schedule, false);
+  SequentialTest one_by_one(parameters);
+  int decided_at = -1;
+  for (int pair = 0; pair < kPairs && decided_at < 0; ++pair) {
+    in_order.Add(game(pair, 0));
+    in_order.Add(game(pair, 1));
+    one_by_one.Update(in_order);
+    if (one_by_one.Decided()) decided_at = pair;
+  }
+  ASSERT_GT(decided_at, 0);
+  ASSERT_LT(decided_at, kPairs - 1);
+
+  // Step 2. Last pair first: nothing is read until pair 0 is complete, then
+  // everything up to the crossing and no further.
+  Standings backwards({{"a", "a"}, {"b", "b"}}, schedule, false);
+  SequentialTest test(parameters);
+  for (int pair = kPairs - 1; pair >= 0; --pair) {
+    backwards.Add(game(pair, 1));
+    backwards.Add(game(pair, 0));
+    test.Update(backwards);
+    if (pair > 0) {
+      EXPECT_FALSE(test.Decided()) << pair;
+    }
+  }
+  EXPECT_EQ(test.Result().decision, stats::SprtDecision::kH1);
+  EXPECT_EQ(test.Result().llr, one_by_one.Result().llr);
+  EXPECT_NE(test.Result().llr, stats::Sprt(backwards.CompletePairs(), parameters).llr);
 }
 
 }  // namespace
