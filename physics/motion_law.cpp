@@ -98,6 +98,19 @@ Motion start_motion(double x, double y, double vx, double vy, int spin, double t
 Kinematics evaluate(const Motion& m, double t) {
   assert(!(t < m.start_time));
   Kinematics s{};
+  // Step 1. At the start the law needs no logarithm, power or turn.
+  if (t == m.start_time) {
+    s.x = m.x0;
+    s.y = m.y0;
+    s.vx = m.v0 * m.hx;
+    s.vy = m.v0 * m.hy;
+    s.speed = m.v0;
+    s.path_left = m.u0 * m.v0 / ((2.0 + p) * c);
+    s.accel_bound = kAccelAtHalfSpeed * m.v0 / m.u0;
+    s.horizon = m.u0 * kHalvingFraction / ((1.0 + p) * c);
+    s.moving = true;
+    return s;
+  }
   const double u = m.u0 - (1.0 + p) * c * (t - m.start_time);
   if (!(u > 0.0) || t >= m.stop_time) {
     s.x = m.rest_x;
