@@ -69,11 +69,14 @@ PairSet overlapping_pairs(const Scene& scene) {
   PairSet pairs;
   for (uint32_t rest = scene.in_play; rest != 0; rest &= rest - 1) {
     const int i = std::countr_zero(rest);
+    const Kinematics& a = scene.stones[i].now;
     for (uint32_t others = rest & (rest - 1); others != 0; others &= others - 1) {
       const int j = std::countr_zero(others);
-      if (squared_distance(scene.stones[i].now, scene.stones[j].now) <
-          kOverlapDistance * kOverlapDistance)
-        pairs.add(i, j);
+      const Kinematics& b = scene.stones[j].now;
+      // Most pairs are that far apart along the sheet alone (a cheap test
+      // that never disagrees with the full one).
+      if (std::fabs(b.y - a.y) >= kOverlapDistance) continue;
+      if (squared_distance(a, b) < kOverlapDistance * kOverlapDistance) pairs.add(i, j);
     }
   }
   return pairs;
