@@ -21,7 +21,7 @@ StonePosition stored_position(const Scene& scene, int i) {
 }  // namespace
 
 ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_ms,
-                      int iteration_cap) {
+                      int iteration_cap, ShotObserver* observer) {
   assert(state.shot_num >= 0 && state.shot_num < kStoneCount);
   assert(std::isfinite(played.vx) && std::isfinite(played.vy) && time_limit_ms >= -1);
   Scene scene;
@@ -33,7 +33,7 @@ ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_
   scene.release(thrown, sheet::kReleaseX, sheet::kReleaseY, played.vx, played.vy,
                 spin_of_curl(played.curl));
   const double limit = time_limit_ms < 0 ? -1.0 : time_limit_ms / 1000.0;
-  const ShotOutcome outcome = run_shot(scene, limit, iteration_cap);
+  const ShotOutcome outcome = run_shot(scene, limit, iteration_cap, observer);
 
   for (int i = 0; i <= thrown; ++i) state.stones[i] = stored_position(scene, i);
   state.shot_num = thrown + 1;

@@ -92,8 +92,10 @@ void Scene::release(int i, double x, double y, double vx, double vy, int spin) {
   thrown = i;
 }
 
-ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
+ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap,
+                     ShotObserver* observer) {
   assert(scene.thrown >= 0 && scene.thrown < kStoneCount && scene.is_in_play(scene.thrown));
+  if (observer) observer->started(scene);
   Stone* const stones = scene.stones;
   uint32_t& in_play = scene.in_play;
   uint32_t moving = 0;
@@ -146,6 +148,7 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
       if (leaves_play(stones[i].now)) {
         in_play &= ~bit(i);
         moving &= ~bit(i);
+        if (observer) observer->left_play(t, i);
       }
     }
 
@@ -195,6 +198,7 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
                    (b.now.moving ? bit(j) : 0u);
           motion_changed(i);
           motion_changed(j);
+          if (observer) observer->collided(t, i, j, scene);
           if (!a.now.moving) break;
           partners = partners_of(i) & bits_above(j);
         }
@@ -240,6 +244,7 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
         moving &= ~bit(i);
         if (fate == Fate::kLeavesPlay) {
           in_play &= ~bit(i);
+          if (observer) observer->leaves_play_untouched(t, i);
         } else {
           advance_to(stones[i], stones[i].motion.stop_time);
         }
@@ -274,15 +279,21 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
   // may have stopped right after a step that took one onto a line.
   for (uint32_t m = moving; m != 0; m &= m - 1) {
     const int i = std::countr_zero(m);
-    if (leaves_play(stones[i].now)) in_play &= ~bit(i);
+    if (leaves_play(stones[i].now)) {
+      in_play &= ~bit(i);
+      if (observer) observer->left_play(t, i);
+    }
   }
 
   // Step 8. The thrown stone that rests short of the far hog line without
   // having hit a stone leaves play.
   const int thrown = scene.thrown;
   if (scene.is_in_play(thrown) && (moving & bit(thrown)) == 0 && !thrown_hit &&
-      short_of_far_hog_line(stones[thrown].now.y))
+      short_of_far_hog_line(stones[thrown].now.y)) {
     in_play &= ~bit(thrown);
+    if (observer) observer->removed_at_rest(thrown);
+  }
+  outcome.time = t;
   return outcome;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "physics/shot_observer.h"
 #include "physics/stone.h"
 
 namespace curlsim {
@@ -49,12 +50,18 @@ struct ShotOutcome {
   int collisions = 0;
   int iterations = 0;
   ShotEnd end = ShotEnd::kAtRest;
+  // Simulated time at which the loop stopped: the time limit, or the moment
+  // the work cap stopped every stone. (At rest, stones that nothing could
+  // touch any more may have been sent to their rest points sooner.)
+  double time = 0.0;
 };
 
 // Runs the shot until every stone rests, or until time_limit seconds after
 // the release when time_limit >= 0, or until iteration_cap iterations. Stones
 // that leave play are taken out of `in_play`; a stone stopped early is not
-// judged. Tests lower the cap to reach it.
-ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap = kIterationCap);
+// judged. Tests lower the cap to reach it. An observer, when given, is told
+// of every contact and every stone that leaves play.
+ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap = kIterationCap,
+                     ShotObserver* observer = nullptr);
 
 }  // namespace curlsim
