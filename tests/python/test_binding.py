@@ -122,8 +122,8 @@ class Functions(unittest.TestCase):
         self.assertLess(state.stones[0].y, curlsim.RELEASE_Y)
 
     def test_motion_is_the_shot_that_simulate_plays(self):
-        # A takeout of a stone on the tee: the thrown stone strikes it and
-        # sends it out over the back line. The buffers start too small for it.
+        # A hit on a stone on the tee: the struck stone stays in the house, the
+        # thrown one runs on out of play. The buffers start too small for it.
         state = state_with_stones(1, (curlsim.TEE_X, curlsim.TEE_Y))
         shot = curlsim.create_shot(curlsim.TEE_X, 2.0, 1)
         expected = state.copy()
