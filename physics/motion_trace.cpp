@@ -261,7 +261,7 @@ TracedShot trace_shot(GameState& state, ShotVelocity played, int32_t time_limit_
   assert((buffers.frames != nullptr || buffers.frame_capacity == 0) &&
          (buffers.events != nullptr || buffers.event_capacity == 0));
   MotionTrace trace(buffers);
-  const ShotOutcome outcome = play_shot(state, played, time_limit_ms, kIterationCap, &trace);
+  const ShotOutcome outcome = play_shot(state, played, time_limit_ms, trace);
   return trace.finish(outcome, state);
 }
 

@@ -12,8 +12,11 @@ namespace curlsim {
 // Plays `played` exactly (no execution error) from the release point on
 // `state`, whose shot_num must lie in 0 to 15 and the velocity be finite, and
 // writes the position after the shot. time_limit_ms: -1 or a limit >= 0.
-// The observer, when given, follows the shot loop (physics/shot_observer.h).
 ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_ms,
-                      int iteration_cap = kIterationCap, ShotObserver* observer = nullptr);
+                      int iteration_cap = kIterationCap);
+
+// The same shot, its loop telling an observer (physics/shot_observer.h).
+ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_ms,
+                      ShotObserver& observer);
 
 }  // namespace curlsim

@@ -59,9 +59,11 @@ struct ShotOutcome {
 // Runs the shot until every stone rests, or until time_limit seconds after
 // the release when time_limit >= 0, or until iteration_cap iterations. Stones
 // that leave play are taken out of `in_play`; a stone stopped early is not
-// judged. Tests lower the cap to reach it. An observer, when given, is told
-// of every contact and every stone that leaves play.
-ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap = kIterationCap,
-                     ShotObserver* observer = nullptr);
+// judged. Tests lower the cap to reach it.
+ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap = kIterationCap);
+
+// The same loop, telling an observer of every contact and every stone that
+// leaves play. (A loop of its own, so that the one above stays as it was.)
+ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap, ShotObserver& observer);
 
 }  // namespace curlsim
