@@ -2,7 +2,8 @@
 SHELL := /bin/bash
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 \
-            libbenchmark-dev libcli11-dev nlohmann-json3-dev slurmctld slurmd slurm-client munge
+            libbenchmark-dev libcli11-dev nlohmann-json3-dev slurmctld slurmd slurm-client munge \
+            chromium
 
 .PHONY: all deps build play test test-asan bench ladder clean
 
@@ -22,9 +23,11 @@ build: deps
 	cmake --preset release
 	cmake --build --preset release
 
-# The main job: one full ten-end match of the bundled player against itself.
+# The main job: one full ten-end match of the bundled player against itself,
+# its record and its report (a page for any browser).
 play: build
-	./build/bin/curling-match --record match.jsonl $(MATCH_ARGS)
+	./build/bin/curling-match --record match.jsonl --report match.html $(MATCH_ARGS)
+	@echo "report: $(CURDIR)/match.html"
 
 # The bundled player in a gauntlet against the three baselines, 400 games each.
 ladder: build

@@ -18,10 +18,10 @@ StonePosition stored_position(const Scene& scene, int i) {
   return {x, y};
 }
 
-}  // namespace
-
-ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_ms,
-                      int iteration_cap) {
+// The record into a scene, the loop (`run` plays it), the scene back.
+template <typename RunShot>
+ShotOutcome play_shot_with(GameState& state, ShotVelocity played, int32_t time_limit_ms,
+                           RunShot run) {
   assert(state.shot_num >= 0 && state.shot_num < kStoneCount);
   assert(std::isfinite(played.vx) && std::isfinite(played.vy) && time_limit_ms >= -1);
   Scene scene;
@@ -33,11 +33,27 @@ ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_
   scene.release(thrown, sheet::kReleaseX, sheet::kReleaseY, played.vx, played.vy,
                 spin_of_curl(played.curl));
   const double limit = time_limit_ms < 0 ? -1.0 : time_limit_ms / 1000.0;
-  const ShotOutcome outcome = run_shot(scene, limit, iteration_cap);
+  const ShotOutcome outcome = run(scene, limit);
 
   for (int i = 0; i <= thrown; ++i) state.stones[i] = stored_position(scene, i);
   state.shot_num = thrown + 1;
   return outcome;
+}
+
+}  // namespace
+
+ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_ms,
+                      int iteration_cap) {
+  return play_shot_with(state, played, time_limit_ms, [&](Scene& scene, double limit) {
+    return run_shot(scene, limit, iteration_cap);
+  });
+}
+
+ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_ms,
+                      ShotObserver& observer) {
+  return play_shot_with(state, played, time_limit_ms, [&](Scene& scene, double limit) {
+    return run_shot(scene, limit, kIterationCap, observer);
+  });
 }
 
 }  // namespace curlsim

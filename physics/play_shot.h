@@ -15,4 +15,8 @@ namespace curlsim {
 ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_ms,
                       int iteration_cap = kIterationCap);
 
+// The same shot, its loop telling an observer (physics/shot_observer.h).
+ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_ms,
+                      ShotObserver& observer);
+
 }  // namespace curlsim

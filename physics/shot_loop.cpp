@@ -95,8 +95,23 @@ void Scene::release(int i, double x, double y, double vx, double vy, int spin) {
   thrown = i;
 }
 
-ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
+namespace {
+
+// Simulation's loop tells no one: with this observer every call to it
+// compiles away, and the loop is the same code as without any.
+struct NoObserver {
+  void started(const Scene&) {}
+  void collided(double, int, int, const Scene&) {}
+  void left_play(double, int) {}
+  void leaves_play_untouched(double, int) {}
+  void removed_at_rest(int) {}
+};
+
+template <typename Observer>
+ShotOutcome run_shot_told(Scene& scene, double time_limit, int iteration_cap,
+                          Observer& observer) {
   assert(scene.thrown >= 0 && scene.thrown < kStoneCount && scene.is_in_play(scene.thrown));
+  observer.started(scene);
   Stone* const stones = scene.stones;
   uint32_t& in_play = scene.in_play;
   uint32_t moving = 0;
@@ -149,6 +164,7 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
       if (leaves_play(stones[i].now)) {
         in_play &= ~bit(i);
         moving &= ~bit(i);
+        observer.left_play(t, i);
       }
     }
 
@@ -198,6 +214,7 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
                    (b.now.moving ? bit(j) : 0u);
           motion_changed(i);
           motion_changed(j);
+          observer.collided(t, i, j, scene);
           if (!a.now.moving) break;
           partners = partners_of(i) & bits_above(j);
         }
@@ -243,6 +260,7 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
         moving &= ~bit(i);
         if (fate == Fate::kLeavesPlay) {
           in_play &= ~bit(i);
+          observer.leaves_play_untouched(t, i);
         } else {
           advance_to(stones[i], stones[i].motion.stop_time);
         }
@@ -277,16 +295,36 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
   // may have stopped right after a step that took one onto a line.
   for (uint32_t m = moving; m != 0; m &= m - 1) {
     const int i = std::countr_zero(m);
-    if (leaves_play(stones[i].now)) in_play &= ~bit(i);
+    if (leaves_play(stones[i].now)) {
+      in_play &= ~bit(i);
+      observer.left_play(t, i);
+    }
   }
 
   // Step 8. The thrown stone that rests short of the far hog line without
   // having hit a stone leaves play.
   const int thrown = scene.thrown;
   if (scene.is_in_play(thrown) && (moving & bit(thrown)) == 0 && !thrown_hit &&
-      short_of_far_hog_line(stones[thrown].now.y))
+      short_of_far_hog_line(stones[thrown].now.y)) {
     in_play &= ~bit(thrown);
+    observer.removed_at_rest(thrown);
+  }
+  outcome.time = t;
   return outcome;
+}
+
+}  // namespace
+
+// Flattened: the step bounds, the contact step and the motion law inline
+// into this loop, as they did when it was their only caller (the traced loop
+// below calls them too, which would otherwise leave them out of line).
+[[gnu::flatten]] ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
+  NoObserver none;
+  return run_shot_told(scene, time_limit, iteration_cap, none);
+}
+
+ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap, ShotObserver& observer) {
+  return run_shot_told(scene, time_limit, iteration_cap, observer);
 }
 
 }  // namespace curlsim

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "physics/shot_observer.h"
 #include "physics/stone.h"
 
 namespace curlsim {
@@ -49,6 +50,10 @@ struct ShotOutcome {
   int collisions = 0;
   int iterations = 0;
   ShotEnd end = ShotEnd::kAtRest;
+  // Simulated time at which the loop stopped: the time limit, or the moment
+  // the work cap stopped every stone. (At rest, stones that nothing could
+  // touch any more may have been sent to their rest points sooner.)
+  double time = 0.0;
 };
 
 // Runs the shot until every stone rests, or until time_limit seconds after
@@ -56,5 +61,9 @@ struct ShotOutcome {
 // that leave play are taken out of `in_play`; a stone stopped early is not
 // judged. Tests lower the cap to reach it.
 ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap = kIterationCap);
+
+// The same loop, telling an observer of every contact and every stone that
+// leaves play. (A loop of its own, so that the one above stays as it was.)
+ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap, ShotObserver& observer);
 
 }  // namespace curlsim

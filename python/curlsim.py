@@ -20,6 +20,8 @@ Functions::
                                                plays the shot on `state` in place
     perturb_shot(velocity, error, seed) -> ShotVelocity
                                                the velocity simulate would play
+    simulate_motion(state, velocity, interval, error=0.0, seed=0, time_limit_ms=-1)
+                    -> (int, frames, events)   simulate, and the motion of the shot
 
 Example: a draw to the tee, played on an empty end::
 
@@ -42,7 +44,8 @@ import os
 
 __all__ = [
     "StonePosition", "GameState", "ShotTarget", "ShotVelocity",
-    "create_shot", "simulate", "perturb_shot",
+    "create_shot", "simulate", "perturb_shot", "simulate_motion", "MotionFrame", "MotionEvent",
+    "MOTION_COLLISION", "MOTION_REMOVAL", "MOTION_REST",
     "STONE_RADIUS", "SHEET_WIDTH", "TEE_X", "TEE_Y", "HOUSE_RADIUS",
     "IN_HOUSE_LIMIT", "FAR_HOG_LINE_Y", "BACK_LINE_Y", "RELEASE_X", "RELEASE_Y",
     "STONES_PER_END", "LIBRARY_PATH",
@@ -107,6 +110,22 @@ class ShotVelocity(ctypes.Structure):
         return f"ShotVelocity({self.vx!r}, {self.vy!r}, {self.curl})"
 
 
+class MotionFrame(ctypes.Structure):
+    """Where the 16 stones are `time` seconds after the release (132 bytes)."""
+    _fields_ = [("time", ctypes.c_float), ("stones", StonePosition * 16)]
+
+
+MOTION_COLLISION = 1  # stones `stone` and `other` touch at (x, y)
+MOTION_REMOVAL = 2    # `stone` leaves play at (x, y)
+MOTION_REST = 3       # `stone` comes to rest at (x, y)
+
+
+class MotionEvent(ctypes.Structure):
+    """A collision, removal or rest at `time` seconds after the release (24 bytes)."""
+    _fields_ = [("time", ctypes.c_float), ("kind", ctypes.c_int32), ("stone", ctypes.c_int32),
+                ("other", ctypes.c_int32), ("x", ctypes.c_float), ("y", ctypes.c_float)]
+
+
 # --- The library -------------------------------------------------------------
 
 LIBRARY_PATH = os.environ.get("CURLSIM_LIBRARY") or os.path.join(
@@ -128,6 +147,11 @@ _lib.Simulation.restype = ctypes.c_int
 _lib.PerturbShot.argtypes = [ShotVelocity, ctypes.c_float, ctypes.c_uint32,
                              ctypes.POINTER(ShotVelocity)]
 _lib.PerturbShot.restype = ctypes.c_int
+_lib.SimulationMotion.argtypes = [
+    ctypes.POINTER(GameState), ShotVelocity, ctypes.c_float, ctypes.c_uint32, ctypes.c_int32,
+    ctypes.c_float, ctypes.POINTER(MotionFrame), ctypes.c_int32, ctypes.POINTER(ctypes.c_int32),
+    ctypes.POINTER(MotionEvent), ctypes.c_int32, ctypes.POINTER(ctypes.c_int32)]
+_lib.SimulationMotion.restype = ctypes.c_int
 
 
 def create_shot(x, y, curl):
@@ -173,6 +197,36 @@ def perturb_shot(velocity, error, seed):
         raise ValueError(
             f"perturb_shot: refused velocity {velocity!r} with error {error!r}")
     return played
+
+
+def simulate_motion(state, velocity, interval, error=0.0, seed=0, time_limit_ms=-1):
+    """simulate(), and the motion of the shot: (result, frames, events).
+
+    The same shot and the same bytes in `state` as simulate with these
+    arguments. frames: a MotionFrame every `interval` seconds from the release,
+    and a last one at the end of the shot (the positions written to `state`).
+    events: MotionEvents, every collision, removal and rest, in order of time.
+    result: as simulate returns; on -1 (refused arguments, also an interval
+    that is not above 0) the state is untouched and both lists are empty.
+    """
+    if not isinstance(state, GameState):
+        raise TypeError("simulate_motion: state must be a curlsim.GameState")
+    before = state.copy()
+    frame_room, event_room = 512, 64
+    while True:
+        frames = (MotionFrame * frame_room)()
+        events = (MotionEvent * event_room)()
+        frame_count, event_count = ctypes.c_int32(0), ctypes.c_int32(0)
+        result = _lib.SimulationMotion(ctypes.byref(state), velocity, error, _seed(seed),
+                                       time_limit_ms, interval, frames, frame_room,
+                                       ctypes.byref(frame_count), events, event_room,
+                                       ctypes.byref(event_count))
+        if result != -3:
+            return result, list(frames[:frame_count.value]), list(events[:event_count.value])
+        # Too small: play the shot again from the start with room for all of it.
+        ctypes.memmove(ctypes.byref(state), ctypes.byref(before), ctypes.sizeof(GameState))
+        frame_room = max(frame_room, frame_count.value)
+        event_room = max(event_room, event_count.value)
 
 
 def _seed(seed):

@@ -7,6 +7,9 @@
 #include "referee/game.h"
 #include "referee/player_process.h"
 #include "referee/record.h"
+#include "referee/report/kept_record.h"
+#include "referee/report/match_record.h"
+#include "referee/report/report_page.h"
 #include "referee/scoreboard.h"
 #include "referee/stop_signals.h"
 #include "referee/version.h"
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
   double time_seconds = 0.0;
   double noise = 0.145;
   std::string record_path;
+  std::string report_path;
   bool quiet = false;
   bool json = false;
   app.add_option("PLAYER", positional[0], "first player without a seat option: A, or B with -a")
@@ -57,6 +61,10 @@ int main(int argc, char** argv) {
       ->check(referee::cli::Seed())
       ->capture_default_str();
   app.add_option("--record", record_path, "write the game's record (JSON Lines) to FILE")
+      ->type_name("FILE");
+  app.add_option("--report", report_path,
+                 "write the game's report (one HTML page, as curling-report makes it) to FILE "
+                 "when the game ends")
       ->type_name("FILE");
   app.add_flag("--quiet", quiet, "no progress lines; the scoreboard is still printed");
   app.add_flag("--json", json,
@@ -92,13 +100,18 @@ int main(int argc, char** argv) {
   setup.options.noise = noise;
   setup.options.seed = referee::cli::ParseSeed(seed_text);
 
-  // Step 3. The record; a file that cannot be made is bad usage.
+  // Step 3. The record and the report; a file that cannot be made is bad
+  // usage. The report is made from the record's lines, kept as they go.
   std::unique_ptr<referee::RecordFile> record;
   try {
     if (!record_path.empty()) record = std::make_unique<referee::RecordFile>(record_path);
-  } catch (const referee::RecordError& e) {
+    if (!report_path.empty()) report::WriteReportFile("", report_path);
+  } catch (const std::runtime_error& e) {
     return Usage(e.what());
   }
+  std::optional<report::KeptRecord> kept;
+  if (!report_path.empty()) kept.emplace(record.get());
+  referee::RecordSink* sink = kept ? &*kept : static_cast<referee::RecordSink*>(record.get());
 
   // Step 4. The game. With --json, standard output holds the result alone.
   std::ostream& progress = json ? std::cerr : std::cout;
@@ -110,10 +123,14 @@ int main(int argc, char** argv) {
   referee::stop::Install();
   try {
     const referee::GameResult result =
-        referee::PlayGame(setup, record.get(), [&](const referee::EndProgress& end) {
+        referee::PlayGame(setup, sink, [&](const referee::EndProgress& end) {
           if (!quiet) progress << referee::FormatProgress(end) << std::endl;
         });
     if (record) record->Close();
+    if (kept) {
+      report::WriteReportFile(report::ReportPage(report::ReadRecord(kept->lines())),
+                              report_path);
+    }
     if (json)
       std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
     else

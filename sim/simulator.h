@@ -1,5 +1,5 @@
 // The records that cross between the player, the referee and the simulator
-// library, and the library's three C exports. The layout is an interface:
+// library, and the library's four C exports. The layout is an interface:
 // little-endian, 4-byte alignment, every size and offset pinned below.
 #pragma once
 
@@ -82,6 +82,60 @@ int Simulation(GameState* state, ShotVelocity shot, float error, uint32_t seed,
 // arguments. Returns 1, or 0 (writing shot unchanged) for refused arguments.
 int PerturbShot(ShotVelocity shot, float error, uint32_t seed, ShotVelocity* played);
 
+// The motion of a shot, as SimulationMotion reports it.
+//
+// A frame: where the sixteen stones are at one moment of simulated time,
+// in seconds after the release. A stone out of play, not yet thrown, or
+// removed by then is at (0, 0), as in GameState.
+typedef struct MotionFrame {
+  float time;
+  StonePosition stones[16];
+} MotionFrame;
+
+// What happens to a stone at one instant. Kinds:
+#define MOTION_COLLISION 1  // stones `stone` and `other` touch; (x, y) is the point of contact
+#define MOTION_REMOVAL 2    // `stone` leaves play; (x, y) is its centre then
+#define MOTION_REST 3       // moving `stone` comes to rest; (x, y) is where it rests
+typedef struct MotionEvent {
+  float time;     // seconds after the release
+  int32_t kind;   // MOTION_COLLISION, MOTION_REMOVAL or MOTION_REST
+  int32_t stone;  // index of the stone, 0 to 15
+  int32_t other;  // for a collision, the other stone's index; else -1
+  float x;
+  float y;
+} MotionEvent;
+
+// Plays a shot exactly as Simulation does (same arguments, same state
+// written: the final positions are the same bytes) and reports its motion
+// into buffers that the caller provides; the library allocates nothing.
+//
+// Frames: one every `interval` seconds of simulated time from the release
+// (frame k at k * interval, while that is before the shot's end), then one
+// at the end: the moment the last stone came to rest or left play, or the
+// time limit, or the moment the work cap stopped the stones. The last frame
+// holds exactly the positions written to the state. `interval` must be
+// finite and above 0.
+//
+// Events: every collision, every removal from play and every coming to rest
+// of a moving stone, in order of time, up to the shot's end. A thrown stone
+// removed short of the far hog line comes to rest, then leaves play, at the
+// same instant. Stones stopped by a time limit or the work cap make no event.
+//
+// The first frame_capacity frames and event_capacity events are written
+// (a buffer may be null when its capacity is 0); *frame_count and
+// *event_count receive how many the whole shot has (at most INT32_MAX).
+//
+// Returns what Simulation returns, or
+//   -3  a buffer was too small: the state is written as by Simulation and
+//       the counts say how much room the whole trace needs;
+// -1 also for an interval that is not above 0, a negative capacity, or a
+// null count; then the state is left as it was and the counts are 0 (when
+// they can be written).
+int SimulationMotion(GameState* state, ShotVelocity shot, float error, uint32_t seed,
+                     int32_t time_limit_ms, float interval, MotionFrame* frames,
+                     int32_t frame_capacity, int32_t* frame_count, MotionEvent* events,
+                     int32_t event_capacity, int32_t* event_count);
+
 #ifdef __cplusplus
 }  // extern "C"
 #define CURLSIM_LAYOUT(check) static_assert(check, #check)
@@ -108,6 +162,14 @@ CURLSIM_LAYOUT(sizeof(ShotVelocity) == 12);
 CURLSIM_LAYOUT(offsetof(ShotVelocity, vx) == 0);
 CURLSIM_LAYOUT(offsetof(ShotVelocity, vy) == 4);
 CURLSIM_LAYOUT(offsetof(ShotVelocity, curl) == 8);
+CURLSIM_LAYOUT(sizeof(MotionFrame) == 132);
+CURLSIM_LAYOUT(offsetof(MotionFrame, stones) == 4);
+CURLSIM_LAYOUT(sizeof(MotionEvent) == 24);
+CURLSIM_LAYOUT(offsetof(MotionEvent, kind) == 4);
+CURLSIM_LAYOUT(offsetof(MotionEvent, stone) == 8);
+CURLSIM_LAYOUT(offsetof(MotionEvent, other) == 12);
+CURLSIM_LAYOUT(offsetof(MotionEvent, x) == 16);
+CURLSIM_LAYOUT(offsetof(MotionEvent, y) == 20);
 
 #undef CURLSIM_LAYOUT
 #undef CURLSIM_ALIGNOF

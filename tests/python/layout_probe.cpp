@@ -38,6 +38,21 @@ int main() {
   FIELD(ShotVelocity, vy);
   FIELD(ShotVelocity, curl);
 
+  SIZE(MotionFrame);
+  FIELD(MotionFrame, time);
+  FIELD(MotionFrame, stones);
+
+  SIZE(MotionEvent);
+  FIELD(MotionEvent, time);
+  FIELD(MotionEvent, kind);
+  FIELD(MotionEvent, stone);
+  FIELD(MotionEvent, other);
+  FIELD(MotionEvent, x);
+  FIELD(MotionEvent, y);
+
+  CONSTANT("MOTION_COLLISION", MOTION_COLLISION);
+  CONSTANT("MOTION_REMOVAL", MOTION_REMOVAL);
+  CONSTANT("MOTION_REST", MOTION_REST);
   CONSTANT("STONE_RADIUS", sheet::kStoneRadius);
   CONSTANT("SHEET_WIDTH", sheet::kWidth);
   CONSTANT("TEE_X", sheet::kTeeX);

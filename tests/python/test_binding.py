@@ -1,5 +1,5 @@
 """The ctypes binding: the records' layouts against the compiler's, and the
-three functions against what the library promises."""
+four functions against what the library promises."""
 
 import ctypes
 import math
@@ -36,7 +36,8 @@ class Layout(unittest.TestCase):
                     self.assertEqual((descriptor.offset, descriptor.size),
                                      tuple(map(int, numbers)), "offset, size")
         self.assertEqual(set(c_fields),
-                         {"StonePosition", "GameState", "ShotTarget", "ShotVelocity"})
+                         {"StonePosition", "GameState", "ShotTarget", "ShotVelocity",
+                          "MotionFrame", "MotionEvent"})
         for record_name, fields in c_fields.items():
             python_fields = [f[0] for f in getattr(curlsim, record_name)._fields_]
             self.assertEqual(python_fields, fields, record_name)
@@ -119,6 +120,24 @@ class Functions(unittest.TestCase):
                          time_limit_ms=5000)
         self.assertGreater(state.stones[0].y, curlsim.FAR_HOG_LINE_Y)  # still far from home
         self.assertLess(state.stones[0].y, curlsim.RELEASE_Y)
+
+    def test_motion_is_the_shot_that_simulate_plays(self):
+        # A hit on a stone on the tee: the struck stone stays in the house, the
+        # thrown one runs on out of play. The buffers start too small for it.
+        state = state_with_stones(1, (curlsim.TEE_X, curlsim.TEE_Y))
+        shot = curlsim.create_shot(curlsim.TEE_X, 2.0, 1)
+        expected = state.copy()
+        expected_result = curlsim.simulate(expected, shot)
+        result, frames, events = curlsim.simulate_motion(state, shot, 0.01)
+        self.assertEqual(result, expected_result)
+        self.assertEqual(bytes(state), bytes(expected))
+        self.assertGreater(len(frames), 512)
+        self.assertEqual(bytes(frames[-1].stones), bytes(expected.stones))
+        self.assertEqual(frames[0].stones[1].y, ctypes.c_float(curlsim.RELEASE_Y).value)
+        kinds = [(event.kind, event.stone) for event in events]
+        self.assertEqual(kinds, [(curlsim.MOTION_COLLISION, 0), (curlsim.MOTION_REST, 0),
+                                 (curlsim.MOTION_REMOVAL, 1)])
+        self.assertEqual(curlsim.simulate_motion(state, shot, 0.0), (-1, [], []))
 
     def test_library_path_from_the_environment(self):
         code = "import curlsim; print(curlsim.LIBRARY_PATH)"

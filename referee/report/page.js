@@ -1,0 +1,433 @@
+// The match report page. Everything it draws comes from three JSON blocks
+// of the page itself: the record ("record": its lines, as curling-match wrote
+// them), the library's motion of every shot ("motion") and the sheet's
+// geometry ("geometry", from the library's sheet constants). It fetches
+// nothing.
+"use strict";
+
+(function () {
+  const SVG = "http://www.w3.org/2000/svg";
+  const readJson = (id) => JSON.parse(document.getElementById(id).textContent);
+  const lines = readJson("record");
+  const motion = readJson("motion");
+  const sheet = readJson("geometry");
+
+  // Step 1. The record: the match line, shots, ends and the result.
+  const match = lines[0];
+  const shots = lines.filter((line) => line.type === "shot");
+  const ends = lines.filter((line) => line.type === "end");
+  const result = lines.find((line) => line.type === "result") || null;
+  const teamClass = (team) => (team === "A" ? "team-a" : "team-b");
+  const outOfPlay = (s) => s[0] === 0 && s[1] === 0;
+
+  // The team of each stone of each end, from the shot that threw it.
+  const stoneTeams = {};
+  for (const shot of shots) {
+    (stoneTeams[shot.end] = stoneTeams[shot.end] || [])[shot.shot] = shot.team;
+  }
+  const emptyEnd = Array.from({ length: 16 }, () => [0, 0]);
+  const before = shots.map((shot, i) => (shot.shot === 0 ? emptyEnd : shots[i - 1].stones));
+
+  // Step 2. The sheet: from in front of the far hog line to behind the back
+  // line. Screen x is -x and screen y is y, the sheet turned half a turn:
+  // stones travel up the screen, and a curl keeps its sense of turning.
+  const svg = document.getElementById("sheet");
+  const view = { top: sheet.back_line - 0.9, bottom: sheet.far_hog_line + 1.3 };
+  svg.setAttribute("viewBox", [-sheet.width, view.top, sheet.width, view.bottom - view.top].join(" "));
+
+  function element(parent, name, attributes, text) {
+    const node = document.createElementNS(SVG, name);
+    for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
+    if (text !== undefined) node.textContent = text;
+    if (parent) parent.appendChild(node);
+    return node;
+  }
+  const layer = (name) => element(svg, "g", { class: name });
+
+  function drawSheet() {
+    const g = layer("markings");
+    element(g, "rect", { class: "ice", x: -sheet.width, y: view.top, width: sheet.width,
+                         height: view.bottom - view.top });
+    sheet.rings.forEach((radius, i) => element(g, "circle", {
+      class: "ring ring-" + i, cx: -sheet.tee[0], cy: sheet.tee[1], r: radius }));
+    const across = (y, kind) => element(g, "line", {
+      class: "line " + kind, x1: -sheet.width, x2: 0, y1: y, y2: y });
+    across(sheet.tee[1], "tee");
+    across(sheet.back_line, "back");
+    across(sheet.far_hog_line, "hog");
+    element(g, "line", { class: "line centre", x1: -sheet.tee[0], x2: -sheet.tee[0],
+                         y1: view.top, y2: view.bottom });
+    for (const x of [0, sheet.width]) {
+      element(g, "line", { class: "line side", x1: -x, x2: -x, y1: view.top, y2: view.bottom });
+    }
+  }
+  drawSheet();
+  const beforeLayer = layer("before");
+  const pathLayer = layer("paths");
+  const afterLayer = layer("after");
+  const movingLayer = layer("moving");
+
+  // Step 3. One shot on the sheet: the stones before it (faint), the paths
+  // that the library traced, and the stones after it.
+  function drawStones(parent, stones, end, count, kind) {
+    for (let i = 0; i < count; ++i) {
+      const s = stones[i];
+      if (!s || outOfPlay(s)) continue;
+      const team = teamClass((stoneTeams[end] || [])[i] || (i % 2 === 0 ? "A" : "B"));
+      element(parent, "circle", { class: kind + " " + team, cx: -s[0], cy: s[1],
+                                  r: sheet.stone_radius, "data-stone": i });
+      if (kind !== "stone-before") {
+        element(parent, "text", { class: "stone-label", x: -s[0], y: s[1] }, String(i + 1));
+      }
+    }
+  }
+
+  function trackPoints(track) {
+    const points = [];
+    for (let k = 0; k < track.points.length; k += 2) {
+      points.push(-track.points[k] + "," + track.points[k + 1]);
+    }
+    if (track.removed) points.push(-track.removed[0] + "," + track.removed[1]);
+    return points.join(" ");
+  }
+
+  function drawShot(index) {
+    for (const g of [beforeLayer, pathLayer, afterLayer, movingLayer]) g.replaceChildren();
+    const shot = shots[index];
+    const m = motion.shots[index];
+    drawStones(beforeLayer, before[index], shot.end, shot.shot, "stone-before");
+    for (const track of m.tracks) {
+      const team = teamClass(stoneTeams[shot.end][track.stone]);
+      const thrown = track.stone === shot.shot ? " thrown" : "";
+      element(pathLayer, "polyline", { class: "path " + team + thrown,
+                                       points: trackPoints(track), "data-stone": track.stone });
+    }
+    for (const [time, kind, stone, , x, y] of m.events) {
+      if (kind === 1) {
+        element(pathLayer, "circle", { class: "collision", cx: -x, cy: y, r: 0.05 })
+          .appendChild(element(null, "title", {}, "collision at " + time.toFixed(2) + " s"));
+      } else if (kind === 2) {
+        const d = 0.08;
+        element(pathLayer, "path", { class: "removal", "data-stone": stone,
+          d: `M${-x - d},${y - d}L${-x + d},${y + d}M${-x - d},${y + d}L${-x + d},${y - d}` });
+      }
+    }
+    drawStones(afterLayer, shot.stones, shot.end, 16, "stone");
+  }
+
+  // Step 4. The selected shot in words.
+  const info = document.getElementById("shot-info");
+  const velocity = (v) => `vx ${v.vx.toFixed(4)}, vy ${v.vy.toFixed(4)} m/s`;
+  const curlWords = (curl) => (curl === 0 ? "0 (turns counter-clockwise)" : "1 (turns clockwise)");
+  function describeShot(index) {
+    const shot = shots[index];
+    const m = motion.shots[index];
+    info.dataset.end = shot.end;
+    info.dataset.shot = shot.shot;
+    info.replaceChildren();
+    const title = document.createElement("h2");
+    title.textContent = `End ${shot.end + 1}, shot ${shot.shot + 1} of 16: ` +
+      `${shot.team} (${match.players[shot.team]})`;
+    info.appendChild(title);
+    const list = document.createElement("dl");
+    const row = (term, value, cls) => {
+      const dt = document.createElement("dt");
+      const dd = document.createElement("dd");
+      dt.textContent = term;
+      dd.textContent = value;
+      if (cls) dd.className = cls;
+      list.append(dt, dd);
+    };
+    row("sent", velocity(shot.sent));
+    row("played", velocity(shot.played));
+    row("curl", curlWords(shot.played.curl));
+    row("thinking time", (shot.time_ms / 1000).toFixed(3) + " s");
+    row("void", shot.void ? "yes: it broke the free guard zone, the stones were put back" : "no");
+    row("motion", `${m.duration.toFixed(1)} s, ${m.events.filter((e) => e[1] === 1).length} collisions`);
+    if (m.differences.length === 0) {
+      row("replay", "the library's replay ends where the record says");
+    } else {
+      row("replay", "differs from the record: " + m.differences.map((d) =>
+        `stone ${d.stone + 1} replayed at (${d.replayed.join(", ")}), recorded at ` +
+        `(${d.recorded.join(", ")})`).join("; "), "mismatch");
+    }
+    info.appendChild(list);
+  }
+
+  // Step 5. The scoreboard, the result and the agreement of the replay.
+  const board = document.getElementById("scoreboard");
+  const plannedEnds = Math.max(match.options.ends, ends.length,
+                               shots.length ? shots[shots.length - 1].end + 1 : 0);
+  const lastShotOfEnd = (end) => {
+    for (let i = shots.length - 1; i >= 0; --i) if (shots[i].end === end) return i;
+    return -1;
+  };
+  function drawScoreboard() {
+    const head = board.insertRow();
+    head.appendChild(Object.assign(document.createElement("th"), { textContent: "Team" }));
+    for (let e = 0; e < plannedEnds; ++e) {
+      const th = Object.assign(document.createElement("th"), { textContent: String(e + 1) });
+      th.className = "end";
+      th.dataset.end = e;
+      head.appendChild(th);
+    }
+    head.appendChild(Object.assign(document.createElement("th"), { textContent: "Total" }));
+    const firstHammer = ends.length ? ends[0].hammer : "B";
+    for (const team of ["A", "B"]) {
+      const row = board.insertRow();
+      const name = row.insertCell();
+      name.className = "team";
+      const swatch = document.createElement("span");
+      swatch.className = "swatch " + teamClass(team);
+      name.append(swatch, `${team} ${match.players[team]}${team === firstHammer ? " *" : ""}`);
+      name.title = match.players[team];
+      for (let e = 0; e < plannedEnds; ++e) {
+        const cell = row.insertCell();
+        cell.className = "end";
+        cell.dataset.end = e;
+        const scored = ends.find((line) => line.end === e);
+        cell.textContent = scored ? scored.points[team] : "";
+      }
+      const total = ends.length ? ends[ends.length - 1].totals[team] : 0;
+      row.insertCell().textContent = result ? result.score[team] : total;
+    }
+    board.addEventListener("click", (event) => {
+      const cell = event.target.closest(".end");
+      if (!cell) return;
+      const index = lastShotOfEnd(Number(cell.dataset.end));
+      if (index >= 0) select(index);
+    });
+  }
+
+  const reasons = {
+    score: "played out",
+    draw: "played out, a draw",
+    crash: "crashed",
+    disconnect: "closed its output",
+    "illegal reply": "sent a reply that is not a shot",
+    "non-finite velocity": "sent a velocity that is not a finite number",
+    "time forfeit": "ran out of thinking time",
+    "no answer": "did not answer when asked whether it was ready",
+    aborted: "the referee was stopped before the end of the game",
+  };
+  function describeResult() {
+    const text = document.getElementById("result");
+    if (!result) {
+      const last = shots[shots.length - 1];
+      text.textContent = "Unfinished: the record has no result; it stops " +
+        (last ? `after end ${last.end + 1}, shot ${last.shot + 1}.` : "before the first shot.");
+      text.classList.add("unfinished");
+      return;
+    }
+    const score = `${result.score.A}-${result.score.B}`;
+    let words = result.winner === "none"
+      ? (result.reason === "draw" ? `Draw ${score}` : `No winner at ${score}`)
+      : `${result.winner} wins ${score}`;
+    const why = reasons[result.reason] || result.reason;
+    if (result.failed) {
+      words += `: ${result.failed} (${match.players[result.failed]}) ${why}`;
+    } else {
+      words += ` (${why})`;
+    }
+    if (result.detail) words += ` \u2014 ${result.detail}`;
+    text.textContent = words;
+  }
+
+  function describeAgreement() {
+    const text = document.getElementById("agreement");
+    const differing = motion.shots
+      .map((m, i) => (m.differences.length ? i : -1)).filter((i) => i >= 0);
+    if (differing.length === 0) {
+      text.textContent = `All ${shots.length} shots replayed by the library end where the record says.`;
+      return;
+    }
+    text.classList.add("mismatch");
+    text.textContent = `${differing.length} of ${shots.length} shots replayed by the library do ` +
+      "not end where the record says: " + differing.map((i) =>
+        `end ${shots[i].end + 1} shot ${shots[i].shot + 1}`).join(", ") + ".";
+  }
+
+  // Step 6. The charts: points by end, thinking time per shot.
+  function drawCharts() {
+    const points = document.getElementById("points-chart");
+    const w = 400, h = 120, mid = h / 2;
+    points.setAttribute("viewBox", `0 0 ${w} ${h}`);
+    const slot = (w - 30) / Math.max(plannedEnds, 1);
+    const unit = (mid - 14) / 8;
+    element(points, "line", { class: "chart-axis", x1: 24, x2: w, y1: mid, y2: mid });
+    element(points, "text", { class: "chart-text", x: 2, y: 14 }, "A");
+    element(points, "text", { class: "chart-text", x: 2, y: h - 6 }, "B");
+    for (const line of ends) {
+      for (const team of ["A", "B"]) {
+        const p = line.points[team];
+        if (p === 0) continue;
+        const height = p * unit;
+        element(points, "rect", {
+          class: "chart-bar " + teamClass(team), x: 28 + line.end * slot + slot * 0.15,
+          width: slot * 0.7, height, y: team === "A" ? mid - height : mid,
+        }).appendChild(element(null, "title", {}, `end ${line.end + 1}: ${team} ${p}`));
+      }
+    }
+    const times = document.getElementById("time-chart");
+    times.setAttribute("viewBox", `0 0 ${w} ${h}`);
+    const longest = Math.max(1, ...shots.map((s) => s.time_ms));
+    const step = (w - 30) / Math.max(shots.length, 1);
+    element(times, "line", { class: "chart-axis", x1: 24, x2: w, y1: h - 12, y2: h - 12 });
+    element(times, "text", { class: "chart-text", x: 2, y: 12 },
+            longest >= 1000 ? (longest / 1000).toFixed(1) + " s" : longest + " ms");
+    shots.forEach((shot, i) => {
+      const height = (shot.time_ms / longest) * (h - 26);
+      element(times, "rect", { class: "chart-bar " + teamClass(shot.team), x: 28 + i * step,
+                               width: Math.max(step * 0.8, 0.5), y: h - 12 - height, height })
+        .appendChild(element(null, "title", {},
+          `end ${shot.end + 1} shot ${shot.shot + 1}: ${shot.team} ${(shot.time_ms / 1000).toFixed(3)} s`));
+    });
+    return { times, step };
+  }
+
+  // Step 7. Selecting a shot: the sheet, the words, the scoreboard, the
+  // shots of its end and the address.
+  const endShots = document.getElementById("end-shots");
+  let selected = -1;
+  let charts = null;
+  function select(index) {
+    stopAnimation();
+    selected = Math.max(0, Math.min(shots.length - 1, index));
+    const shot = shots[selected];
+    drawShot(selected);
+    describeShot(selected);
+    for (const cell of board.querySelectorAll(".end")) {
+      cell.classList.toggle("current", Number(cell.dataset.end) === shot.end);
+    }
+    endShots.replaceChildren();
+    shots.forEach((other, i) => {
+      if (other.end !== shot.end) return;
+      const button = document.createElement("button");
+      button.textContent = String(other.shot + 1);
+      button.className = teamClass(other.team) + (i === selected ? " selected" : "");
+      button.title = `shot ${other.shot + 1}: ${other.team}`;
+      button.addEventListener("click", () => select(i));
+      endShots.appendChild(button);
+    });
+    const marker = charts.times.querySelector(".chart-marker");
+    if (marker) marker.remove();
+    element(charts.times, "rect", { class: "chart-marker", x: 27 + selected * charts.step,
+                                    y: 2, width: charts.step + 2, height: 106 });
+    const address = `#end=${shot.end}&shot=${shot.shot}`;
+    if (location.hash !== address) history.replaceState(null, "", address);
+  }
+
+  function shotOfAddress() {
+    const match = /^#end=(\d+)&shot=(\d+)$/.exec(location.hash);
+    if (!match) return -1;
+    return shots.findIndex((s) => s.end === Number(match[1]) && s.shot === Number(match[2]));
+  }
+
+  // Step 8. The animation of the selected shot, from the sampled motion.
+  const speed = 4;  // simulated seconds per second shown
+  let animation = null;
+  function positionAt(track, frame) {
+    const count = track.points.length / 2;
+    const k = frame - track.first;
+    if (k >= count) return track.removed ? null : [track.points[2 * count - 2], track.points[2 * count - 1]];
+    const j = Math.max(k, 0);
+    return [track.points[2 * j], track.points[2 * j + 1]];
+  }
+  function showMoment(index, seconds) {
+    const shot = shots[index];
+    const m = motion.shots[index];
+    const last = m.frames - 1;
+    let frame = seconds / motion.interval;
+    let next = Math.floor(frame) + 1;
+    if (next >= last) {
+      // Between the last regular frame and the end.
+      const lastRegular = (last - 1) * motion.interval;
+      frame = last - 1 + Math.min(1, (seconds - lastRegular) / Math.max(m.duration - lastRegular, 1e-9));
+      next = last;
+    }
+    const k = Math.max(0, next - 1);
+    const f = Math.min(1, Math.max(0, frame - k));
+    movingLayer.replaceChildren();
+    const moving = new Set(m.tracks.map((t) => t.stone));
+    const stones = before[index].map((s, i) => (i < shot.shot && !moving.has(i) ? s : null));
+    for (const track of m.tracks) {
+      const a = positionAt(track, k);
+      const b = positionAt(track, next);
+      stones[track.stone] = a && b ? [a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f] : null;
+    }
+    drawStones(movingLayer, stones, shot.end, 16, "stone-moving");
+  }
+  function stopAnimation() {
+    if (!animation) return;
+    cancelAnimationFrame(animation.request);
+    animation = null;
+    svg.classList.remove("playing");
+    movingLayer.replaceChildren();
+  }
+  function play() {
+    if (selected < 0) return;
+    stopAnimation();
+    const index = selected;
+    const duration = motion.shots[index].duration;
+    svg.classList.add("playing");
+    animation = { start: performance.now(), request: 0 };
+    const tick = (now) => {
+      const seconds = ((now - animation.start) / 1000) * speed;
+      if (seconds >= duration) {
+        stopAnimation();
+        return;
+      }
+      showMoment(index, seconds);
+      animation.request = requestAnimationFrame(tick);
+    };
+    animation.request = requestAnimationFrame(tick);
+  }
+
+  // Step 9. Controls: buttons, keys, the address.
+  function stepEnd(direction) {
+    const end = shots[selected].end + direction;
+    const index = lastShotOfEnd(end);
+    if (index >= 0) select(index);
+  }
+  document.getElementById("first").addEventListener("click", () => select(0));
+  document.getElementById("previous").addEventListener("click", () => select(selected - 1));
+  document.getElementById("next").addEventListener("click", () => select(selected + 1));
+  document.getElementById("last").addEventListener("click", () => select(shots.length - 1));
+  document.getElementById("play").addEventListener("click", play);
+  document.addEventListener("keydown", (event) => {
+    if (selected < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
+    const actions = {
+      ArrowLeft: () => select(selected - 1),
+      ArrowRight: () => select(selected + 1),
+      ArrowUp: () => stepEnd(-1),
+      ArrowDown: () => stepEnd(1),
+      Home: () => select(0),
+      End: () => select(shots.length - 1),
+      " ": play,
+    };
+    const action = actions[event.key];
+    if (!action) return;
+    event.preventDefault();
+    action();
+  });
+  window.addEventListener("hashchange", () => {
+    const index = shotOfAddress();
+    if (index >= 0 && index !== selected) select(index);
+  });
+
+  // Step 10. The page opens at the shot of its address, else the last shot.
+  document.getElementById("title").textContent =
+    `${match.players.A} (A) against ${match.players.B} (B)`;
+  drawScoreboard();
+  describeResult();
+  describeAgreement();
+  charts = drawCharts();
+  if (shots.length > 0) {
+    const addressed = shotOfAddress();
+    select(addressed >= 0 ? addressed : shots.length - 1);
+  } else {
+    info.textContent = "No shot was played.";
+    for (const button of document.querySelectorAll("#controls button")) button.disabled = true;
+  }
+  document.body.dataset.readyMs = performance.now().toFixed(1);
+})();

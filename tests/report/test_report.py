@@ -1,0 +1,430 @@
+"""Match reports, made from real matches and opened in headless Chromium.
+
+Each page is served by a proxy of this test's own, which Chromium must use for
+every request (loopback included): the test sees every request the page makes
+and answers only the page itself. The DOM after the page's scripts ran is
+compared with the record and with the library's motion, computed here through
+the Python binding. Chromium runs in a session of its own with a temporary
+profile, and the test ends every process of that session.
+"""
+
+import html.parser
+import http.server
+import json
+import math
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.environ["CURLING_SOURCE_DIR"], "python"))
+import curlsim  # noqa: E402
+
+MATCH = os.environ["CURLING_MATCH"]
+REPORT = os.environ["CURLING_REPORT"]
+MOCK_PLAYER = os.environ["MOCK_PLAYER"]
+CHROMIUM = shutil.which("chromium") or "chromium"
+INTERVAL = 0.1  # the report's frame interval, seconds
+MM = 0.003      # places must agree to a few millimetres
+
+
+class RecordingProxy(http.server.BaseHTTPRequestHandler):
+    """Serves the page at /report.html and notes every request it receives."""
+    page = b""
+    requests = []
+
+    def do_GET(self):  # noqa: N802 (the http.server name)
+        RecordingProxy.requests.append((self.path, self.headers.get("Referer", ""),
+                                        self.headers.get("Origin", "")))
+        if self.path.split("#")[0].endswith("/report.html"):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(self.page)))
+            self.end_headers()
+            self.wfile.write(self.page)
+        else:
+            self.send_error(404)
+
+    def do_CONNECT(self):  # noqa: N802
+        RecordingProxy.requests.append(("CONNECT " + self.path, self.headers.get("Referer", ""),
+                                        self.headers.get("Origin", "")))
+        self.send_error(403)
+
+    do_POST = do_HEAD = do_GET
+
+    def log_message(self, *args):
+        pass
+
+
+class Dom(html.parser.HTMLParser):
+    """The elements of a dumped DOM with their attributes, and the text of
+    the record's script element."""
+
+    def __init__(self, text):
+        super().__init__()
+        self.text = text
+        self.elements = []
+        self.record_text = None
+        self._in_record = False
+        self.feed(text)
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        self.elements.append((tag, attributes))
+        self._in_record = tag == "script" and attributes.get("id") == "record"
+
+    def handle_data(self, data):
+        if self._in_record:
+            self.record_text = (self.record_text or "") + data
+
+    def handle_endtag(self, tag):
+        if tag == "script":
+            self._in_record = False
+
+    def with_class(self, name, tag=None):
+        return [(t, a) for t, a in self.elements
+                if name in a.get("class", "").split() and (tag is None or t == tag)]
+
+    def by_id(self, name):
+        return next(a for t, a in self.elements if a.get("id") == name)
+
+    def text_of(self, element_id):
+        parser = TextOf(element_id)
+        parser.feed(self.text)
+        return parser.text
+
+
+def session_processes(session):
+    """Pids of the live processes whose session is `session`."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[3]) == session and fields[0] != "Z":
+            pids.append(int(entry))
+    return pids
+
+
+def open_in_chromium(page, fragment=""):
+    """(dumped DOM, console lines, requests) of the page opened in Chromium.
+
+    The requests are those made for the page: the page itself, and every
+    request that names a page of the proxy's host as its referrer or origin.
+    Chromium's own background requests (updates, the network clock) go through
+    the proxy too, but come from no page; they are left out. PageRequests
+    below shows that a page's request is seen."""
+    RecordingProxy.page = page
+    RecordingProxy.requests = []
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RecordingProxy)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_address[1]
+    profile = tempfile.mkdtemp(prefix="report-chromium-")
+    command = [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update",
+               "--disable-sync", "--disable-default-apps", f"--user-data-dir={profile}",
+               f"--proxy-server=http://127.0.0.1:{port}", "--proxy-bypass-list=<-loopback>",
+               "--enable-logging=stderr", "--v=0", "--dump-dom",
+               f"http://127.0.0.1:{port}/report.html{fragment}"]
+    browser = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True, start_new_session=True)
+    try:
+        out, err = browser.communicate(timeout=90)
+    finally:
+        # Step: every process of Chromium's session ended, and none left.
+        for pid in session_processes(browser.pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        if browser.poll() is None:
+            browser.kill()
+            browser.wait()
+        deadline = time.monotonic() + 10
+        while session_processes(browser.pid) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        left = session_processes(browser.pid)
+        server.shutdown()
+        server.server_close()
+        shutil.rmtree(profile, ignore_errors=True)
+    assert not left, f"Chromium processes left behind: {left}"
+    console = [line for line in err.splitlines() if "CONSOLE" in line]
+    ours = f"http://127.0.0.1:{port}"
+    from_page = [path for path, referrer, origin in RecordingProxy.requests
+                 if path.startswith(ours) or path.startswith("/")
+                 or referrer.startswith(ours) or origin.startswith(ours)]
+    return Dom(out), console, from_page
+
+
+def read_lines(path):
+    with open(path, encoding="utf-8") as file:
+        return [json.loads(line) for line in file]
+
+
+def motion_of(shots, index):
+    """(frames, events) of a recorded shot, played again through the binding."""
+    shot = shots[index]
+    state = curlsim.GameState(current_end=shot["end"], shot_num=shot["shot"])
+    if shot["shot"] > 0:
+        for i, (x, y) in enumerate(shots[index - 1]["stones"]):
+            state.stones[i] = curlsim.StonePosition(x, y)
+    played = shot["played"]
+    velocity = curlsim.ShotVelocity(played["vx"], played["vy"], played["curl"])
+    result, frames, events = curlsim.simulate_motion(state, velocity, INTERVAL)
+    assert result >= 0
+    return frames, events
+
+
+def points_of(polyline):
+    """A path's points back in sheet coordinates (the page draws x as -x)."""
+    return [(-float(x), float(y)) for x, y in
+            (pair.split(",") for pair in polyline["points"].split())]
+
+
+class ReportOfMatch:
+    """The checks shared by every played match: mixed into test cases."""
+    match_args = []
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="report-test-")
+        cls.record = os.path.join(cls.folder, "match.jsonl")
+        cls.report = os.path.join(cls.folder, "match.html")
+        started = time.monotonic()
+        subprocess.run([MATCH, "--quiet", "--record", cls.record, "--report", cls.report,
+                        *cls.match_args], check=True, capture_output=True, timeout=300)
+        cls.match_seconds = time.monotonic() - started
+        cls.lines = read_lines(cls.record)
+        cls.shots = [line for line in cls.lines if line["type"] == "shot"]
+        with open(cls.report, "rb") as file:
+            cls.page = file.read()
+        cls.dom, cls.console, cls.requests = open_in_chromium(cls.page)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def test_curling_report_writes_the_same_page(self):
+        other = os.path.join(self.folder, "again.html")
+        subprocess.run([REPORT, self.record, "-o", other], check=True, capture_output=True,
+                       timeout=60)
+        with open(other, "rb") as file:
+            self.assertEqual(file.read(), self.page)
+
+    def test_page_fetches_nothing_and_logs_nothing(self):
+        self.assertEqual(len(self.requests), 1, self.requests)
+        self.assertTrue(self.requests[0].endswith("/report.html"), self.requests)
+        self.assertEqual(self.console, [])
+
+    def test_record_is_embedded_whole_and_cannot_close_its_script(self):
+        self.assertEqual(json.loads(self.dom.record_text), self.lines)
+        self.assertNotIn("<", self.dom.record_text)
+
+    def test_last_position_is_drawn_to_the_millimetre(self):
+        last = self.shots[-1]
+        info = self.dom.by_id("shot-info")
+        self.assertEqual((int(info["data-end"]), int(info["data-shot"])),
+                         (last["end"], last["shot"]))
+        drawn = {int(a["data-stone"]): a for _, a in self.dom.with_class("stone")}
+        in_play = {i: s for i, s in enumerate(last["stones"]) if s != [0, 0]}
+        self.assertEqual(set(drawn), set(in_play))
+        self.assertTrue(all(tag == "circle" for tag, _ in self.dom.with_class("stone")))
+        teams = {shot["shot"]: shot["team"] for shot in self.shots if shot["end"] == last["end"]}
+        for i, (x, y) in in_play.items():
+            circle = drawn[i]
+            self.assertAlmostEqual(-float(circle["cx"]), x, delta=MM)
+            self.assertAlmostEqual(float(circle["cy"]), y, delta=MM)
+            self.assertAlmostEqual(float(circle["r"]), curlsim.STONE_RADIUS, delta=1e-9)
+            self.assertIn("team-" + teams[i].lower(), circle["class"].split())
+
+    def test_paths_of_the_last_shot_follow_the_library(self):
+        index = len(self.shots) - 1
+        frames, events = motion_of(self.shots, index)
+        moved = {i for i in range(16)
+                 if any((f.stones[i].x, f.stones[i].y) != (frames[0].stones[i].x,
+                                                           frames[0].stones[i].y)
+                        for f in frames)}
+        paths = {int(a["data-stone"]): points_of(a)
+                 for t, a in self.dom.with_class("path") if t == "polyline"}
+        self.assertEqual(set(paths), moved)
+        removals = {e.stone: (e.x, e.y) for e in events if e.kind == curlsim.MOTION_REMOVAL}
+        thrown = self.shots[index]["shot"]
+        self.assertAlmostEqual(paths[thrown][0][1], curlsim.RELEASE_Y, delta=MM)
+        for stone, points in paths.items():
+            end = removals.get(stone, (frames[-1].stones[stone].x, frames[-1].stones[stone].y))
+            self.assertAlmostEqual(points[-1][0], end[0], delta=MM)
+            self.assertAlmostEqual(points[-1][1], end[1], delta=MM)
+            # Every drawn point is where the library has the stone at some frame.
+            positions = [(f.stones[stone].x, f.stones[stone].y) for f in frames]
+            for point in points[::10]:
+                self.assertLess(min(math.dist(point, p) for p in positions), MM)
+
+    def test_page_is_interactive_within_a_second(self):
+        body = next(a for t, a in self.dom.elements if t == "body")
+        self.assertLess(float(body["data-ready-ms"]), 1000)
+
+
+class PageRequests(unittest.TestCase):
+    """The proxy sees what a page fetches: without the page's policy, an
+    image elsewhere is asked for."""
+
+    def test_a_page_that_fetches_is_caught(self):
+        page = (b"<!DOCTYPE html><html><body><img src='http://example.invalid/stone.png'>"
+                b"<script>fetch('http://example.invalid/data.json').catch(() => {});</script>"
+                b"</body></html>")
+        _, _, requests = open_in_chromium(page)
+        self.assertIn("http://example.invalid/stone.png", requests)
+        self.assertIn("http://example.invalid/data.json", requests)
+
+
+class PlayedOutMatch(ReportOfMatch, unittest.TestCase):
+    match_args = ["--seed", "5"]
+
+    def test_result_and_scoreboard(self):
+        result = self.lines[-1]
+        self.assertEqual(result["type"], "result")
+        self.assertIn(f"{result['score']['A']}-{result['score']['B']}",
+                      self.dom.text_of("result"))
+        ends = [a for t, a in self.dom.elements if t == "th" and "end" in a.get("class", "")]
+        self.assertEqual(len(ends), 10)
+
+    def test_report_is_small(self):
+        self.assertLess(len(self.page), 1_500_000)
+
+    def test_fragment_opens_its_shot(self):
+        target = next(s for s in self.shots if s["end"] == 2 and s["shot"] == 5)
+        dom, console, requests = open_in_chromium(self.page, "#end=2&shot=5")
+        info = dom.by_id("shot-info")
+        self.assertEqual((info["data-end"], info["data-shot"]), ("2", "5"))
+        drawn = {int(a["data-stone"]) for _, a in dom.with_class("stone")}
+        self.assertEqual(drawn, {i for i, s in enumerate(target["stones"]) if s != [0, 0]})
+        before = {int(a["data-stone"]) for _, a in dom.with_class("stone-before")}
+        previous = self.shots[self.shots.index(target) - 1]["stones"]
+        self.assertEqual(before, {i for i, s in enumerate(previous) if s != [0, 0]})
+        self.assertEqual(console, [])
+        self.assertEqual(len(requests), 1)
+
+
+class FailedPlayerMatch(ReportOfMatch, unittest.TestCase):
+    """Player B, named by a path that holds '</script><!--', exits midway."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.player_folder = tempfile.mkdtemp(prefix="report-player-")
+        # A folder "mock<" holding "script><!--player": the path reads
+        # ".../mock</script><!--player".
+        os.mkdir(os.path.join(cls.player_folder, "mock<"))
+        hostile = os.path.join(cls.player_folder, "mock</script><!--player")
+        os.symlink(MOCK_PLAYER, hostile)
+        cls.match_args = ["-b", f"'{hostile}' exit_midway", "--ends", "2"]
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.player_folder, ignore_errors=True)
+
+    def test_failure_is_said_in_plain_words(self):
+        result = self.lines[-1]
+        self.assertEqual((result["reason"], result["failed"]), ("crash", "B"))
+        words = self.dom.text_of("result")
+        self.assertIn("A wins", words)
+        self.assertIn("crashed", words)
+        self.assertIn("</script><!--player", words)
+
+
+class TextOf(html.parser.HTMLParser):
+    """The text inside the element with an id."""
+
+    def __init__(self, element_id):
+        super().__init__()
+        self.element_id = element_id
+        self.depth = 0
+        self.text = ""
+
+    def handle_starttag(self, tag, attrs):
+        if self.depth or dict(attrs).get("id") == self.element_id:
+            self.depth += 1
+
+    def handle_endtag(self, tag):
+        if self.depth:
+            self.depth -= 1
+
+    def handle_data(self, data):
+        if self.depth:
+            self.text += data
+
+
+class UnfinishedAndBrokenRecords(unittest.TestCase):
+    """Records cut short are shown; files that are not records are refused."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="report-records-")
+        cls.record = os.path.join(cls.folder, "match.jsonl")
+        subprocess.run([MATCH, "--quiet", "--ends", "1", "--record", cls.record], check=True,
+                       capture_output=True, timeout=300)
+        with open(cls.record, encoding="utf-8") as file:
+            cls.text = file.read().splitlines()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def report_of(self, lines):
+        path = os.path.join(self.folder, "case.jsonl")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write("".join(line + "\n" for line in lines))
+        output = os.path.join(self.folder, "case.html")
+        if os.path.exists(output):
+            os.remove(output)
+        return subprocess.run([REPORT, path], capture_output=True, text=True, timeout=60), output
+
+    def test_record_without_its_result_is_shown_unfinished(self):
+        cut = [line for line in self.text if json.loads(line)["type"] != "result"][:10]
+        done, output = self.report_of(cut)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.strip(), output)
+        with open(output, "rb") as file:
+            dom, console, _ = open_in_chromium(file.read())
+        self.assertEqual(console, [])
+        self.assertIn("Unfinished", dom.text_of("result"))
+        info = dom.by_id("shot-info")
+        self.assertEqual((info["data-end"], info["data-shot"]), ("0", "8"))
+
+    def test_what_is_not_a_record_is_refused_naming_the_line(self):
+        match, shot = self.text[0], json.loads(self.text[1])
+        def with_shot(**changes):
+            return json.dumps(dict(shot, **changes))
+        cases = [
+            ([], "empty"),
+            (["not json"], "line 1: not JSON"),
+            ([self.text[1]], "line 1: the first line is not the match line"),
+            ([match.replace('"format":1', '"format":2')], "line 1: record format 2"),
+            ([match, with_shot(stones=[[0, 0]] * 15)], "line 2: \"stones\""),
+            ([match, with_shot(void="no")], "line 2: \"void\""),
+            ([match, with_shot(played={"vx": "1", "vy": 0, "curl": 0})], "line 2: \"vx\""),
+            ([match, with_shot(shot=3)], "line 2: end 0 shot 3 is out of order"),
+            ([match, self.text[1], "[1, 2]"], "line 3: not a JSON object"),
+            ([match, '{"type": "comment"}'], "line 2: unknown line type"),
+        ]
+        for lines, message in cases:
+            with self.subTest(message):
+                done, output = self.report_of(lines)
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+                self.assertIn(message, done.stderr)
+                self.assertFalse(os.path.exists(output))
+
+
+if __name__ == "__main__":
+    unittest.main()
