@@ -1,0 +1,31 @@
+// How much work a decision may take: a number of simulations, derived only
+// from the clock that GO gives and the --move-time cap (so that one seed,
+// position and GO give one shot), and a wall-clock safety stop that keeps a
+// slow machine from losing on time.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/simulator.h"
+
+namespace ai {
+
+// Simulations a millisecond of thinking is planned at: below what one core
+// of this machine does with the rollouts' positions, so that a move rarely
+// reaches its safety stop.
+inline constexpr double kSimulationsPerMs = 150.0;
+
+struct Budget {
+  long simulations = 0;
+  int64_t planned_ms = 0;  // what the simulations are planned to take
+  int64_t safety_ms = 0;   // the search stops after this long, whatever is left
+};
+
+// The budget for the shot about to be thrown in `state`, with `clock_ms`
+// left to the thrower for the game and moves capped at `move_time_ms`. The
+// clock is shared over the thrower's shots left in the game (and two more
+// in reserve); the stones late in an end, which decide it, get the full
+// share, the early ones part of it.
+Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms);
+
+}  // namespace ai
