@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cstdint>
 #include <iostream>
+#include <string>
 
 #include "ai/random.h"
 #include "ai/shot_search.h"
 #include "ai/time_budget.h"
 #include "baselines/command_line.h"
 #include "baselines/protocol_loop.h"
+#include "referee/cli_checks.h"
 
 namespace {
 
@@ -62,7 +64,9 @@ int main(int argc, char** argv) {
   Options options;
   CLI::App app{"A strong curling player: shots judged under the execution error, ends played out, "
                "the game's chance to win as the value."};
-  app.add_option("--seed", options.seed, "seed of every sample: the same seed plays the same shots")
+  std::string seed_text = "1";
+  app.add_option("--seed", seed_text, "seed of every sample, 0 to 2^64-1: the same seed plays the same shots")
+      ->check(referee::cli::Seed())
       ->capture_default_str();
   app.add_option("--threads", options.threads, "threads that sample")
       ->check(CLI::Range(1, 64))
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
       ->group("");
   app.add_flag("--no-bandit{false}", options.bandit, "share samples evenly")->group("");
   if (const auto status = baselines::ParseCommandLine(app, argc, argv)) return *status;
+  options.seed = referee::cli::ParseSeed(seed_text);
   return baselines::RunProtocolLoop(
       [&options](const GameState& state, const baselines::TurnContext& context) {
         return Decide(options, state, context);

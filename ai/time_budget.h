@@ -13,7 +13,7 @@ namespace ai {
 // Simulations a millisecond of thinking is planned at: below what one core
 // of this machine does with the rollouts' positions, so that a move rarely
 // reaches its safety stop.
-inline constexpr double kSimulationsPerMs = 150.0;
+inline constexpr double kSimulationsPerMs = 200.0;
 
 struct Budget {
   long simulations = 0;
