@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "referee/rules.h"
+#include "sim/sheet.h"
 
 namespace ai {
 
@@ -29,6 +30,13 @@ bool PlayExactly(GameState& state, ShotVelocity shot) {
 
 bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& random) {
   return PlayExactly(state, NoisyVelocity(aim, sigma, random));
+}
+
+long ShotWork(const GameState& state) {
+  long in_play = 0;
+  for (int i = 0; i < state.shot_num && i < 16; ++i)
+    in_play += sheet::IsOutOfPlay(state.stones[i]) ? 0 : 1;
+  return 2 + in_play;
 }
 
 int PointsFor(const GameState& state, int side) {

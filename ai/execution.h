@@ -24,6 +24,12 @@ bool PlayExactly(GameState& state, ShotVelocity shot);
 // NoisyVelocity, then PlayExactly.
 bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& random);
 
+// The work of one simulation on `state`, in units that follow its time: a
+// simulation costs about one unit more for each stone in play, which it
+// moves or checks for contacts. Counted, not timed, so that a budget of work
+// gives the same search on every machine.
+long ShotWork(const GameState& state);
+
 // Points of the end as it stands, from the side of the stones whose index
 // has parity `side` (0: even stones, 1: odd): positive when that side would
 // score, negative when the other would.

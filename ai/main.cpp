@@ -38,7 +38,7 @@ ShotVelocity Decide(const Options& options, const GameState& state,
   settings.value.lookahead = options.lookahead;
   settings.value.win_probability = options.win_probability;
   settings.sigma = options.noise;
-  settings.simulation_budget = budget.simulations;
+  settings.work_budget = budget.work;
   settings.threads = options.threads;
   settings.bandit = options.bandit;
   settings.seed = ai::StreamSeed(options.seed, static_cast<uint64_t>(state.current_end),
@@ -51,8 +51,8 @@ ShotVelocity Decide(const Options& options, const GameState& state,
     std::cerr << "curling-ai: end " << state.current_end << " shot " << state.shot_num << ": kind "
               << static_cast<int>(result.chosen.kind) << " target " << result.chosen.target.x << ","
               << result.chosen.target.y << " curl " << int(result.chosen.target.curl) << " value "
-              << result.value << " samples " << result.samples << ", " << result.simulations
-              << " of " << budget.simulations << " simulations in " << ms.count() << " ms"
+              << result.value << " samples " << result.samples << ", work " << result.work
+              << " of " << budget.work << " in " << ms.count() << " ms"
               << (result.stopped_by_clock ? " (safety stop)" : "") << std::endl;
   }
   return result.velocity;

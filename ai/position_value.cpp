@@ -37,8 +37,8 @@ double EndValue(const Situation& situation, int points, bool win_probability) {
 }
 
 double OutcomeValue(GameState after, const Situation& situation, const ValueSettings& settings,
-                    Random& random, long& simulations) {
-  if (settings.lookahead) simulations += PlayOutEnd(after, settings.sigma, random);
+                    Random& random, long& work) {
+  if (settings.lookahead) work += PlayOutEnd(after, settings.sigma, random);
   return EndValue(situation, PointsFor(after, situation.side), settings.win_probability);
 }
 

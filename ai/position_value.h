@@ -27,10 +27,10 @@ struct ValueSettings {
 
 // The value of one sampled outcome `after` (the position following the
 // thrower's shot), for the thrower: higher is better. With lookahead the
-// rest of the end is played out with `random`; `simulations` grows by the
-// simulations made.
+// rest of the end is played out with `random`; `work` grows by the work of
+// its simulations.
 double OutcomeValue(GameState after, const Situation& situation, const ValueSettings& settings,
-                    Random& random, long& simulations);
+                    Random& random, long& work);
 
 // The value of the end finishing with `points` for the thrower (negative:
 // the other side scores).

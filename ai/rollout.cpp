@@ -38,16 +38,16 @@ ShotTarget RolloutShot(const GameState& state, Random& random) {
   return ShotTarget{sheet::kTee.x, sheet::kTee.y, curl};
 }
 
-int PlayOutEnd(GameState& state, double sigma, Random& random) {
-  int simulations = 0;
+long PlayOutEnd(GameState& state, double sigma, Random& random) {
+  long work = 0;
   while (state.shot_num < 16) {
     const int before = state.shot_num;
+    work += ShotWork(state);
     if (!PlayWithError(state, RolloutShot(state, random), sigma, random)) break;
     assert(state.shot_num == before + 1);
     (void)before;
-    ++simulations;
   }
-  return simulations;
+  return work;
 }
 
 }  // namespace ai

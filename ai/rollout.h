@@ -14,7 +14,7 @@ namespace ai {
 ShotTarget RolloutShot(const GameState& state, Random& random);
 
 // Plays every remaining stone of the end with the policy, each under the
-// execution error of deviation `sigma`. Returns the simulations made.
-int PlayOutEnd(GameState& state, double sigma, Random& random);
+// execution error of deviation `sigma`. Returns the work done (ShotWork).
+long PlayOutEnd(GameState& state, double sigma, Random& random);
 
 }  // namespace ai

@@ -41,14 +41,14 @@ struct Sampler {
   const Situation& situation;
   const SearchSettings& settings;
   std::atomic<bool> stopped{false};
-  std::atomic<long> simulations{0};
+  std::atomic<long> work{0};
 
   // Adds `count` samples, numbered from the arm's current count, to each
   // arm. Sample j of every candidate shares its random stream: the
   // candidates are compared under the same errors.
   void Run(std::vector<Arm>& arms, int count, const ValueSettings& value) {
     const int threads = std::max(1, std::min<int>(settings.threads, static_cast<int>(arms.size())));
-    const auto work = [&](int first) {
+    const auto sample_arms = [&](int first) {
       long made = 0;
       for (size_t a = static_cast<size_t>(first); a < arms.size(); a += static_cast<size_t>(threads)) {
         Arm& arm = arms[a];
@@ -62,20 +62,20 @@ struct Sampler {
           if (!PlayWithError(after, candidates[static_cast<size_t>(arm.candidate)].target,
                              settings.sigma, random))
             break;
-          ++made;
+          made += ShotWork(state);
           arm.sum += OutcomeValue(after, situation, value, random, made);
           ++arm.samples;
         }
       }
-      simulations += made;
+      work += made;
     };
     if (threads == 1) {
-      work(0);
+      sample_arms(0);
       return;
     }
     std::vector<std::jthread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work, t);
-    work(0);
+    for (int t = 1; t < threads; ++t) pool.emplace_back(sample_arms, t);
+    sample_arms(0);
   }
 };
 
@@ -115,7 +115,7 @@ std::vector<Arm> Shortlist(const std::vector<Arm>& ranked, const std::vector<Can
 
 SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& settings) {
   assert(state.shot_num >= 0 && state.shot_num < 16);
-  assert(settings.simulation_budget > 0 && settings.threads >= 1);
+  assert(settings.work_budget > 0 && settings.threads >= 1);
   SearchResult result;
   const std::vector<Candidate> candidates = GenerateCandidates(state);
   const Situation situation = SituationOf(state, lead);
@@ -124,10 +124,12 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
 
   // Step 1. Screening: a few samples of every candidate, valued as the end
   // lies after the shot (one simulation a sample).
+  const long first_work = ShotWork(state);
   const long n = static_cast<long>(candidates.size());
   const int screen = static_cast<int>(std::clamp<long>(
-      static_cast<long>(kScreenShare * static_cast<double>(settings.simulation_budget)) / n, 1,
-      kMaxScreenSamples));
+      static_cast<long>(kScreenShare * static_cast<double>(settings.work_budget)) /
+          (n * first_work),
+      1, kMaxScreenSamples));
   std::vector<Arm> arms(candidates.size());
   for (size_t i = 0; i < arms.size(); ++i) arms[i].candidate = static_cast<int>(i);
   ValueSettings as_it_lies = settings.value;
@@ -136,9 +138,12 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   Rank(arms);
 
   // Step 2. The field for the bandit, sized by the samples the budget buys.
+  // A sample's work: the shot, then the rollout's, one more stone in play
+  // each at most.
   const int rollout_shots = settings.value.lookahead ? 15 - state.shot_num : 0;
-  const long cost = 1 + rollout_shots;
-  const long left = std::max(0L, settings.simulation_budget - sampler.simulations.load());
+  long cost = 0;
+  for (int k = 0; k <= rollout_shots; ++k) cost += first_work + k;
+  const long left = std::max(0L, settings.work_budget - sampler.work.load());
   const long samples = left / cost;
   const int field = static_cast<int>(std::clamp(samples / kSamplesPerMember,
                                                 static_cast<long>(kMinField), static_cast<long>(kMaxField)));
@@ -166,7 +171,7 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   CreateShot(result.chosen.target, &result.velocity);
   result.value = best.Mean();
   result.samples = best.samples;
-  result.simulations = sampler.simulations.load();
+  result.work = sampler.work.load();
   result.stopped_by_clock = sampler.stopped.load();
   return result;
 }

@@ -1,8 +1,9 @@
 // The search for a shot: every candidate is screened by a few samples under
 // the execution error, and the best of them (and of every kind) go on to a
 // successive-halving bandit that values each sample by playing the end out.
-// The work is counted in simulations; the wall clock only stops a search
-// that runs far over (the shot then depends on the machine's speed).
+// The work is counted in simulations, each weighted by the stones in play
+// (ShotWork); the wall clock only stops a search that runs over (the shot
+// then depends on the machine's speed).
 #pragma once
 
 #include <chrono>
@@ -17,7 +18,7 @@ namespace ai {
 struct SearchSettings {
   ValueSettings value;           // how a sample is valued, and the rollouts' error
   double sigma = 0.145;          // the error each candidate is sampled with
-  long simulation_budget = 20'000;
+  long work_budget = 100'000;     // in ShotWork units
   int threads = 1;
   uint64_t seed = 1;             // fixes every sample: the same seed, the same shot
   bool bandit = true;            // halve the field each round; otherwise share evenly
@@ -29,7 +30,7 @@ struct SearchResult {
   ShotVelocity velocity{};
   double value = 0.0;        // mean sample value of the chosen shot
   int samples = 0;           // samples of the chosen shot
-  long simulations = 0;      // simulations made in all
+  long work = 0;             // work done in all, in ShotWork units
   int candidates = 0;        // candidates generated
   bool stopped_by_clock = false;
 };

@@ -8,7 +8,7 @@ namespace ai {
 namespace {
 
 // At least this much work, however short the clock: a move is a search.
-constexpr long kMinSimulations = 400;
+constexpr long kMinWork = 2000;
 // A move may use up to this share of the clock left before its safety stop.
 constexpr double kSafetyShare = 0.2;
 // A move stops at this multiple of its plan (plus a little).
@@ -19,9 +19,9 @@ constexpr int kReserveShots = 2;
 
 // The weight of a stone by its place in the end: the last ones decide it.
 double Importance(int shot_num) {
-  if (shot_num >= 12) return 1.0;
-  if (shot_num >= 6) return 0.8;
-  return 0.6;
+  if (shot_num >= 12) return 0.85;
+  if (shot_num >= 6) return 0.7;
+  return 0.5;
 }
 
 }  // namespace
@@ -39,11 +39,12 @@ Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms
                          std::min(static_cast<double>(move_time_ms), 1.5 * share);
   Budget budget;
   budget.planned_ms = static_cast<int64_t>(planned);
-  budget.simulations = std::max(kMinSimulations, static_cast<long>(planned * kSimulationsPerMs));
-  // Step 3. The safety stop: a multiple of the plan, never more than a
-  // fifth of the clock left.
-  budget.safety_ms = std::min(static_cast<int64_t>(kSafetyFactor * planned) + kSafetySlackMs,
-                              static_cast<int64_t>(kSafetyShare * static_cast<double>(clock)));
+  budget.work = std::max(kMinWork, static_cast<long>(planned * kWorkPerMs));
+  // Step 3. The safety stop: a multiple of the plan, never past the cap on
+  // a move nor more than a fifth of the clock left.
+  budget.safety_ms = std::min({static_cast<int64_t>(kSafetyFactor * planned) + kSafetySlackMs,
+                               move_time_ms,
+                               static_cast<int64_t>(kSafetyShare * static_cast<double>(clock))});
   return budget;
 }
 

@@ -15,7 +15,7 @@ namespace ai {
 namespace {
 
 constexpr double kNoise = 0.145;
-constexpr long kBudget = 30'000;
+constexpr long kBudget = 150'000;
 constexpr int kTrials = 200;
 
 GameState Position(int shot_num, std::vector<std::pair<int, StonePosition>> stones,
@@ -31,7 +31,7 @@ GameState Position(int shot_num, std::vector<std::pair<int, StonePosition>> ston
 
 SearchResult Search(const GameState& state, int lead, uint64_t seed = 1, int threads = 1) {
   SearchSettings settings;
-  settings.simulation_budget = kBudget;
+  settings.work_budget = kBudget;
   settings.seed = seed;
   settings.threads = threads;
   return SearchShot(state, lead, settings);
