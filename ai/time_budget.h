@@ -11,9 +11,10 @@
 
 namespace ai {
 
-// Work a millisecond of thinking is planned at: below what one core of this
-// machine does, so that a move rarely reaches its safety stop.
-inline constexpr double kWorkPerMs = 2000.0;
+// Work a millisecond of thinking is planned at: a third of what one core of
+// this machine does alone (about 3000 a millisecond), so that a move rarely
+// reaches its safety stop while two games and other work share the cores.
+inline constexpr double kWorkPerMs = 1000.0;
 
 struct Budget {
   long work = 0;

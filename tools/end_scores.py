@@ -41,7 +41,7 @@ def main(paths):
     if games == 0:
         sys.exit("end_scores.py: no finished games in " + " ".join(paths))
     print("// Ends by the hammer team's points, -8 to +8: %d ends of %d games." % (sum(counts), games))
-    print("// Made by tools/end_scores.py from self-play (make win-table: %s)."
+    print("// Made by `make win-table`: curling-ai's self-play, then tools/end_scores.py %s."
           % " ".join(p.split("/")[-1] for p in paths))
     print(", ".join(str(c) for c in counts))
 
