@@ -106,3 +106,32 @@ TEST(FixedPositions, ChoicesAchieveTheirAim) {
 
 }  // namespace
 }  // namespace ai
+
+namespace ai {
+namespace {
+
+TEST(Search, SameShotFromTheSameSeedWithAnyThreads) {
+  GameState state{};
+  state.shot_num = 9;
+  state.current_end = 4;
+  state.last_end = 9;
+  state.turn_flag = 1;
+  state.stones[0] = {2.5f, 5.2f};
+  state.stones[3] = {2.1f, 7.6f};
+  state.stones[8] = {2.3f, 4.4f};
+  SearchSettings settings;
+  settings.work_budget = 60'000;
+  settings.seed = 17;
+  const SearchResult one = SearchShot(state, -1, settings);
+  settings.threads = 3;
+  const SearchResult three = SearchShot(state, -1, settings);
+  EXPECT_EQ(one.velocity.vx, three.velocity.vx);
+  EXPECT_EQ(one.velocity.vy, three.velocity.vy);
+  EXPECT_EQ(one.velocity.curl, three.velocity.curl);
+  EXPECT_EQ(one.value, three.value);
+  EXPECT_EQ(one.work, three.work);
+  EXPECT_LE(one.work, settings.work_budget);
+}
+
+}  // namespace
+}  // namespace ai
