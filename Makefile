@@ -4,7 +4,7 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 \
             libbenchmark-dev libcli11-dev nlohmann-json3-dev slurmctld slurmd slurm-client munge
 
-.PHONY: all deps build play test test-asan bench ladder ladder-ai strength win-table clean
+.PHONY: all deps build play test test-asan bench ladder ladder-ai strength ablation win-table clean
 
 all: build
 
@@ -56,6 +56,16 @@ strength: build
 	  --results build/strength/greedy-noise-0.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
 	./build/bin/curling-tournament --concurrency 2 --games 100 --noise 0.3 \
 	  --results build/strength/greedy-noise-0.3.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
+
+# What each part of curling-ai brings: the whole player against itself
+# without one part, 60 games each at --move-time 100.
+AI := ./build/bin/curling-ai --move-time 100
+ablation: build
+	rm -f build/ablation.jsonl
+	./build/bin/curling-tournament --gauntlet --games 60 --concurrency 2 \
+	  --results build/ablation.jsonl "curling-ai=$(AI)" \
+	  "no-lookahead=$(AI) --no-lookahead" "no-win-table=$(AI) --no-win-table" \
+	  "no-bandit=$(AI) --no-bandit" "no-error-samples=$(AI) --noise 0"
 
 # curling-ai's win table: the ends of 200 self-play games, counted by the
 # points of the team with the hammer (tools/end_scores.py), into
