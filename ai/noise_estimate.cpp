@@ -1,6 +1,5 @@
 #include "ai/noise_estimate.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "sim/sheet.h"
@@ -9,16 +8,10 @@ namespace ai {
 
 namespace {
 
-// Shots seen before the estimate replaces the prior.
-constexpr int kMinShots = 2;
-// Offsets below this are the rounding of float positions and velocities: a
-// sheet without error shows itself in one shot that rests where it was
-// aimed (an error of 0.05 m or more would put both axes this close with a
-// chance below 1e-6), whatever other shots show (stones that the other
-// side's shot moved).
+// Offsets below this are the rounding of float positions and velocities: an
+// error of 0.05 m or more puts both axes this close with a chance below
+// 1e-6.
 constexpr double kRounding = 1e-4;
-// The median of |x| for a normal x, over its deviation.
-constexpr double kMedianAbsoluteNormal = 0.6744897501960817;
 
 }  // namespace
 
@@ -31,20 +24,11 @@ void NoiseEstimate::Observe(const GameState& before, ShotTarget aimed, const Gam
     if (now.stones[i].x != before.stones[i].x || now.stones[i].y != before.stones[i].y) return;
   const StonePosition rest = now.stones[thrown];
   if (sheet::IsOutOfPlay(rest)) return;
-  const double dx = std::fabs(static_cast<double>(rest.x) - aimed.x);
-  const double dy = std::fabs(static_cast<double>(rest.y) - aimed.y);
-  offsets_.push_back(dx);
-  offsets_.push_back(dy);
-  if (dx < kRounding && dy < kRounding) exact_shot_seen_ = true;
-}
-
-double NoiseEstimate::Sigma() const {
-  if (exact_shot_seen_) return 0.0;
-  if (Observations() < kMinShots) return prior_;
-  std::vector<double> sorted = offsets_;
-  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
-  std::nth_element(sorted.begin(), middle, sorted.end());
-  return *middle / kMedianAbsoluteNormal;
+  // Step 3. Where it rests against where it was aimed.
+  ++observations_;
+  if (std::fabs(static_cast<double>(rest.x) - aimed.x) < kRounding &&
+      std::fabs(static_cast<double>(rest.y) - aimed.y) < kRounding)
+    exact_shot_seen_ = true;
 }
 
 }  // namespace ai
