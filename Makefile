@@ -58,14 +58,14 @@ strength: build
 	  --results build/strength/greedy-noise-0.3.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
 
 # What each part of curling-ai brings: the whole player against itself
-# without one part, 60 games each at --move-time 100.
+# without one part, 40 games each at --move-time 100.
 AI := ./build/bin/curling-ai --move-time 100
 ablation: build
 	rm -f build/ablation.jsonl
-	./build/bin/curling-tournament --gauntlet --games 60 --concurrency 2 \
+	./build/bin/curling-tournament --gauntlet --games 40 --concurrency 2 \
 	  --results build/ablation.jsonl "curling-ai=$(AI)" \
 	  "no-lookahead=$(AI) --no-lookahead" "no-win-table=$(AI) --no-win-table" \
-	  "no-bandit=$(AI) --no-bandit" "no-error-samples=$(AI) --noise 0"
+	  "no-bandit=$(AI) --no-bandit" "no-error-samples=$(AI) --noise 0 --no-noise-estimate"
 
 # curling-ai's win table: the ends of 200 self-play games, counted by the
 # points of the team with the hammer (tools/end_scores.py), into
