@@ -32,7 +32,7 @@ Moments RestPoints(int n, Draw draw) {
   return m;
 }
 
-TEST(ExecutionError, RestPointsSpreadAsTheReferees) {
+TEST(AiExecutionError, RestPointsSpreadAsTheReferees) {
   constexpr int kShots = 4000;
   constexpr float kNoise = 0.145f;
   for (const uint8_t curl : {uint8_t{0}, uint8_t{1}}) {
@@ -59,7 +59,7 @@ TEST(ExecutionError, RestPointsSpreadAsTheReferees) {
   }
 }
 
-TEST(ExecutionError, NoErrorPlaysTheAim) {
+TEST(AiExecutionError, NoErrorPlaysTheAim) {
   Random random(1);
   const ShotTarget aim{2.0f, 5.5f, 1};
   ShotVelocity exact{};
