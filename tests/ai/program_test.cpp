@@ -68,16 +68,17 @@ TEST(AiProgram, NeverLosesOnTimeWithSmallClocks) {
 }
 
 TEST(AiProgram, SameSeedSameShots) {
-  // Three decisions of an end, on positions with stones in play.
+  // Three decisions of an end, on positions with stones in play. The clocks
+  // are short, so that the work is small and the safety stop, at more than
+  // ten times what the work takes here, does not fire in a slow build either.
   std::string position = "POSITION 2.3 5.1 2.6 4.6 2.0 7.5";
   for (int i = 3; i < 16; ++i) position += " 0 0";
   const std::vector<std::string> messages = {
-      "ISREADY",          "NEWGAME", position,           "SETSTATE 3 4 9 1", "GO 90000 80000",
-      "SCORE 2",          position,  "SETSTATE 3 5 9 0", "GO 70000 60000",   position,
-      "SETSTATE 15 6 9 1", "GO 50000 40000", "GAMEOVER"};
+      "ISREADY",           "NEWGAME", position,           "SETSTATE 3 4 9 1", "GO 900 150",
+      "SCORE 2",           position,  "SETSTATE 3 5 9 0", "GO 140 800",       position,
+      "SETSTATE 15 6 9 1", "GO 700 130", "GAMEOVER"};
   const auto run = [&](const char* seed) {
-    const packet::Finished f =
-        packet::Run({kAi, "--seed", seed, "--move-time", "30"}, messages, {}, 30.0);
+    const packet::Finished f = packet::Run({kAi, "--seed", seed}, messages, {}, 30.0);
     EXPECT_EQ(f.exit_code, 0) << f.err;
     return f.out;
   };
