@@ -68,6 +68,8 @@ double PathOffset(double beyond, uint8_t curl) {
   return column[row] + f * (column[row + 1] - column[row]);
 }
 
+void MeasurePaths() { Offsets(); }
+
 ShotTarget HitTarget(StonePosition stone, double beyond, double side, uint8_t curl) {
   return ShotTarget{static_cast<float>(stone.x + side - PathOffset(beyond, curl)),
                     static_cast<float>(stone.y - beyond), curl};

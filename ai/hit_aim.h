@@ -15,6 +15,10 @@ namespace ai {
 // shift along the sheet.
 double PathOffset(double beyond, uint8_t curl);
 
+// Measures the paths now (some two thousand simulations), so that the first
+// search does not spend its time on them.
+void MeasurePaths();
+
 // The rest point of a shot that meets `stone` with its centre `side` metres
 // across from the stone's centre (0: head-on; positive: toward larger x)
 // and would rest `beyond` metres behind it with nothing in the way; the

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/hit_aim.h"
 #include "ai/noise_estimate.h"
 #include "ai/random.h"
 #include "ai/shot_search.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
   app.add_flag("--no-noise-estimate{false}", options.learn_noise, "keep --noise")->group("");
   if (const auto status = baselines::ParseCommandLine(app, argc, argv)) return *status;
   options.seed = referee::cli::ParseSeed(seed_text);
+  ai::MeasurePaths();
   Memory memory{ai::NoiseEstimate(options.noise), std::nullopt, {}};
   return baselines::RunProtocolLoop(
       [&options, &memory](const GameState& state, const baselines::TurnContext& context) {
