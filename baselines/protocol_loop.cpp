@@ -42,6 +42,15 @@ bool ParseFloat(const std::string& word, float& value) {
   return true;
 }
 
+bool ParseInt64(const std::string& word, int64_t& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(word.c_str(), &end, 10);
+  if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
+  value = v;
+  return true;
+}
+
 bool ParseInt(const std::string& word, int32_t& value) {
   char* end = nullptr;
   errno = 0;
@@ -77,6 +86,22 @@ bool ReadSetState(const std::vector<std::string>& words, GameState& state) {
   return true;
 }
 
+// GO time_first time_second: both, or the clocks stay as they were.
+void ReadClocks(const std::vector<std::string>& words, TurnContext& context) {
+  int64_t first = 0, second = 0;
+  if (words.size() != 3 || !ParseInt64(words[1], first) || !ParseInt64(words[2], second)) return;
+  context.time_first_ms = first;
+  context.time_second_ms = second;
+}
+
+// SCORE n, from this player's view: n > 0 its points, n < 0 the other's.
+bool ReadScore(const std::vector<std::string>& words, TurnContext& context) {
+  int32_t points = 0;
+  if (words.size() != 2 || !ParseInt(words[1], points)) return false;
+  (points > 0 ? context.own_points : context.other_points) += points > 0 ? points : -points;
+  return true;
+}
+
 void WriteAll(const std::string& text) {
   while (::write(STDOUT_FILENO, text.data(), text.size()) < 0 && errno == EINTR) {
   }
@@ -91,7 +116,7 @@ std::string FormatBestShot(const ShotVelocity& shot) {
   return text;
 }
 
-Response HandleMessage(GameState& state, std::string_view message, const ChooseShot& choose) {
+Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose) {
   const std::vector<std::string> words = Words(message);
   Response response;
   if (words.empty()) return response;
@@ -100,15 +125,20 @@ Response HandleMessage(GameState& state, std::string_view message, const ChooseS
   if (command == "ISREADY") {
     response.reply = "READYOK";
   } else if (command == "POSITION") {
-    understood = ReadPosition(words, state);
+    understood = ReadPosition(words, session.state);
   } else if (command == "SETSTATE") {
-    understood = ReadSetState(words, state);
+    understood = ReadSetState(words, session.state);
   } else if (command == "GO") {
-    response.reply = FormatBestShot(choose(state));
+    ReadClocks(words, session.context);
+    response.reply = FormatBestShot(choose(session.state, session.context));
   } else if (command == "GAMEOVER") {
     response.game_over = true;
-  } else if (command == "NEWGAME" || command == "SCORE" || command == "TOTALSCORE") {
-    // Nothing to keep: each GO comes with the whole position.
+  } else if (command == "NEWGAME") {
+    session.context = TurnContext{};
+  } else if (command == "SCORE") {
+    understood = ReadScore(words, session.context);
+  } else if (command == "TOTALSCORE") {
+    // Nothing to keep: the game is over.
   } else {
     understood = false;
   }
@@ -116,10 +146,18 @@ Response HandleMessage(GameState& state, std::string_view message, const ChooseS
   return response;
 }
 
-int RunProtocolLoop(const ChooseShot& choose) {
+Response HandleMessage(GameState& state, std::string_view message, const ChooseShot& choose) {
+  Session session{state, {}};
+  const Response response = HandleMessage(
+      session, message, [&choose](const GameState& s, const TurnContext&) { return choose(s); });
+  state = session.state;
+  return response;
+}
+
+int RunProtocolLoop(const ChooseShotInGame& choose) {
   // A write to a referee that has gone away must fail, not kill the player.
   std::signal(SIGPIPE, SIG_IGN);
-  GameState state{};
+  Session session;
   char buffer[kMessageLimit];
   for (;;) {
     ssize_t got;
@@ -128,10 +166,15 @@ int RunProtocolLoop(const ChooseShot& choose) {
     } while (got < 0 && errno == EINTR);
     if (got <= 0) return 0;
     const Response response =
-        HandleMessage(state, std::string_view(buffer, static_cast<size_t>(got)), choose);
+        HandleMessage(session, std::string_view(buffer, static_cast<size_t>(got)), choose);
     if (response.reply) WriteAll(*response.reply);
     if (response.game_over) return 0;
   }
+}
+
+int RunProtocolLoop(const ChooseShot& choose) {
+  return RunProtocolLoop(
+      [&choose](const GameState& state, const TurnContext&) { return choose(state); });
 }
 
 }  // namespace baselines

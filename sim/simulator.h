@@ -75,6 +75,10 @@ int CreateShot(ShotTarget target, ShotVelocity* velocity);
 // Threads: calls with error 0 and seed 0 share no state and may run in
 // parallel; a call that draws from the generator (error above 0) or
 // restarts it (seed other than 0) may not run alongside another such call.
+// The same holds for PerturbShot; CreateShot keeps no state and is safe from
+// any number of threads. A player that samples the execution error on
+// several threads draws it with a generator of its own and plays each
+// sample with error 0 and seed 0.
 int Simulation(GameState* state, ShotVelocity shot, float error, uint32_t seed,
                int32_t time_limit_ms);
 

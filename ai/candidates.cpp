@@ -1,0 +1,77 @@
+#include "ai/candidates.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "ai/hit_aim.h"
+#include "sim/sheet.h"
+
+namespace ai {
+
+namespace {
+
+// Spacing of the draw grid over the house, and of the guard grid in front.
+constexpr double kHouseSpacing = 0.3;
+constexpr double kGuardSpacingX = 0.4;
+constexpr double kGuardSpacingY = 0.6;
+// The guard zone covered: from just in front of the house to this far in
+// front of the tee, and this far either side of the centre line.
+constexpr double kGuardFarthest = 5.5;
+constexpr double kGuardHalfWidth = 1.2;
+// A freeze rests this far in front of the stone's centre (two radii and a
+// hair); a come-around this far behind.
+constexpr double kFreezeGap = 2.0 * sheet::kStoneRadius + 0.01;
+constexpr double kComeAroundDepths[] = {0.45, 0.9};
+// A tap moves the stone about this far; a hit and roll strikes this far off
+// centre.
+constexpr double kTapBeyond[] = {0.6, 1.5};
+constexpr double kRollSides[] = {-0.18, -0.09, 0.09, 0.18};
+// A throw-away rests here, well short of the far hog line.
+constexpr double kThrowAwayY = 20.0;
+
+ShotTarget At(double x, double y, uint8_t curl) {
+  return ShotTarget{static_cast<float>(x), static_cast<float>(y), curl};
+}
+
+}  // namespace
+
+std::vector<Candidate> GenerateCandidates(const GameState& state) {
+  assert(state.shot_num >= 0 && state.shot_num < 16);
+  std::vector<Candidate> out;
+  const double house = std::sqrt(sheet::kInHouseLimit);
+  for (const uint8_t curl : {uint8_t{0}, uint8_t{1}}) {
+    // Step 1. Draws: a grid over the house (centres within the house).
+    const int steps = static_cast<int>(std::floor(house / kHouseSpacing));
+    for (int j = -steps; j <= steps; ++j)
+      for (int i = -steps; i <= steps; ++i) {
+        const double dx = i * kHouseSpacing, dy = j * kHouseSpacing;
+        if (dx * dx + dy * dy < sheet::kInHouseLimit)
+          out.push_back({At(sheet::kTeeX + dx, sheet::kTeeY + dy, curl), ShotKind::kDraw});
+      }
+    // Step 2. Guards: a grid in front of the house.
+    for (double y = sheet::kTeeY + house + 0.2; y <= sheet::kTeeY + kGuardFarthest;
+         y += kGuardSpacingY)
+      for (double x = -kGuardHalfWidth; x <= kGuardHalfWidth + 1e-9; x += kGuardSpacingX)
+        out.push_back({At(sheet::kTeeX + x, y, curl), ShotKind::kGuard});
+    // Step 3. For every stone in play, whoever's: freezes, come-arounds and
+    // hits at several weights.
+    for (int i = 0; i < state.shot_num; ++i) {
+      const StonePosition s = state.stones[i];
+      if (sheet::IsOutOfPlay(s)) continue;
+      out.push_back({At(s.x, s.y + kFreezeGap, curl), ShotKind::kFreeze});
+      for (const double depth : kComeAroundDepths)
+        out.push_back({At(s.x, s.y - depth, curl), ShotKind::kComeAround});
+      for (const double beyond : kTapBeyond)
+        out.push_back({HitTarget(s, beyond, 0.0, curl), ShotKind::kTap});
+      const double takeout = TakeoutBeyond(s);
+      out.push_back({HitTarget(s, takeout, 0.0, curl), ShotKind::kHitAndStay});
+      for (const double side : kRollSides)
+        out.push_back({HitTarget(s, takeout, side, curl), ShotKind::kHitAndRoll});
+    }
+  }
+  // Step 4. A shot that changes nothing, for when every other one hurts.
+  out.push_back({At(sheet::kTeeX, kThrowAwayY, 0), ShotKind::kThrowAway});
+  return out;
+}
+
+}  // namespace ai

@@ -1,0 +1,31 @@
+// The shots worth considering from a position: every kind a curler plays,
+// each with both curls, as rest points for CreateShot.
+#pragma once
+
+#include <vector>
+
+#include "sim/simulator.h"
+
+namespace ai {
+
+enum class ShotKind {
+  kDraw,        // to a point of a grid over the house
+  kGuard,       // to a point in front of the house
+  kFreeze,      // to rest touching the front of a stone
+  kComeAround,  // to rest behind a stone, curling around it
+  kTap,         // a head-on hit that moves a stone a little (raise, tap back)
+  kHitAndStay,  // a head-on hit at takeout weight: the thrower stops near the spot
+  kHitAndRoll,  // a takeout struck off centre: the thrower rolls aside, or on to a second stone
+  kThrowAway,   // short of the far hog line: changes nothing
+};
+inline constexpr int kShotKindCount = 8;
+
+struct Candidate {
+  ShotTarget target{};
+  ShotKind kind = ShotKind::kDraw;
+};
+
+// The candidates for the stone about to be thrown (state.shot_num).
+std::vector<Candidate> GenerateCandidates(const GameState& state);
+
+}  // namespace ai

@@ -1,0 +1,51 @@
+#include "ai/execution.h"
+
+#include <cassert>
+
+#include "referee/rules.h"
+#include "sim/sheet.h"
+
+namespace ai {
+
+ShotVelocity NoisyVelocity(ShotTarget aim, double sigma, Random& random) {
+  assert(sigma >= 0.0);
+  ShotTarget moved = aim;
+  if (sigma > 0.0) {
+    const double dx = random.Normal();
+    const double dy = random.Normal();
+    moved.x = static_cast<float>(aim.x + sigma * dx);
+    moved.y = static_cast<float>(aim.y + sigma * dy);
+  }
+  ShotVelocity velocity{};
+  CreateShot(moved, &velocity);
+  return velocity;
+}
+
+bool PlayExactly(GameState& state, ShotVelocity shot) {
+  const GameState before = state;
+  if (Simulation(&state, shot, 0.0f, 0, -1) == -1) return false;
+  if (referee::BreaksFreeGuardZone(before, state)) state = referee::VoidedShot(before, state);
+  return true;
+}
+
+bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& random) {
+  return PlayExactly(state, NoisyVelocity(aim, sigma, random));
+}
+
+long ShotWork(const GameState& state) {
+  long in_play = 0;
+  for (int i = 0; i < state.shot_num && i < 16; ++i)
+    in_play += sheet::IsOutOfPlay(state.stones[i]) ? 0 : 1;
+  return 2 + in_play;
+}
+
+int PointsFor(const GameState& state, int side) {
+  assert(side == 0 || side == 1);
+  // The odd stones are the hammer's: call that team B.
+  const referee::EndScore end = referee::ScoreEnd(state, referee::Team::kB);
+  if (!end.scorer) return 0;
+  const int scorer_side = *end.scorer == referee::Team::kB ? 1 : 0;
+  return scorer_side == side ? end.points : -end.points;
+}
+
+}  // namespace ai

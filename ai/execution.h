@@ -1,0 +1,38 @@
+// Playing a shot as the referee would: the execution error moves the rest
+// point the shot would reach with nothing in the way by a Gaussian of the
+// given deviation in each axis, the library plays the result exactly (error
+// 0, so it draws nothing from its own generator and threads share no state),
+// and a shot that breaks the free guard zone is void.
+#pragma once
+
+#include "ai/random.h"
+#include "sim/simulator.h"
+
+namespace ai {
+
+// The velocity that rests at `aim` moved by the execution error. The
+// referee moves the rest point of the velocity sent; the velocity sent is
+// CreateShot(aim), whose rest point is `aim`, so this is the same
+// distribution.
+ShotVelocity NoisyVelocity(ShotTarget aim, double sigma, Random& random);
+
+// Plays `shot` on `state` (its shot_num the stone thrown) with no further
+// error and applies the free guard zone rule. Returns false when the
+// library refuses the shot (the state is then unchanged).
+bool PlayExactly(GameState& state, ShotVelocity shot);
+
+// NoisyVelocity, then PlayExactly.
+bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& random);
+
+// The work of one simulation on `state`, in units that follow its time: a
+// simulation costs about one unit more for each stone in play, which it
+// moves or checks for contacts. Counted, not timed, so that a budget of work
+// gives the same search on every machine.
+long ShotWork(const GameState& state);
+
+// Points of the end as it stands, from the side of the stones whose index
+// has parity `side` (0: even stones, 1: odd): positive when that side would
+// score, negative when the other would.
+int PointsFor(const GameState& state, int side);
+
+}  // namespace ai

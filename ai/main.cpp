@@ -1,0 +1,115 @@
+// curling-ai: a strong reference player. Each GO is a search over the shots
+// a curler plays, every one judged under the execution error by samples
+// whose ends are played out, valued by the chance to win the game, with the
+// samples spent on the candidates that matter; the work is set by the clock.
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "ai/hit_aim.h"
+#include "ai/noise_estimate.h"
+#include "ai/random.h"
+#include "ai/shot_search.h"
+#include "ai/time_budget.h"
+#include "baselines/command_line.h"
+#include "baselines/protocol_loop.h"
+#include "referee/cli_checks.h"
+
+namespace {
+
+struct Options {
+  uint64_t seed = 1;
+  int threads = 1;
+  int64_t move_time_ms = 1000;
+  double noise = 0.145;
+  bool lookahead = true;
+  bool win_probability = true;
+  bool bandit = true;
+  bool learn_noise = true;
+  bool verbose = false;
+};
+
+// The player between GOs: what it learnt of the execution error, and its
+// last shot, to learn from at the next turn.
+struct Memory {
+  ai::NoiseEstimate noise;
+  std::optional<GameState> last_position;
+  ShotTarget last_aim{};
+};
+
+ShotVelocity Decide(const Options& options, Memory& memory, const GameState& state,
+                    const baselines::TurnContext& context) {
+  // Step 1. The budget, from the thrower's clock alone.
+  const auto start = std::chrono::steady_clock::now();
+  const ai::Budget budget = ai::PlanBudget(state, context.OwnTimeMs(state), options.move_time_ms);
+  // Step 2. The execution error, from where the last shot came to rest.
+  if (memory.last_position) memory.noise.Observe(*memory.last_position, memory.last_aim, state);
+  const double sigma = options.learn_noise ? memory.noise.Sigma() : options.noise;
+  // Step 3. The search, seeded by the game seed and the stone's place.
+  ai::SearchSettings settings;
+  settings.value.sigma = sigma;
+  settings.value.lookahead = options.lookahead;
+  settings.value.win_probability = options.win_probability;
+  settings.sigma = sigma;
+  settings.work_budget = budget.work;
+  settings.threads = options.threads;
+  settings.bandit = options.bandit;
+  settings.seed = ai::StreamSeed(options.seed, static_cast<uint64_t>(state.current_end),
+                                 static_cast<uint64_t>(state.shot_num));
+  settings.safety_stop = start + std::chrono::milliseconds(budget.safety_ms);
+  const ai::SearchResult result =
+      ai::SearchShot(state, context.own_points - context.other_points, settings);
+  memory.last_position = state;
+  memory.last_aim = result.chosen.target;
+  if (options.verbose || result.stopped_by_clock) {
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+    std::cerr << "curling-ai: end " << state.current_end << " shot " << state.shot_num << ": kind "
+              << static_cast<int>(result.chosen.kind) << " target " << result.chosen.target.x << ","
+              << result.chosen.target.y << " curl " << int(result.chosen.target.curl) << " error " << sigma << " value "
+              << result.value << " samples " << result.samples << ", work " << result.work
+              << " of " << budget.work << " in " << ms.count() << " ms"
+              << (result.stopped_by_clock ? " (safety stop)" : "") << std::endl;
+  }
+  return result.velocity;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CLI::App app{"A strong curling player: shots judged under the execution error, ends played out, "
+               "the game's chance to win as the value."};
+  std::string seed_text = "1";
+  app.add_option("--seed", seed_text, "seed of every sample, 0 to 2^64-1: the same seed plays the same shots")
+      ->check(referee::cli::Seed())
+      ->capture_default_str();
+  app.add_option("--threads", options.threads, "threads that sample")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  app.add_option("--move-time", options.move_time_ms, "the most thinking time of one move (ms)")
+      ->check(CLI::Range(int64_t{1}, int64_t{3'600'000}))
+      ->capture_default_str();
+  app.add_option("--noise", options.noise,
+                 "the execution error it plans for until its own shots show the referee's "
+                 "(metres per axis)")
+      ->check(CLI::Range(0.0, 2.0))
+      ->capture_default_str();
+  app.add_flag("--verbose", options.verbose, "each decision on standard error");
+  // Parts switched off, to measure what each brings.
+  app.add_flag("--no-lookahead{false}", options.lookahead, "value positions as they lie")
+      ->group("");
+  app.add_flag("--no-win-table{false}", options.win_probability, "value the end's points")
+      ->group("");
+  app.add_flag("--no-bandit{false}", options.bandit, "share samples evenly")->group("");
+  app.add_flag("--no-noise-estimate{false}", options.learn_noise, "keep --noise")->group("");
+  if (const auto status = baselines::ParseCommandLine(app, argc, argv)) return *status;
+  options.seed = referee::cli::ParseSeed(seed_text);
+  ai::MeasurePaths();
+  Memory memory{ai::NoiseEstimate(options.noise), std::nullopt, {}};
+  return baselines::RunProtocolLoop(
+      [&options, &memory](const GameState& state, const baselines::TurnContext& context) {
+        return Decide(options, memory, state, context);
+      });
+}

@@ -1,0 +1,39 @@
+// What a position is worth to the side that has just thrown: the end's
+// points, played out or as they lie, turned into the chance to win the game.
+#pragma once
+
+#include "ai/random.h"
+#include "sim/simulator.h"
+
+namespace ai {
+
+// The thrower's view of the game at a decision.
+struct Situation {
+  int side = 0;        // parity of the thrower's stones
+  int lead = 0;        // the thrower's points less the other side's, before this end
+  int ends_after = 0;  // ends still to play after this one
+  bool hammer = false; // the thrower has the last stone of this end
+  bool extra_on_tie = false;
+};
+
+// The situation of the side about to throw in `state`, leading by `lead`.
+Situation SituationOf(const GameState& state, int lead);
+
+struct ValueSettings {
+  double sigma = 0.145;       // the execution error the rollouts play with
+  bool lookahead = true;      // play the end out; otherwise count it as it lies
+  bool win_probability = true;  // value the game; otherwise the end's points
+};
+
+// The value of one sampled outcome `after` (the position following the
+// thrower's shot), for the thrower: higher is better. With lookahead the
+// rest of the end is played out with `random`; `work` grows by the work of
+// its simulations.
+double OutcomeValue(GameState after, const Situation& situation, const ValueSettings& settings,
+                    Random& random, long& work);
+
+// The value of the end finishing with `points` for the thrower (negative:
+// the other side scores).
+double EndValue(const Situation& situation, int points, bool win_probability);
+
+}  // namespace ai

@@ -1,0 +1,53 @@
+#include "ai/rollout.h"
+
+#include <cassert>
+
+#include "ai/execution.h"
+#include "ai/hit_aim.h"
+#include "sim/sheet.h"
+
+namespace ai {
+
+namespace {
+
+// The stone nearest the tee among those in the house, or -1.
+int ShotStone(const GameState& state) {
+  int best = -1;
+  float nearest = 0.0f;
+  for (int i = 0; i < state.shot_num; ++i) {
+    if (!sheet::InHouse(state.stones[i])) continue;
+    const float d = sheet::SquaredTeeDistance(state.stones[i]);
+    if (best < 0 || d < nearest) {
+      best = i;
+      nearest = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+ShotTarget RolloutShot(const GameState& state, Random& random) {
+  assert(state.shot_num >= 0 && state.shot_num < 16);
+  const uint8_t curl = static_cast<uint8_t>(random.Next() >> 63);
+  const int shot = ShotStone(state);
+  if (shot >= 0 && shot % 2 != state.shot_num % 2) {
+    const StonePosition s = state.stones[shot];
+    return HitTarget(s, TakeoutBeyond(s), 0.0, curl);
+  }
+  return ShotTarget{sheet::kTee.x, sheet::kTee.y, curl};
+}
+
+long PlayOutEnd(GameState& state, double sigma, Random& random) {
+  long work = 0;
+  while (state.shot_num < 16) {
+    const int before = state.shot_num;
+    work += ShotWork(state);
+    if (!PlayWithError(state, RolloutShot(state, random), sigma, random)) break;
+    assert(state.shot_num == before + 1);
+    (void)before;
+  }
+  return work;
+}
+
+}  // namespace ai

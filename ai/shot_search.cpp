@@ -1,0 +1,178 @@
+#include "ai/shot_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "ai/execution.h"
+
+namespace ai {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Screening: up to this many samples a candidate, from this share of the
+// budget; then the best few of each kind, and the best overall up to the
+// field size, go on.
+constexpr int kMaxScreenSamples = 4;
+constexpr double kScreenShare = 0.15;
+constexpr int kKeepPerKind = 3;
+constexpr int kMinField = 8;
+constexpr int kMaxField = 48;
+// The field is sized so that each member gets about this many samples in
+// the bandit's first round.
+constexpr long kSamplesPerMember = 40;
+
+struct Arm {
+  int candidate = 0;
+  double sum = 0.0;
+  int samples = 0;
+  double Mean() const { return samples > 0 ? sum / samples : -INFINITY; }
+};
+
+struct Sampler {
+  const GameState& state;
+  const std::vector<Candidate>& candidates;
+  const Situation& situation;
+  const SearchSettings& settings;
+  std::atomic<bool> stopped{false};
+  std::atomic<long> work{0};
+
+  // Adds `count` samples, numbered from the arm's current count, to each
+  // arm. Sample j of every candidate shares its random stream: the
+  // candidates are compared under the same errors.
+  void Run(std::vector<Arm>& arms, int count, const ValueSettings& value) {
+    const int threads = std::max(1, std::min<int>(settings.threads, static_cast<int>(arms.size())));
+    const auto sample_arms = [&](int first) {
+      long made = 0;
+      for (size_t a = static_cast<size_t>(first); a < arms.size(); a += static_cast<size_t>(threads)) {
+        Arm& arm = arms[a];
+        for (int k = 0; k < count; ++k) {
+          if (stopped.load(std::memory_order_relaxed) || Clock::now() >= settings.safety_stop) {
+            stopped = true;
+            break;
+          }
+          Random random(StreamSeed(settings.seed, static_cast<uint64_t>(arm.samples)));
+          GameState after = state;
+          if (!PlayWithError(after, candidates[static_cast<size_t>(arm.candidate)].target,
+                             settings.sigma, random))
+            break;
+          made += ShotWork(state);
+          arm.sum += OutcomeValue(after, situation, value, random, made);
+          ++arm.samples;
+        }
+      }
+      work += made;
+    };
+    if (threads == 1) {
+      sample_arms(0);
+      return;
+    }
+    std::vector<std::jthread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(sample_arms, t);
+    sample_arms(0);
+  }
+};
+
+// Best mean first; equal means keep the candidates' order.
+void Rank(std::vector<Arm>& arms) {
+  std::stable_sort(arms.begin(), arms.end(),
+                   [](const Arm& a, const Arm& b) { return a.Mean() > b.Mean(); });
+}
+
+// The screened arms that go on: the best kKeepPerKind of every kind, then
+// the best of the rest up to `field`, in rank order.
+std::vector<Arm> Shortlist(const std::vector<Arm>& ranked, const std::vector<Candidate>& candidates,
+                           int field) {
+  std::vector<bool> keep(ranked.size(), false);
+  int per_kind[kShotKindCount] = {};
+  int kept = 0;
+  for (size_t i = 0; i < ranked.size(); ++i) {
+    const int kind = static_cast<int>(candidates[static_cast<size_t>(ranked[i].candidate)].kind);
+    if (per_kind[kind] < kKeepPerKind) {
+      ++per_kind[kind];
+      keep[i] = true;
+      ++kept;
+    }
+  }
+  for (size_t i = 0; i < ranked.size() && kept < field; ++i)
+    if (!keep[i]) {
+      keep[i] = true;
+      ++kept;
+    }
+  std::vector<Arm> out;
+  for (size_t i = 0; i < ranked.size(); ++i)
+    if (keep[i]) out.push_back(Arm{ranked[i].candidate, 0.0, 0});
+  return out;
+}
+
+}  // namespace
+
+SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& settings) {
+  assert(state.shot_num >= 0 && state.shot_num < 16);
+  assert(settings.work_budget > 0 && settings.threads >= 1);
+  SearchResult result;
+  const std::vector<Candidate> candidates = GenerateCandidates(state);
+  const Situation situation = SituationOf(state, lead);
+  Sampler sampler{state, candidates, situation, settings};
+  result.candidates = static_cast<int>(candidates.size());
+
+  // Step 1. Screening: a few samples of every candidate, valued as the end
+  // lies after the shot (one simulation a sample).
+  const long first_work = ShotWork(state);
+  const long n = static_cast<long>(candidates.size());
+  const int screen = static_cast<int>(std::clamp<long>(
+      static_cast<long>(kScreenShare * static_cast<double>(settings.work_budget)) /
+          (n * first_work),
+      1, kMaxScreenSamples));
+  std::vector<Arm> arms(candidates.size());
+  for (size_t i = 0; i < arms.size(); ++i) arms[i].candidate = static_cast<int>(i);
+  ValueSettings as_it_lies = settings.value;
+  as_it_lies.lookahead = false;
+  sampler.Run(arms, screen, as_it_lies);
+  Rank(arms);
+
+  // Step 2. The field for the bandit, sized by the samples the budget buys.
+  // A sample's work: the shot, then the rollout's, one more stone in play
+  // each at most.
+  const int rollout_shots = settings.value.lookahead ? 15 - state.shot_num : 0;
+  long cost = 0;
+  for (int k = 0; k <= rollout_shots; ++k) cost += first_work + k;
+  const long left = std::max(0L, settings.work_budget - sampler.work.load());
+  const long samples = left / cost;
+  const int field = static_cast<int>(std::clamp(samples / kSamplesPerMember,
+                                                static_cast<long>(kMinField), static_cast<long>(kMaxField)));
+  std::vector<Arm> alive = Shortlist(arms, candidates, field);
+
+  // Step 3. Successive halving: each round shares its part of the budget
+  // evenly among the arms left and keeps the better half; without the bandit
+  // one round shares it all.
+  const int rounds =
+      settings.bandit ? std::max(1, static_cast<int>(std::ceil(std::log2(alive.size())))) : 1;
+  long samples_left = samples;
+  for (int round = 0; round < rounds && !sampler.stopped; ++round) {
+    const long share = samples_left / (rounds - round);
+    const int each = static_cast<int>(std::max(1L, share / static_cast<long>(alive.size())));
+    sampler.Run(alive, each, settings.value);
+    samples_left -= static_cast<long>(each) * static_cast<long>(alive.size());
+    Rank(alive);
+    if (round + 1 < rounds) alive.resize((alive.size() + 1) / 2);
+  }
+
+  // Step 4. The best arm left (ranked in the last round).
+  Rank(alive);
+  const Arm& best = alive.front();
+  result.chosen = candidates[static_cast<size_t>(best.candidate)];
+  CreateShot(result.chosen.target, &result.velocity);
+  result.value = best.Mean();
+  result.samples = best.samples;
+  result.work = sampler.work.load();
+  result.stopped_by_clock = sampler.stopped.load();
+  return result;
+}
+
+}  // namespace ai

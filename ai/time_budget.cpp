@@ -1,0 +1,51 @@
+#include "ai/time_budget.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace ai {
+
+namespace {
+
+// At least this much work, however short the clock: a move is a search.
+constexpr long kMinWork = 2000;
+// A move may use up to this share of the clock left before its safety stop.
+constexpr double kSafetyShare = 0.2;
+// A move stops at this multiple of its plan (plus a little).
+constexpr double kSafetyFactor = 2.5;
+constexpr int64_t kSafetySlackMs = 30;
+// Reserve shots in the share of the clock (extra ends, slow moves).
+constexpr int kReserveShots = 2;
+
+// The weight of a stone by its place in the end: the last ones decide it.
+double Importance(int shot_num) {
+  if (shot_num >= 12) return 0.85;
+  if (shot_num >= 6) return 0.7;
+  return 0.5;
+}
+
+}  // namespace
+
+Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms) {
+  assert(state.shot_num >= 0 && state.shot_num < 16 && move_time_ms > 0);
+  const int64_t clock = std::max<int64_t>(clock_ms, 0);
+  // Step 1. The thrower's shots left: this end's, then eight an end.
+  const int this_end = (16 - state.shot_num + 1) / 2;
+  const int later_ends = std::max(0, state.last_end - state.current_end);
+  const int shots_left = this_end + 8 * later_ends + kReserveShots;
+  // Step 2. The share of the clock, capped, weighted by the stone.
+  const double share = static_cast<double>(clock) / shots_left;
+  const double planned = Importance(state.shot_num) *
+                         std::min(static_cast<double>(move_time_ms), 1.5 * share);
+  Budget budget;
+  budget.planned_ms = static_cast<int64_t>(planned);
+  budget.work = std::max(kMinWork, static_cast<long>(planned * kWorkPerMs));
+  // Step 3. The safety stop: a multiple of the plan, never past the cap on
+  // a move nor more than a fifth of the clock left.
+  budget.safety_ms = std::min({static_cast<int64_t>(kSafetyFactor * planned) + kSafetySlackMs,
+                               move_time_ms,
+                               static_cast<int64_t>(kSafetyShare * static_cast<double>(clock))});
+  return budget;
+}
+
+}  // namespace ai
