@@ -68,24 +68,70 @@ TEST(AiProgram, NeverLosesOnTimeWithSmallClocks) {
 }
 
 TEST(AiProgram, SameSeedSameShots) {
-  // Three decisions of an end, on positions with stones in play. The clocks
-  // are short, so that the work is small and the safety stop, at more than
-  // ten times what the work takes here, does not fire in a slow build either.
+  // Three decisions of an end, on positions with stones in play, with short
+  // clocks so that the work is small.
   std::string position = "POSITION 2.3 5.1 2.6 4.6 2.0 7.5";
   for (int i = 3; i < 16; ++i) position += " 0 0";
   const std::vector<std::string> messages = {
       "ISREADY",           "NEWGAME", position,           "SETSTATE 3 4 9 1", "GO 900 150",
       "SCORE 2",           position,  "SETSTATE 3 5 9 0", "GO 140 800",       position,
       "SETSTATE 15 6 9 1", "GO 700 130", "GAMEOVER"};
-  const auto run = [&](const char* seed) {
-    const packet::Finished f = packet::Run({kAi, "--seed", seed}, messages, {}, 30.0);
-    EXPECT_EQ(f.exit_code, 0) << f.err;
-    return f.out;
+  constexpr int kDecisions = 3;
+  // Each run's shots, and whether the wall-clock safety stop cut each one
+  // short: only a search that did its whole work is bound to one answer.
+  struct Decisions {
+    std::vector<std::string> shots;
+    std::vector<bool> cut_short;
   };
-  const std::string first = run("4");
-  EXPECT_EQ(first.rfind("READYOKBESTSHOT ", 0), 0u) << first;
-  EXPECT_EQ(first, run("4"));
-  EXPECT_EQ(first, run("4"));
+  const auto run = [&] {
+    const packet::Finished f = packet::Run({kAi, "--seed", "4", "--verbose"}, messages, {}, 30.0);
+    EXPECT_EQ(f.exit_code, 0) << f.err;
+    EXPECT_EQ(f.out.rfind("READYOKBESTSHOT ", 0), 0u) << f.out;
+    Decisions d;
+    for (size_t at = f.out.find("BESTSHOT"); at != std::string::npos;) {
+      const size_t next = f.out.find("BESTSHOT", at + 1);
+      d.shots.push_back(f.out.substr(at, next - at));
+      at = next;
+    }
+    for (size_t at = f.err.find("curling-ai: end"); at != std::string::npos;
+         at = f.err.find("curling-ai: end", at + 1)) {
+      const std::string line = f.err.substr(at, f.err.find('\n', at) - at);
+      d.cut_short.push_back(line.find("(safety stop)") != std::string::npos);
+    }
+    EXPECT_EQ(d.shots.size(), static_cast<size_t>(kDecisions)) << f.out;
+    EXPECT_EQ(d.cut_short.size(), static_cast<size_t>(kDecisions)) << f.err;
+    return d;
+  };
+  // A sanitizer build runs several times slower than the work is planned
+  // for, so its safety stop may fire: such decisions are left out, and runs
+  // are repeated until each decision has been made in full twice.
+  std::vector<Decisions> runs;
+  const auto full = [&](int k) {
+    int n = 0;
+    for (const Decisions& d : runs) n += d.cut_short.size() > static_cast<size_t>(k) && !d.cut_short[k];
+    return n;
+  };
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    runs.push_back(run());
+    if (HasFailure()) return;
+    bool enough = runs.size() >= 3;
+    for (int k = 0; k < kDecisions; ++k) enough = enough && full(k) >= 2;
+    if (enough) break;
+  }
+  for (int k = 0; k < kDecisions; ++k) {
+    const std::string* reference = nullptr;
+    for (const Decisions& d : runs) {
+      if (d.cut_short[k]) continue;
+      if (!reference) reference = &d.shots[k];
+      EXPECT_EQ(d.shots[k], *reference) << "decision " << k;
+    }
+#ifdef NDEBUG
+    // An optimised build does its work well within the safety stop.
+    EXPECT_EQ(full(k), static_cast<int>(runs.size())) << "decision " << k;
+#endif
+    EXPECT_GE(full(k), 2) << "decision " << k << " was cut short in all but "
+                          << full(k) << " of " << runs.size() << " runs";
+  }
 }
 
 TEST(AiProgram, BadUsageExitsTwo) {
