@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "baselines/path_offset.h"
 #include "sim/sheet.h"
 
 namespace ai {
@@ -17,41 +18,13 @@ constexpr int kRows = 60;  // up to 15 m behind
 // Room behind the back line that a takeout's struck stone is aimed to pass.
 constexpr double kTakeoutMargin = 1.2;
 
-double MeasureOffset(double beyond, uint8_t curl) {
-  const ShotTarget target{static_cast<float>(sheet::kTeeX), static_cast<float>(sheet::kTeeY - beyond),
-                          curl};
-  ShotVelocity velocity{};
-  CreateShot(target, &velocity);
-  const auto at = [&velocity](int32_t ms) {
-    GameState state{};
-    const int played = Simulation(&state, velocity, 0.0f, 0, ms);
-    assert(played >= 0);
-    (void)played;
-    return state.stones[0];
-  };
-  const auto past = [](StonePosition s) { return sheet::IsOutOfPlay(s) || s.y <= sheet::kTee.y; };
-  // Step 1. The first millisecond at or past the tee line (a stone removed
-  // behind the back line is past it).
-  int32_t before = 0, after = 60'000;
-  assert(!past(at(before)) && past(at(after)));
-  while (after - before > 1) {
-    const int32_t mid = before + (after - before) / 2;
-    (past(at(mid)) ? after : before) = mid;
-  }
-  // Step 2. Interpolate across that millisecond.
-  const StonePosition a = at(before), b = at(after);
-  if (sheet::IsOutOfPlay(b) || a.y == b.y) return a.x - sheet::kTeeX;
-  const double f = (a.y - sheet::kTeeY) / (static_cast<double>(a.y) - b.y);
-  return a.x + f * (static_cast<double>(b.x) - a.x) - sheet::kTeeX;
-}
-
 using Table = std::array<std::array<double, kRows + 1>, 2>;
 
 const Table& Offsets() {
   static const Table table = [] {
     Table t{};
     for (uint8_t curl = 0; curl < 2; ++curl)
-      for (int row = 0; row <= kRows; ++row) t[curl][row] = MeasureOffset(row * kStep, curl);
+      for (int row = 0; row <= kRows; ++row) t[curl][row] = baselines::MeasurePathOffset(row * kStep, curl);
     return t;
   }();
   return table;

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "baselines/path_offset.h"
 #include "referee/rules.h"
 #include "sim/sheet.h"
 
@@ -46,37 +47,6 @@ ShotTarget Target(double x, double y, uint8_t curl) {
   return ShotTarget{static_cast<float>(x), static_cast<float>(y), curl};
 }
 
-// Where the free path of a shot that rests `beyond` metres behind the tee
-// crosses the tee line, as an offset across the sheet from the tee. A shot
-// whose path curls in, aimed that far to the other side of a stone, meets it
-// head-on: paths that end near the house differ by little more than a shift.
-double PathOffset(double beyond, uint8_t curl) {
-  ShotVelocity velocity{};
-  CreateShot(Target(sheet::kTeeX, sheet::kTeeY - beyond, curl), &velocity);
-  const auto at = [&velocity](int32_t ms) {
-    GameState state{};
-    const int played = Simulation(&state, velocity, 0.0f, 0, ms);
-    assert(played >= 0);
-    (void)played;
-    return state.stones[0];
-  };
-  const auto past = [](StonePosition s) { return sheet::IsOutOfPlay(s) || s.y <= sheet::kTee.y; };
-  // Step 1. The first millisecond at or past the tee line (a stone removed
-  // behind the back line is past it): the stone is released before it and
-  // rests, or is removed, well within a minute.
-  int32_t before = 0, after = 60'000;
-  assert(!past(at(before)) && past(at(after)));
-  while (after - before > 1) {
-    const int32_t mid = before + (after - before) / 2;
-    (past(at(mid)) ? after : before) = mid;
-  }
-  // Step 2. Interpolate across that millisecond.
-  const StonePosition a = at(before), b = at(after);
-  if (sheet::IsOutOfPlay(b) || a.y == b.y) return a.x - sheet::kTeeX;
-  const double f = (a.y - sheet::kTeeY) / (static_cast<double>(a.y) - b.y);
-  return a.x + f * (static_cast<double>(b.x) - a.x) - sheet::kTeeX;
-}
-
 // The offsets of the raise and the takeout by curl, computed once.
 struct HitAims {
   double raise[2];
@@ -84,8 +54,8 @@ struct HitAims {
 };
 
 const HitAims& Aims() {
-  static const HitAims aims = {{PathOffset(kRaise, 0), PathOffset(kRaise, 1)},
-                               {PathOffset(kTakeout, 0), PathOffset(kTakeout, 1)}};
+  static const HitAims aims = {{MeasurePathOffset(kRaise, 0), MeasurePathOffset(kRaise, 1)},
+                               {MeasurePathOffset(kTakeout, 0), MeasurePathOffset(kTakeout, 1)}};
   return aims;
 }
 
