@@ -17,8 +17,9 @@ enum class ShotKind {
   kHitAndStay,  // a head-on hit at takeout weight: the thrower stops near the spot
   kHitAndRoll,  // a takeout struck off centre: the thrower rolls aside, or on to a second stone
   kThrowAway,   // short of the far hog line: changes nothing
+  kBestNow,     // the one-ply greedy choice: best if the end stopped after it
 };
-inline constexpr int kShotKindCount = 8;
+inline constexpr int kShotKindCount = 9;
 
 struct Candidate {
   ShotTarget target{};

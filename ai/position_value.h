@@ -22,6 +22,7 @@ Situation SituationOf(const GameState& state, int lead);
 struct ValueSettings {
   double sigma = 0.145;       // the execution error the rollouts play with
   bool lookahead = true;      // play the end out; otherwise count it as it lies
+  int lookahead_shots = 16;   // the end is played out this many shots at most
   bool win_probability = true;  // value the game; otherwise the end's points
 };
 

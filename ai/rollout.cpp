@@ -4,6 +4,7 @@
 
 #include "ai/execution.h"
 #include "ai/hit_aim.h"
+#include "baselines/greedy_shot.h"
 #include "sim/sheet.h"
 
 namespace ai {
@@ -38,12 +39,20 @@ ShotTarget RolloutShot(const GameState& state, Random& random) {
   return ShotTarget{sheet::kTee.x, sheet::kTee.y, curl};
 }
 
-long PlayOutEnd(GameState& state, double sigma, Random& random) {
+long PlayOutEnd(GameState& state, double sigma, Random& random, int max_shots) {
   long work = 0;
-  while (state.shot_num < 16) {
+  for (int played_shots = 0; state.shot_num < 16 && played_shots < max_shots; ++played_shots) {
     const int before = state.shot_num;
     work += ShotWork(state);
-    if (!PlayWithError(state, RolloutShot(state, random), sigma, random)) break;
+    bool played = false;
+    if (sigma == 0.0) {
+      const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
+      work += ShotWork(state) * greedy.tried;
+      played = PlayExactly(state, greedy.velocity);
+    } else {
+      played = PlayWithError(state, RolloutShot(state, random), sigma, random);
+    }
+    if (!played) break;
     assert(state.shot_num == before + 1);
     (void)before;
   }

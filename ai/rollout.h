@@ -13,8 +13,13 @@ namespace ai {
 // otherwise a draw to the button. The curl is drawn from `random`.
 ShotTarget RolloutShot(const GameState& state, Random& random);
 
-// Plays every remaining stone of the end with the policy, each under the
-// execution error of deviation `sigma`. Returns the work done (ShotWork).
-long PlayOutEnd(GameState& state, double sigma, Random& random);
+// Plays every remaining stone of the end, each under the execution error of
+// deviation `sigma`: with the policy above, or on a sheet without error
+// (sigma 0) with the one-ply greedy choice for both sides. Without error the
+// policy's draws and takeouts always make, which nobody's do; the greedy
+// choice is then the cheapest model of a player that sees the position.
+// Plays at most `max_shots` of them. Returns the work done (ShotWork of
+// every simulation).
+long PlayOutEnd(GameState& state, double sigma, Random& random, int max_shots = 16);
 
 }  // namespace ai

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai/execution.h"
+#include "baselines/greedy_shot.h"
 
 namespace ai {
 
@@ -23,6 +24,9 @@ constexpr double kScreenShare = 0.15;
 constexpr int kKeepPerKind = 3;
 constexpr int kMinField = 8;
 constexpr int kMaxField = 48;
+// Without error each member is one rollout of greedy choices: fewer, dearer.
+constexpr int kMinExactField = 4;
+constexpr long kExactField = 10;
 // The field is sized so that each member gets about this many samples in
 // the bandit's first round.
 constexpr long kSamplesPerMember = 40;
@@ -84,16 +88,16 @@ void Rank(std::vector<Arm>& arms) {
                    [](const Arm& a, const Arm& b) { return a.Mean() > b.Mean(); });
 }
 
-// The screened arms that go on: the best kKeepPerKind of every kind, then
+// The screened arms that go on: the best `keep_per_kind` of every kind, then
 // the best of the rest up to `field`, in rank order.
 std::vector<Arm> Shortlist(const std::vector<Arm>& ranked, const std::vector<Candidate>& candidates,
-                           int field) {
+                           int field, int keep_per_kind) {
   std::vector<bool> keep(ranked.size(), false);
   int per_kind[kShotKindCount] = {};
   int kept = 0;
   for (size_t i = 0; i < ranked.size(); ++i) {
     const int kind = static_cast<int>(candidates[static_cast<size_t>(ranked[i].candidate)].kind);
-    if (per_kind[kind] < kKeepPerKind) {
+    if (per_kind[kind] < keep_per_kind) {
       ++per_kind[kind];
       keep[i] = true;
       ++kept;
@@ -116,9 +120,21 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   assert(state.shot_num >= 0 && state.shot_num < 16);
   assert(settings.work_budget > 0 && settings.threads >= 1);
   SearchResult result;
-  const std::vector<Candidate> candidates = GenerateCandidates(state);
+  // Without error every sample of a candidate is the same shot, and the
+  // rollouts play the greedy choice: one sample a candidate, one round.
+  const bool exact = settings.sigma == 0.0;
+  std::vector<Candidate> candidates = GenerateCandidates(state);
+  long greedy_work = 0;
+  if (exact) {
+    // The greedy choice is always a candidate: the search then never picks
+    // a shot that its own rollout model values below it.
+    const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
+    greedy_work = ShotWork(state) * greedy.tried;
+    candidates.push_back({greedy.target, ShotKind::kBestNow});
+  }
   const Situation situation = SituationOf(state, lead);
   Sampler sampler{state, candidates, situation, settings};
+  sampler.work = greedy_work;
   result.candidates = static_cast<int>(candidates.size());
 
   // Step 1. Screening: a few samples of every candidate, valued as the end
@@ -128,7 +144,7 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   const int screen = static_cast<int>(std::clamp<long>(
       static_cast<long>(kScreenShare * static_cast<double>(settings.work_budget)) /
           (n * first_work),
-      1, kMaxScreenSamples));
+      1, exact ? 1 : kMaxScreenSamples));
   std::vector<Arm> arms(candidates.size());
   for (size_t i = 0; i < arms.size(); ++i) arms[i].candidate = static_cast<int>(i);
   ValueSettings as_it_lies = settings.value;
@@ -138,26 +154,44 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
 
   // Step 2. The field for the bandit, sized by the samples the budget buys.
   // A sample's work: the shot, then the rollout's, one more stone in play
-  // each at most.
-  const int rollout_shots = settings.value.lookahead ? 15 - state.shot_num : 0;
-  long cost = 0;
-  for (int k = 0; k <= rollout_shots; ++k) cost += first_work + k;
+  // each at most (and without error, every greedy candidate of each).
+  ValueSettings value = settings.value;
+  const int shots_after = value.lookahead ? 15 - state.shot_num : 0;
+  const long per_rollout_shot =
+      exact ? 1 + static_cast<long>(baselines::GreedyTargets(state).size()) : 1;
+  const auto sample_cost = [&](int rollout_shots) {
+    long cost = first_work;
+    for (int k = 1; k <= rollout_shots; ++k) cost += (first_work + k) * per_rollout_shot;
+    return cost;
+  };
   const long left = std::max(0L, settings.work_budget - sampler.work.load());
-  const long samples = left / cost;
-  const int field = static_cast<int>(std::clamp(samples / kSamplesPerMember,
-                                                static_cast<long>(kMinField), static_cast<long>(kMaxField)));
-  std::vector<Arm> alive = Shortlist(arms, candidates, field);
+  int rollout_shots = shots_after;
+  // Without error the rollouts are cut short to what a field of
+  // kExactField members can afford: early in an end, a few shots of
+  // lookahead; late in it, the whole end.
+  if (exact)
+    while (rollout_shots > 1 && kExactField * sample_cost(rollout_shots) > left) --rollout_shots;
+  value.lookahead_shots = rollout_shots;
+  const long samples = left / sample_cost(rollout_shots);
+  const int field =
+      exact ? static_cast<int>(std::clamp(samples, static_cast<long>(kMinExactField),
+                                          static_cast<long>(kMaxField)))
+            : static_cast<int>(std::clamp(samples / kSamplesPerMember,
+                                          static_cast<long>(kMinField),
+                                          static_cast<long>(kMaxField)));
+  std::vector<Arm> alive = Shortlist(arms, candidates, field, exact ? 1 : kKeepPerKind);
 
   // Step 3. Successive halving: each round shares its part of the budget
   // evenly among the arms left and keeps the better half; without the bandit
-  // one round shares it all.
-  const int rounds =
-      settings.bandit ? std::max(1, static_cast<int>(std::ceil(std::log2(alive.size())))) : 1;
-  long samples_left = samples;
+  // one round shares it all, and without error one sample each is all.
+  const int rounds = settings.bandit && !exact
+                         ? std::max(1, static_cast<int>(std::ceil(std::log2(alive.size()))))
+                         : 1;
+  long samples_left = exact ? static_cast<long>(alive.size()) : samples;
   for (int round = 0; round < rounds && !sampler.stopped; ++round) {
     const long share = samples_left / (rounds - round);
     const int each = static_cast<int>(std::max(1L, share / static_cast<long>(alive.size())));
-    sampler.Run(alive, each, settings.value);
+    sampler.Run(alive, each, value);
     samples_left -= static_cast<long>(each) * static_cast<long>(alive.size());
     Rank(alive);
     if (round + 1 < rounds) alive.resize((alive.size() + 1) / 2);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ai/execution.h"
+#include "ai/rollout.h"
+#include "baselines/greedy_shot.h"
 #include "ai/shot_search.h"
 #include "referee/rules.h"
 #include "sim/sheet.h"
@@ -101,6 +103,48 @@ TEST(FixedPositions, ChoicesAchieveTheirAim) {
               << result.chosen.target.x << "," << result.chosen.target.y << " curl "
               << int(result.chosen.target.curl) << " value " << result.value << " achieved "
               << achieved << "/" << kTrials << "\n";
+  }
+}
+
+
+// On a sheet without error every shot plays as aimed and the search plays
+// the end out with the greedy choice for both sides, the greedy choice among
+// its candidates: its shot, followed by greedy shots, ends the end at least
+// as well for the thrower as the greedy choice followed by greedy shots.
+int PointsAfterGreedyPlayOut(GameState state, ShotVelocity first) {
+  const int side = state.shot_num % 2;
+  EXPECT_TRUE(PlayExactly(state, first));
+  Random unused(1);
+  PlayOutEnd(state, 0.0, unused);
+  EXPECT_EQ(state.shot_num, 16);
+  return PointsFor(state, side);
+}
+
+TEST(FixedPositions, WithoutErrorTheSearchEndsNoWorseThanTheGreedyChoice) {
+  const auto at = [](double dx, double dy) {
+    return StonePosition{static_cast<float>(sheet::kTeeX + dx), static_cast<float>(sheet::kTeeY + dy)};
+  };
+  const GameState positions[] = {
+      // The hammer's last stone, the other side two in the house.
+      Position(15, {{12, at(0.3, 0.4)}, {14, at(-0.5, -0.2)}, {13, at(0.0, 3.0)}}),
+      // Its last but one: a guard of its own, the other side on the button.
+      Position(14, {{12, at(0.0, 0.0)}, {13, at(0.1, 2.5)}, {11, at(1.2, 0.3)}}),
+      // Three to come: a crowded house.
+      Position(13, {{8, at(0.2, 0.1)}, {9, at(-0.3, 0.6)}, {10, at(0.6, -0.5)}, {12, at(-0.1, 2.2)}}),
+  };
+  for (const GameState& state : positions) {
+    SearchSettings settings;
+    settings.sigma = 0.0;
+    settings.value.sigma = 0.0;
+    settings.value.win_probability = false;
+    settings.work_budget = kBudget;
+    const SearchResult result = SearchShot(state, 0, settings);
+    const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
+    const int searched = PointsAfterGreedyPlayOut(state, result.velocity);
+    const int greedy_points = PointsAfterGreedyPlayOut(state, greedy.velocity);
+    EXPECT_GE(searched, greedy_points) << "shot " << state.shot_num;
+    // The search's value is the points of that very play-out.
+    EXPECT_EQ(result.value, searched) << "shot " << state.shot_num;
   }
 }
 
