@@ -24,6 +24,15 @@ constexpr Complex inverse_law_factor(int spin) {
 constexpr Complex kFactor[3] = {inverse_law_factor(-1), inverse_law_factor(0),
                                 inverse_law_factor(1)};
 
+// |2 + p - i s k| for spin s, taken once (every shot's velocity needs it),
+// on first use, so that a caller's static initialiser finds it too.
+double law_modulus(int spin) {
+  assert(spin >= -1 && spin <= 1);
+  static const double modulus[3] = {std::hypot(2.0 + p, 1 * k), std::hypot(2.0 + p, 0 * k),
+                                    std::hypot(2.0 + p, -1 * k)};
+  return modulus[spin + 1];
+}
+
 // Bound on |acceleration| at half the current speed, over the current speed
 // to the power -p: c 2^p sqrt(1 + k^2).
 const double kAccelAtHalfSpeed = c * std::pow(2.0, p) * std::sqrt(1.0 + k * k);
@@ -65,7 +74,7 @@ void velocity_to_rest_at(double x, double y, double target_x, double target_y, i
   // v0^(2+p) = c |d| |2 + p - i s k|, heading = arg(d (2 + p - i s k)).
   const double a = 2.0 + p;
   const double b = -spin * k;
-  const double law = std::hypot(a, b);
+  const double law = law_modulus(spin);
   const double v0 = std::pow(c * distance * law, 1.0 / (2.0 + p));
   const double hx = (dx * a - dy * b) / (distance * law);
   const double hy = (dx * b + dy * a) / (distance * law);
