@@ -61,13 +61,14 @@ strength: build
 	  --results build/strength/greedy-noise-0.3.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
 
 # What each part of curling-ai brings: the whole player against itself
-# without one part, 40 games each at --move-time 100.
+# without one part (or with the win table, which it leaves off), 100 games
+# each at --move-time 100.
 AI := ./build/bin/curling-ai --move-time 100
 ablation: build
 	rm -f build/ablation.jsonl
-	./build/bin/curling-tournament --gauntlet --games 40 --concurrency 2 \
+	./build/bin/curling-tournament --gauntlet --games 100 --concurrency 2 \
 	  --results build/ablation.jsonl "curling-ai=$(AI)" \
-	  "no-lookahead=$(AI) --no-lookahead" "no-win-table=$(AI) --no-win-table" \
+	  "no-lookahead=$(AI) --no-lookahead" "win-table=$(AI) --win-table" \
 	  "no-bandit=$(AI) --no-bandit" "no-error-samples=$(AI) --noise 0 --no-noise-estimate"
 
 # curling-ai's win table: the ends of 200 self-play games, counted by the

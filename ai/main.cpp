@@ -25,7 +25,7 @@ struct Options {
   int64_t move_time_ms = 1000;
   double noise = 0.145;
   bool lookahead = true;
-  bool win_probability = true;
+  bool win_probability = false;
   bool bandit = true;
   bool learn_noise = true;
   bool verbose = false;
@@ -97,10 +97,11 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 2.0))
       ->capture_default_str();
   app.add_flag("--verbose", options.verbose, "each decision on standard error");
+  app.add_flag("--win-table", options.win_probability,
+               "value a shot by the chance to win the game (the self-play table) rather than by "
+               "the end's points");
   // Parts switched off, to measure what each brings.
   app.add_flag("--no-lookahead{false}", options.lookahead, "value positions as they lie")
-      ->group("");
-  app.add_flag("--no-win-table{false}", options.win_probability, "value the end's points")
       ->group("");
   app.add_flag("--no-bandit{false}", options.bandit, "share samples evenly")->group("");
   app.add_flag("--no-noise-estimate{false}", options.learn_noise, "keep --noise")->group("");

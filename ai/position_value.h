@@ -23,7 +23,12 @@ struct ValueSettings {
   double sigma = 0.145;       // the execution error the rollouts play with
   bool lookahead = true;      // play the end out; otherwise count it as it lies
   int lookahead_shots = 16;   // the end is played out this many shots at most
-  bool win_probability = true;  // value the game; otherwise the end's points
+  // Value the game (the win table) rather than the end's points. Off by
+  // default: in self-play the table's value scored 42% in 240 games against
+  // the end's points; the hammer is worth so much in its counts that a
+  // steal conceded can rank above a point scored, and the rollouts' biased
+  // ends then lead it astray.
+  bool win_probability = false;
 };
 
 // The value of one sampled outcome `after` (the position following the
