@@ -24,10 +24,10 @@ struct ValueSettings {
   bool lookahead = true;      // play the end out; otherwise count it as it lies
   int lookahead_shots = 16;   // the end is played out this many shots at most
   // Value the game (the win table) rather than the end's points. Off by
-  // default: in self-play the table's value scored 42% in 240 games against
-  // the end's points; the hammer is worth so much in its counts that a
-  // steal conceded can rank above a point scored, and the rollouts' biased
-  // ends then lead it astray.
+  // default: in self-play against the end's points the table's value scored
+  // 32% in 100 games and 44% in 200 more; the hammer is worth so much in its counts that giving
+  // up a point can rank above stealing one, and the rollouts' biased ends
+  // then lead it astray.
   bool win_probability = false;
 };
 
