@@ -71,15 +71,16 @@ ablation: build
 	  "no-lookahead=$(AI) --no-lookahead" "win-table=$(AI) --win-table" \
 	  "no-bandit=$(AI) --no-bandit" "no-error-samples=$(AI) --noise 0 --no-noise-estimate"
 
-# curling-ai's win table: the ends of 200 self-play games, counted by the
-# points of the team with the hammer (tools/end_scores.py), into
+# curling-ai's win table: the ends of 200 self-play games (with the table on,
+# as the shipped counts were made), counted by the points of the team with
+# the hammer (tools/end_scores.py), into
 # ai/end_scores.inc; rebuild to use it.
 win-table: build
 	rm -f build/win-table-selfplay.jsonl
 	./build/bin/curling-tournament --games 200 --concurrency 2 --quiet \
 	  --results build/win-table-selfplay.jsonl \
-	  "curling-ai=./build/bin/curling-ai --move-time 50" \
-	  "curling-ai-2=./build/bin/curling-ai --move-time 50 --seed 2"
+	  "curling-ai=./build/bin/curling-ai --move-time 50 --win-table" \
+	  "curling-ai-2=./build/bin/curling-ai --move-time 50 --seed 2 --win-table"
 	python3 tools/end_scores.py build/win-table-selfplay.jsonl > ai/end_scores.inc
 
 test: build

@@ -17,9 +17,10 @@ enum class ShotKind {
   kHitAndStay,  // a head-on hit at takeout weight: the thrower stops near the spot
   kHitAndRoll,  // a takeout struck off centre: the thrower rolls aside, or on to a second stone
   kThrowAway,   // short of the far hog line: changes nothing
-  kBestNow,     // the one-ply greedy choice: best if the end stopped after it
+  kBestNow,     // the greedy baseline's choice, best if the end stopped after it: added by
+                // the search on a sheet without error, never by GenerateCandidates
 };
-inline constexpr int kShotKindCount = 9;
+inline constexpr int kShotKindCount = static_cast<int>(ShotKind::kBestNow) + 1;
 
 struct Candidate {
   ShotTarget target{};

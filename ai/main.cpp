@@ -1,7 +1,8 @@
 // curling-ai: a strong reference player. Each GO is a search over the shots
 // a curler plays, every one judged under the execution error by samples
-// whose ends are played out, valued by the chance to win the game, with the
-// samples spent on the candidates that matter; the work is set by the clock.
+// whose ends are played out, valued by the end's points (or, with
+// --win-table, the chance to win the game), with the samples spent on the
+// candidates that matter; the work is set by the clock.
 #include <chrono>
 #include <cstdint>
 #include <iostream>
@@ -80,7 +81,7 @@ ShotVelocity Decide(const Options& options, Memory& memory, const GameState& sta
 int main(int argc, char** argv) {
   Options options;
   CLI::App app{"A strong curling player: shots judged under the execution error, ends played out, "
-               "the game's chance to win as the value."};
+               "the end's points as the value."};
   std::string seed_text = "1";
   app.add_option("--seed", seed_text, "seed of every sample, 0 to 2^64-1: the same seed plays the same shots")
       ->check(referee::cli::Seed())

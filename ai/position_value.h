@@ -1,5 +1,6 @@
 // What a position is worth to the side that has just thrown: the end's
-// points, played out or as they lie, turned into the chance to win the game.
+// points, played out or as they lie, or those turned into the chance to win
+// the game.
 #pragma once
 
 #include "ai/random.h"
@@ -24,10 +25,10 @@ struct ValueSettings {
   bool lookahead = true;      // play the end out; otherwise count it as it lies
   int lookahead_shots = 16;   // the end is played out this many shots at most
   // Value the game (the win table) rather than the end's points. Off by
-  // default: in self-play against the end's points the table's value scored
-  // 32% in 100 games and 44% in 200 more; the hammer is worth so much in its counts that giving
-  // up a point can rank above stealing one, and the rollouts' biased ends
-  // then lead it astray.
+  // default, since it lost to the end's points in self-play (the README has
+  // the figures): the hammer is worth so much in its counts that giving up a
+  // point can rank above stealing one, and the rollouts' biased ends then
+  // lead it astray.
   bool win_probability = false;
 };
 

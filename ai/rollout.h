@@ -1,6 +1,6 @@
-// A cheap policy that plays an end out, one simulation a shot, so that a
-// position can be valued by what the end will score rather than by what
-// lies in the house now.
+// Playing an end out, so that a position can be valued by what the end will
+// score rather than by what lies in the house now: a cheap policy, one
+// simulation a shot, or without error the greedy choice, some 280 a shot.
 #pragma once
 
 #include "ai/random.h"

@@ -24,8 +24,8 @@ constexpr double kScreenShare = 0.15;
 constexpr int kKeepPerKind = 3;
 constexpr int kMinField = 8;
 constexpr int kMaxField = 48;
-// Without error each member is one rollout of greedy choices: fewer, dearer.
-constexpr int kMinExactField = 4;
+// Without error each member is one rollout of greedy choices, some 280
+// simulations a shot: the rollouts are cut to what this many can afford.
 constexpr long kExactField = 10;
 // The field is sized so that each member gets about this many samples in
 // the bandit's first round.
@@ -123,14 +123,24 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   // Without error every sample of a candidate is the same shot, and the
   // rollouts play the greedy choice: one sample a candidate, one round.
   const bool exact = settings.sigma == 0.0;
+  assert(exact == (settings.value.sigma == 0.0));
   std::vector<Candidate> candidates = GenerateCandidates(state);
   long greedy_work = 0;
   if (exact) {
-    // The greedy choice is always a candidate: the search then never picks
-    // a shot that its own rollout model values below it.
+    // The greedy choice is always a candidate (a kind of its own, so that
+    // the shortlist keeps it): the search then never picks a shot that its
+    // own rollout model values below it. Its work comes before the budget:
+    // a search without error always pays it.
     const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
     greedy_work = ShotWork(state) * greedy.tried;
-    candidates.push_back({greedy.target, ShotKind::kBestNow});
+    const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+      return c.target.x == greedy.target.x && c.target.y == greedy.target.y &&
+             c.target.curl == greedy.target.curl;
+    });
+    if (same != candidates.end())
+      same->kind = ShotKind::kBestNow;
+    else
+      candidates.push_back({greedy.target, ShotKind::kBestNow});
   }
   const Situation situation = SituationOf(state, lead);
   Sampler sampler{state, candidates, situation, settings};
@@ -154,28 +164,39 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
 
   // Step 2. The field for the bandit, sized by the samples the budget buys.
   // A sample's work: the shot, then the rollout's, one more stone in play
-  // each at most (and without error, every greedy candidate of each).
+  // each at most (and without error, each rollout shot also tries every
+  // greedy target: at most those of a sheet with all those stones the other
+  // side's).
   ValueSettings value = settings.value;
   const int shots_after = value.lookahead ? 15 - state.shot_num : 0;
-  const long per_rollout_shot =
-      exact ? 1 + static_cast<long>(baselines::GreedyTargets(state).size()) : 1;
+  // The stones in play now: ShotWork counts them over a fixed part.
+  const long in_play = first_work - ShotWork(GameState{});
   const auto sample_cost = [&](int rollout_shots) {
     long cost = first_work;
-    for (int k = 1; k <= rollout_shots; ++k) cost += (first_work + k) * per_rollout_shot;
+    for (int k = 1; k <= rollout_shots; ++k) {
+      const long tries =
+          exact ? 1 + static_cast<long>(baselines::MostGreedyTargets(static_cast<int>(in_play + k)))
+                : 1;
+      cost += (first_work + k) * tries;
+    }
     return cost;
   };
   const long left = std::max(0L, settings.work_budget - sampler.work.load());
   int rollout_shots = shots_after;
   // Without error the rollouts are cut short to what a field of
   // kExactField members can afford: early in an end, a few shots of
-  // lookahead; late in it, the whole end.
-  if (exact)
-    while (rollout_shots > 1 && kExactField * sample_cost(rollout_shots) > left) --rollout_shots;
+  // lookahead; late in it, the whole end. A cut rollout ends on the other
+  // side's reply, so that the end is never counted just after one's own
+  // stone.
+  if (exact) {
+    while (rollout_shots > 0 && kExactField * sample_cost(rollout_shots) > left) --rollout_shots;
+    if (rollout_shots < shots_after && rollout_shots % 2 == 0 && rollout_shots > 0)
+      --rollout_shots;
+  }
   value.lookahead_shots = rollout_shots;
   const long samples = left / sample_cost(rollout_shots);
   const int field =
-      exact ? static_cast<int>(std::clamp(samples, static_cast<long>(kMinExactField),
-                                          static_cast<long>(kMaxField)))
+      exact ? static_cast<int>(std::clamp(samples, 1L, static_cast<long>(kMaxField)))
             : static_cast<int>(std::clamp(samples / kSamplesPerMember,
                                           static_cast<long>(kMinField),
                                           static_cast<long>(kMaxField)));

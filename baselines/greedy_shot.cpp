@@ -1,5 +1,6 @@
 #include "baselines/greedy_shot.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -20,6 +21,9 @@ constexpr double kGridSpacing = 0.3;
 constexpr double kRaise = 1.0;
 constexpr double kTakeout = 3.5;
 constexpr double kShort = 1.5;
+// Targets at each opponent stone, for each curl: at, beyond for a raise,
+// beyond for a takeout, short.
+constexpr size_t kTargetsPerStone = 4;
 
 // A rest point far short of the far hog line: the stone is removed without
 // reaching any stone in play, so it cannot void.
@@ -96,6 +100,7 @@ std::vector<ShotTarget> GreedyTargets(const GameState& state) {
     for (int i = (state.shot_num + 1) % 2; i < state.shot_num; i += 2) {
       const StonePosition s = state.stones[i];
       if (sheet::IsOutOfPlay(s)) continue;
+      static_assert(kTargetsPerStone == 4);
       targets.push_back(Target(s.x, s.y, curl));
       targets.push_back(Target(s.x - aims.raise[curl], s.y - kRaise, curl));
       targets.push_back(Target(s.x - aims.takeout[curl], s.y - kTakeout, curl));
@@ -103,6 +108,12 @@ std::vector<ShotTarget> GreedyTargets(const GameState& state) {
     }
   }
   return targets;
+}
+
+size_t MostGreedyTargets(int stones) {
+  // The grid alone is the targets of an empty sheet.
+  static const size_t grid = GreedyTargets(GameState{}).size();
+  return grid + 2 * kTargetsPerStone * static_cast<size_t>(std::max(stones, 0));
 }
 
 GreedyChoice ChooseGreedyShot(const GameState& state) {

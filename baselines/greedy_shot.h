@@ -3,6 +3,7 @@
 // would score best if the end stopped now is chosen.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "sim/simulator.h"
@@ -13,6 +14,10 @@ namespace baselines {
 // in play a point at it (a hit that stays, a tap), beyond it (a takeout) and
 // short of it (a guard). Each is tried with both curls.
 std::vector<ShotTarget> GreedyTargets(const GameState& state);
+
+// At least GreedyTargets(state).size() for any position with at most
+// `stones` stones of the other side in play.
+size_t MostGreedyTargets(int stones);
 
 struct GreedyChoice {
   ShotTarget target{};

@@ -8,8 +8,8 @@
 
 #include "ai/execution.h"
 #include "ai/rollout.h"
-#include "baselines/greedy_shot.h"
 #include "ai/shot_search.h"
+#include "baselines/greedy_shot.h"
 #include "referee/rules.h"
 #include "sim/sheet.h"
 
@@ -106,7 +106,6 @@ TEST(FixedPositions, ChoicesAchieveTheirAim) {
   }
 }
 
-
 // On a sheet without error every shot plays as aimed and the search plays
 // the end out with the greedy choice for both sides, the greedy choice among
 // its candidates: its shot, followed by greedy shots, ends the end at least
@@ -122,15 +121,18 @@ int PointsAfterGreedyPlayOut(GameState state, ShotVelocity first) {
 
 TEST(FixedPositions, WithoutErrorTheSearchEndsNoWorseThanTheGreedyChoice) {
   const auto at = [](double dx, double dy) {
-    return StonePosition{static_cast<float>(sheet::kTeeX + dx), static_cast<float>(sheet::kTeeY + dy)};
+    return StonePosition{static_cast<float>(sheet::kTeeX + dx),
+                         static_cast<float>(sheet::kTeeY + dy)};
   };
   const GameState positions[] = {
       // The hammer's last stone, the other side two in the house.
       Position(15, {{12, at(0.3, 0.4)}, {14, at(-0.5, -0.2)}, {13, at(0.0, 3.0)}}),
-      // Its last but one: a guard of its own, the other side on the button.
+      // The last stone without the hammer: its own on the button, behind a
+      // centre guard of the hammer's, which has a stone in the house too.
       Position(14, {{12, at(0.0, 0.0)}, {13, at(0.1, 2.5)}, {11, at(1.2, 0.3)}}),
       // Three to come: a crowded house.
-      Position(13, {{8, at(0.2, 0.1)}, {9, at(-0.3, 0.6)}, {10, at(0.6, -0.5)}, {12, at(-0.1, 2.2)}}),
+      Position(13,
+               {{8, at(0.2, 0.1)}, {9, at(-0.3, 0.6)}, {10, at(0.6, -0.5)}, {12, at(-0.1, 2.2)}}),
   };
   for (const GameState& state : positions) {
     SearchSettings settings;
@@ -154,6 +156,9 @@ TEST(FixedPositions, WithoutErrorTheSearchEndsNoWorseThanTheGreedyChoice) {
 namespace ai {
 namespace {
 
+// With the error and without it (where the rollouts, cut short by this
+// budget, play greedy choices): one shot for one seed, and the work within
+// the budget.
 TEST(Search, SameShotFromTheSameSeedWithAnyThreads) {
   GameState state{};
   state.shot_num = 9;
@@ -163,18 +168,22 @@ TEST(Search, SameShotFromTheSameSeedWithAnyThreads) {
   state.stones[0] = {2.5f, 5.2f};
   state.stones[3] = {2.1f, 7.6f};
   state.stones[8] = {2.3f, 4.4f};
-  SearchSettings settings;
-  settings.work_budget = 60'000;
-  settings.seed = 17;
-  const SearchResult one = SearchShot(state, -1, settings);
-  settings.threads = 3;
-  const SearchResult three = SearchShot(state, -1, settings);
-  EXPECT_EQ(one.velocity.vx, three.velocity.vx);
-  EXPECT_EQ(one.velocity.vy, three.velocity.vy);
-  EXPECT_EQ(one.velocity.curl, three.velocity.curl);
-  EXPECT_EQ(one.value, three.value);
-  EXPECT_EQ(one.work, three.work);
-  EXPECT_LE(one.work, settings.work_budget);
+  for (const double sigma : {0.145, 0.0}) {
+    SearchSettings settings;
+    settings.sigma = settings.value.sigma = sigma;
+    settings.work_budget = 60'000;
+    settings.seed = 17;
+    const SearchResult one = SearchShot(state, -1, settings);
+    settings.threads = 3;
+    const SearchResult three = SearchShot(state, -1, settings);
+    EXPECT_EQ(one.velocity.vx, three.velocity.vx) << sigma;
+    EXPECT_EQ(one.velocity.vy, three.velocity.vy) << sigma;
+    EXPECT_EQ(one.velocity.curl, three.velocity.curl) << sigma;
+    EXPECT_EQ(one.value, three.value) << sigma;
+    EXPECT_EQ(one.work, three.work) << sigma;
+    EXPECT_LE(one.work, settings.work_budget) << sigma;
+    EXPECT_GT(one.work, settings.work_budget / 2) << sigma;
+  }
 }
 
 }  // namespace
