@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ai/execution.h"
-#include "ai/rollout.h"
 #include "ai/shot_search.h"
 #include "baselines/greedy_shot.h"
 #include "referee/rules.h"
@@ -113,9 +112,8 @@ TEST(FixedPositions, ChoicesAchieveTheirAim) {
 int PointsAfterGreedyPlayOut(GameState state, ShotVelocity first) {
   const int side = state.shot_num % 2;
   EXPECT_TRUE(PlayExactly(state, first));
-  Random unused(1);
-  PlayOutEnd(state, 0.0, unused);
-  EXPECT_EQ(state.shot_num, 16);
+  for (int shot = state.shot_num; shot < 16; ++shot)
+    EXPECT_TRUE(PlayExactly(state, baselines::ChooseGreedyShot(state).velocity));
   return PointsFor(state, side);
 }
 
