@@ -281,6 +281,7 @@ const char* EndingName(Ending ending) {
 GameResult PlayGame(const GameSetup& setup, RecordSink* record,
                     const std::function<void(const EndProgress&)>& on_end) {
   std::signal(SIGPIPE, SIG_IGN);  // a player gone away is seen as a failed write
+  std::signal(SIGXFSZ, SIG_IGN);  // a record past the file-size limit too (EFBIG)
   return Game(setup, record, on_end).Play();
 }
 

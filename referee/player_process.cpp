@@ -64,7 +64,8 @@ bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& err
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != referee) ::_exit(127);  // the referee died before prctl
-    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);  // the referee's own choices, not the player's
+    ::signal(SIGXFSZ, SIG_DFL);
     ::dup2(input[0], STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
     ::execv(program.c_str(), args.data());

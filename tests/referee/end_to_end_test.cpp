@@ -188,6 +188,23 @@ TEST(EndToEnd, ARecordThatCannotBeWrittenIsAFailureOfTheReferee) {
   EXPECT_EQ(f.exit_code, 1);
   EXPECT_EQ(f.err, "curling-match: cannot write the record /dev/full: No space left on device\n");
   EXPECT_EQ(f.out.find("Result"), std::string::npos);
+
+  // A record that outgrows the file-size limit in mid-game fails the same
+  // way, rather than the limit's signal killing the referee without a word.
+  const std::string record =
+      (std::filesystem::temp_directory_path() / ("record_fsize_" + std::to_string(::getpid())))
+          .string();
+  const packet::Finished limited = packet::Run(
+      {"/bin/sh", "-c", "ulimit -f 4 && exec \"$0\" --record \"$1\" --ends 1 --quiet", kMatch,
+       record},
+      {});
+  EXPECT_EQ(limited.exit_code, 1);
+  // (The players, stopped in mid-game, may have written to standard error first.)
+  EXPECT_TRUE(limited.err.ends_with("curling-match: cannot write the record " + record +
+                                    ": File too large\n"))
+      << limited.err;
+  EXPECT_EQ(limited.out.find("Result"), std::string::npos);
+  std::filesystem::remove(record);
 }
 
 // curling-match started in the background, its output into files, so that
