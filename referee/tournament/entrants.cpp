@@ -1,6 +1,7 @@
 #include "referee/tournament/entrants.h"
 
 #include <map>
+#include <set>
 
 #include "referee/player_process.h"
 
@@ -23,7 +24,6 @@ size_t NamePrefix(const std::string& spec) {
 
 std::vector<Entrant> NameEntrants(const std::vector<std::string>& specs, std::string& error) {
   std::vector<Entrant> entrants;
-  std::map<std::string, int> seen;
   for (const std::string& spec : specs) {
     // Step 1. The name given, and the command.
     const size_t prefix = NamePrefix(spec);
@@ -39,11 +39,21 @@ std::vector<Entrant> NameEntrants(const std::vector<std::string>& specs, std::st
       error = words[0] + ": " + problem;
       return {};
     }
-    // Step 3. Without a name, the program's file name; then unique.
+    // Step 3. Without a name, the program's file name.
     if (entrant.name.empty()) entrant.name = words[0].substr(words[0].rfind('/') + 1);
-    const int count = ++seen[entrant.name];
-    if (count > 1) entrant.name += "-" + std::to_string(count);
     entrants.push_back(entrant);
+  }
+  // Step 4. Unique names: a name's second holder and later get -2, -3, ...,
+  // skipping every suffixed name that another player holds already.
+  std::set<std::string> taken;
+  for (const Entrant& entrant : entrants) taken.insert(entrant.name);
+  std::map<std::string, int> seen;
+  for (Entrant& entrant : entrants) {
+    int& count = seen[entrant.name];
+    if (++count == 1) continue;
+    while (taken.contains(entrant.name + "-" + std::to_string(count))) ++count;
+    entrant.name += "-" + std::to_string(count);
+    taken.insert(entrant.name);
   }
   return entrants;
 }

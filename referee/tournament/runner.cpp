@@ -127,17 +127,21 @@ class Run {
     }
 
     // Step 3. The table; a complete or decided run also keeps it in the file.
+    // A run that ends with games left unplayed (curling-match gave no result)
+    // says so and fails: --resume plays them again.
     const bool complete = standings_.Played() == standings_.Scheduled() || Decided();
+    const std::string unplayed = std::to_string(standings_.Scheduled() - standings_.Played()) +
+                                 " without a result: --resume plays them again";
+    std::string note;
+    if (stop::Signal() != 0)
+      note = ", stopped by a signal: --resume completes the run";
+    else if (!complete)
+      note = ", " + unplayed;
     progress_.Clear();
     if (s_.json)
       std::cout << LineText(standings_.Json(sprt_)) << std::endl;
     else
-      std::cout << standings_.Text(sprt_)
-                << standings_.FinalLine(sprt_,
-                                        stop::Signal() != 0
-                                            ? ", stopped by a signal: --resume completes the run"
-                                            : "")
-                << std::flush;
+      std::cout << standings_.Text(sprt_) << standings_.FinalLine(sprt_, note) << std::flush;
     try {
       if (complete && stop::Signal() == 0) results_->Write(LineText(standings_.Json(sprt_)));
       results_->Close();
@@ -145,7 +149,9 @@ class Run {
       std::cerr << "curling-tournament: " << e.what() << "\n";
       return 1;
     }
-    return stop::Signal() != 0 ? 128 + stop::Signal() : 0;
+    if (stop::Signal() != 0) return 128 + stop::Signal();
+    if (!complete && s_.json) std::cerr << "curling-tournament: games: " << unplayed << "\n";
+    return complete ? 0 : 1;
   }
 
  private:

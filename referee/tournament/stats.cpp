@@ -210,12 +210,19 @@ double LogLikelihoodRatio(const Pentanomial& pairs, double elo0, double elo1) {
   return total * llr;
 }
 
+namespace {
+constexpr int64_t kLeastPairsToDecide = 2;
+}  // namespace
+
 SprtResult Sprt(const Pentanomial& pairs, const SprtParameters& parameters) {
   assert(!CheckSprtParameters(parameters));
   SprtResult result;
   result.llr = LogLikelihoodRatio(pairs, parameters.elo0, parameters.elo1);
   result.lower_bound = std::log(parameters.beta / (1.0 - parameters.alpha));
   result.upper_bound = std::log((1.0 - parameters.beta) / parameters.alpha);
+  // One pair never decides: with hypotheses far apart (beyond about 500 Elo
+  // each side) its LLR alone could cross a bound.
+  if (pairs.Pairs() < kLeastPairsToDecide) return result;
   if (result.llr <= result.lower_bound)
     result.decision = SprtDecision::kH0;
   else if (result.llr >= result.upper_bound)

@@ -236,7 +236,7 @@ TEST(Stats, OneCompletePairNeverDecidesAtTheDefaultErrorProbabilities) {
   }
   for (int bin = 0; bin < 5; ++bin)
     for (const auto& [elo0, elo1] :
-         {std::pair{0.0, 50.0}, {-50.0, 50.0}, {-5.0, 0.0}, {0.0, 300.0}}) {
+         {std::pair{0.0, 50.0}, {-50.0, 50.0}, {-5.0, 0.0}, {0.0, 300.0}, {-600.0, 55.0}}) {
       std::array<int64_t, 5> counts{};
       counts[bin] = 1;
       EXPECT_EQ(Sprt(Pairs(counts), SprtParameters{elo0, elo1}).decision, SprtDecision::kNone)

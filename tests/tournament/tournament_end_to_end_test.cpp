@@ -26,6 +26,8 @@ const std::string kTournament = TOURNAMENT_PATH;
 const std::string kMatch = MATCH_PATH;
 const std::string kMock = MOCK_PLAYER_PATH;
 const std::string kPlayer = (fs::path(kMatch).parent_path() / "curling-player").string();
+const std::string kDraw = BASELINE_DRAW_PATH;
+const std::string kRandom = BASELINE_RANDOM_PATH;
 
 // A fresh folder for one test, removed with it.
 struct Folder {
@@ -114,6 +116,42 @@ TEST(Tournament, AFailingPlayerLosesItsGamesButNotTheRun) {
   for (const auto& g : Games(Lines(folder / "r.jsonl"))) EXPECT_EQ(g["reason"], "crash");
 }
 
+TEST(Tournament, AGauntletOfTheBundledPlayerAgainstTwoBaselinesEndsWithATableAndNoFailure) {
+  const Folder folder("tournament_gauntlet");
+  const packet::Finished run = Tournament({kPlayer, kDraw, kRandom, "--gauntlet", "--games", "4",
+                                           "--ends", "2", "--results", folder / "r.jsonl",
+                                           "--json"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const nlohmann::json table = nlohmann::json::parse(run.out);
+  ASSERT_EQ(table["pairings"].size(), 2u);
+  EXPECT_EQ(table["pairings"][0]["second"], "baseline-draw");
+  EXPECT_EQ(table["pairings"][1]["second"], "baseline-random");
+  for (const auto& row : table["pairings"]) {
+    EXPECT_EQ(row["first"], "curling-player");
+    EXPECT_EQ(row["games"], 4) << row.dump();
+    EXPECT_TRUE(row["failures"].empty()) << row.dump();
+  }
+  for (const auto& g : Games(Lines(folder / "r.jsonl")))
+    EXPECT_TRUE(g["reason"] == "score" || g["reason"] == "draw") << g.dump();
+}
+
+TEST(Tournament, GamesLeftWithoutAResultFailTheRun) {
+  // A player that can run once: its first game is played, and after it
+  // curling-match refuses the program, so those games have no result.
+  const Folder folder("tournament_unplayed");
+  const std::string once = folder / "once.sh";
+  std::ofstream(once) << "#!/bin/sh\nchmod -x \"$0\"\nexec " << kMock << " good\n";
+  fs::permissions(once, fs::perms::owner_all);
+  const packet::Finished run = Tournament({"once=" + once, kMock + " good", "--games", "4",
+                                           "--ends", "1", "--concurrency", "1", "--results",
+                                           folder / "r.jsonl"});
+  EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("Games: 1 of 4, 3 without a result: --resume plays them again"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(Lines(folder / "r.jsonl").back()["type"], "table");
+}
+
 TEST(Tournament, AStoppedRunKeepsItsGamesAndResumeCompletesIt) {
   const Folder folder("tournament_resume");
   const std::string results = folder / "r.jsonl";
@@ -172,6 +210,13 @@ TEST(Tournament, AStoppedRunKeepsItsGamesAndResumeCompletesIt) {
   EXPECT_EQ(keys.size(), 8u);
   EXPECT_EQ(lines.back()["type"], "table");
   EXPECT_EQ(lines.back()["pairings"][0]["games"], 8);
+
+  // Step 5. The same table as the same tournament played without a stop.
+  const packet::Finished whole = Tournament({kPlayer, kMock + " good", "--games", "8",
+                                             "--results", folder / "whole.jsonl", "--quiet"});
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  EXPECT_EQ(lines.back(), Lines(folder / "whole.jsonl").back());
+  EXPECT_EQ(resumed.out, whole.out);
 }
 
 TEST(Tournament, TheSequentialTestStopsAtTheSamePairWhateverTheConcurrency) {

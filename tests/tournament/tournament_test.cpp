@@ -33,6 +33,11 @@ TEST(Entrants, NamesGivenOrTakenFromTheProgramAndMadeUnique) {
   }
   // A command with '=' but no name before it is a command.
   EXPECT_EQ(NameEntrants({"/bin/true a=b"}, error).at(0).name, "true");
+  // A suffix never makes a name that another player holds.
+  std::vector<std::string> names;
+  for (const Entrant& e : NameEntrants({"/bin/true", "/bin/true", "true-2=/bin/ls"}, error))
+    names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"true", "true-3", "true-2"}));
 
   const std::pair<const char*, const char*> failures[] = {
       {"/no/such/program", "/no/such/program: no such program"},
