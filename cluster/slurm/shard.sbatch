@@ -23,9 +23,10 @@ shift 3
 index=$SLURM_ARRAY_TASK_ID
 results="$dir/shard-$index.jsonl"
 
-# Step 2. A file left by an earlier try of this task is resumed.
+# Step 2. A file left by an earlier try of this task is resumed (an empty
+# one, from a try that died before its first line, is started anew).
 resume=()
-if [[ -e $results ]]; then resume=(--resume); fi
+if [[ -s $results ]]; then resume=(--resume); else rm -f "$results"; fi
 
 # Step 3. The shard's games.
 exec "$tournament" --shard "$index/$shards" --results "$results" \

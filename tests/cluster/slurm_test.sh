@@ -131,6 +131,8 @@ for s in held: s.bind(("127.0.0.1", 0))
 print(*(s.getsockname()[1] for s in held))')
 node=$(slurmd -C | head -n 1)  # NodeName=HOST CPUs=... as slurmd sees this machine
 [[ $node == "NodeName=$(hostname -s) "* ]] || fail "slurmd -C names another node: $node"
+# Nothing of a Slurm job this may run in reaches the test's own Slurm.
+while read -r name; do unset "$name"; done < <(compgen -e | grep -E '^(SLURM|SBATCH|SALLOC|SRUN|SQUEUE)_')
 export SLURM_CONF=$folder/slurm.conf
 cat >"$SLURM_CONF" <<EOF
 ClusterName=curlingtest
@@ -200,8 +202,8 @@ tasks=$(squeue -h -j "$array" -t all -o %T | sort | uniq -c | xargs)
 
 # Step 5. The same tournament here, on this machine.
 local_started=$SECONDS
-"$bin/curling-tournament" "${players[@]}" "${options[@]}" --concurrency 2 --quiet \
-  --results "$folder/local.jsonl" >"$folder/local.txt" ||
+timeout "$time_limit" "$bin/curling-tournament" "${players[@]}" "${options[@]}" --concurrency 2 \
+  --quiet --results "$folder/local.jsonl" >"$folder/local.txt" ||
   fail "the local run failed: $(cat "$folder/local.txt")"
 local_seconds=$((SECONDS - local_started))
 
