@@ -1,6 +1,7 @@
 #include "referee/tournament/merge.h"
 
 #include <filesystem>
+#include <map>
 #include <iostream>
 #include <set>
 #include <stdexcept>
@@ -107,6 +108,7 @@ int MergeResults(const MergeSettings& settings) {
   // Step 4. The games: each once, whichever file holds it.
   Standings standings(identity.entrants, schedule,
                       !identity.gauntlet && identity.entrants.size() > 2);
+  std::map<GameKey, GameOutcome> kept;  // whole games, for the merged file
   int twice = 0, differing = 0, outside = 0;
   for (const ResultsFile& file : files) {
     twice += file.duplicates;
@@ -115,8 +117,9 @@ int MergeResults(const MergeSettings& settings) {
         ++outside;
       } else if (!standings.Add(game)) {
         ++twice;
-        const GameOutcome& kept = standings.Games().at(key);
-        differing += Played(kept, identity.entrants) != Played(game, identity.entrants);
+        differing += Played(kept.at(key), identity.entrants) != Played(game, identity.entrants);
+      } else {
+        kept.emplace(key, game);
       }
     }
   }
@@ -146,7 +149,7 @@ int MergeResults(const MergeSettings& settings) {
   try {
     RecordFile merged(settings.results_path);
     merged.Write(LineText(HeaderLine(identity, schedule)));
-    for (const auto& [key, game] : standings.Games())
+    for (const auto& [key, game] : kept)
       merged.Write(LineText(GameLine(game, identity.entrants)));
     if (complete) merged.Write(LineText(standings.Json(test)));
     merged.Close();

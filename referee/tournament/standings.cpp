@@ -6,9 +6,9 @@ namespace referee::tournament {
 namespace {
 
 // The result of a game for the player in `seat`.
-stats::Outcome OutcomeFor(const GameOutcome& game, int seat) {
-  if (game.winner < 0) return stats::Outcome::kDraw;
-  return game.winner == seat ? stats::Outcome::kWin : stats::Outcome::kLoss;
+stats::Outcome OutcomeFor(int winner, int seat) {
+  if (winner < 0) return stats::Outcome::kDraw;
+  return winner == seat ? stats::Outcome::kWin : stats::Outcome::kLoss;
 }
 
 std::string Percent(std::optional<double> value) {
@@ -47,7 +47,12 @@ Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_
       shard_(shard),
       scheduled_(static_cast<int>(schedule_.Games(shard).size())) {}
 
-bool Standings::Add(const GameOutcome& game) { return games_.emplace(game.key, game).second; }
+bool Standings::Add(const GameOutcome& game) {
+  return games_
+      .emplace(game.key, Tallied{game.seat, game.totals, game.winner, game.failed,
+                                 game.failed >= 0 ? game.reason : std::string()})
+      .second;
+}
 
 Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
   Row row;
@@ -58,16 +63,17 @@ Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
     const int seat = game.seat[0] == player ? 0 : game.seat[1] == player ? 1 : -1;
     if (seat < 0 || (opponent && game.seat[1 - seat] != *opponent)) continue;
     // Step 2. Every game counts in W, D, L and the margin.
-    row.counts.wdl.Add(OutcomeFor(game, seat));
+    row.counts.wdl.Add(OutcomeFor(game.winner, seat));
     row.counts.margins.Add(game.totals[seat] - game.totals[1 - seat]);
     if (game.failed >= 0)
-      ++row.failures[game.reason + " by " + entrants_[game.seat[game.failed]].name];
+      ++row.failures[game.failure + " by " + entrants_[game.seat[game.failed]].name];
     // Step 3. A complete pair counts once, at its second leg.
     if (key.leg == 1) {
       const auto first = games_.find({key.pairing, key.pair, 0});
       if (first != games_.end()) {
         const int first_seat = first->second.seat[0] == player ? 0 : 1;
-        row.counts.pairs.Add(OutcomeFor(first->second, first_seat), OutcomeFor(game, seat));
+        row.counts.pairs.Add(OutcomeFor(first->second.winner, first_seat),
+                             OutcomeFor(game.winner, seat));
       }
     }
   }
@@ -88,8 +94,8 @@ std::optional<std::pair<stats::Outcome, stats::Outcome>> Standings::FirstPairing
   const auto first = games_.find({0, pair, 0});
   const auto second = games_.find({0, pair, 1});
   if (first == games_.end() || second == games_.end()) return std::nullopt;
-  return std::pair{OutcomeFor(first->second, first->second.seat[0] == player ? 0 : 1),
-                   OutcomeFor(second->second, second->second.seat[0] == player ? 0 : 1)};
+  return std::pair{OutcomeFor(first->second.winner, first->second.seat[0] == player ? 0 : 1),
+                   OutcomeFor(second->second.winner, second->second.seat[0] == player ? 0 : 1)};
 }
 
 stats::Pentanomial Standings::CompletePairs() const {

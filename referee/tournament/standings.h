@@ -1,7 +1,9 @@
-// The standings of a tournament: every finished game, and the table made of
-// them, per pairing and (in a round robin) per player, as text and as JSON.
+// The standings of a tournament: what the table needs of every finished
+// game, and the table made of them, per pairing and (in a round robin) per
+// player, as text and as JSON.
 #pragma once
 
+#include <array>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -26,7 +28,6 @@ class Standings {
   bool Has(const GameKey& key) const { return games_.count(key) > 0; }
   int Played() const { return static_cast<int>(games_.size()); }
   int Scheduled() const { return scheduled_; }
-  const std::map<GameKey, GameOutcome>& Games() const { return games_; }
 
   // The two results of pair `pair` of pairing 0 for its first player, once
   // both games are played.
@@ -45,6 +46,15 @@ class Standings {
   std::string Brief() const;
 
  private:
+  // What the table needs of a game, and no more (not its points per end, its
+  // detail or its times), so that a long run's memory hardly grows with it.
+  struct Tallied {
+    std::array<int, 2> seat{};    // entrant index of A and of B
+    std::array<int, 2> totals{};  // points of A and of B
+    int winner = -1;              // 0 (A), 1 (B) or -1 (none)
+    int failed = -1;              // 0 (A), 1 (B) or -1
+    std::string failure;          // the reason, when a player failed
+  };
   struct Row {
     std::string label;
     stats::Counts counts;
@@ -60,7 +70,7 @@ class Standings {
   bool per_player_;
   Shard shard_;
   int scheduled_;
-  std::map<GameKey, GameOutcome> games_;
+  std::map<GameKey, Tallied> games_;
 };
 
 }  // namespace referee::tournament
