@@ -3,6 +3,7 @@
 // from the same seed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -103,15 +104,17 @@ TEST(AiProgram, SameSeedSameShots) {
     return d;
   };
   // A sanitizer build runs several times slower than the work is planned
-  // for, so its safety stop may fire: such decisions are left out, and runs
-  // are repeated until each decision has been made in full twice.
+  // for, so its safety stop may fire (most often while other tests load the
+  // machine): such decisions are left out, and runs are repeated, for up to
+  // 30 s, until each decision has been made in full twice.
   std::vector<Decisions> runs;
   const auto full = [&](int k) {
     int n = 0;
     for (const Decisions& d : runs) n += d.cut_short.size() > static_cast<size_t>(k) && !d.cut_short[k];
     return n;
   };
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (runs.size() < 3 || std::chrono::steady_clock::now() < give_up) {
     runs.push_back(run());
     if (HasFailure()) return;
     bool enough = runs.size() >= 3;
