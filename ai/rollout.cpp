@@ -46,9 +46,12 @@ long PlayOutEnd(GameState& state, double sigma, Random& random, int max_shots) {
     work += ShotWork(state);
     bool played = false;
     if (sigma == 0.0) {
+      // The greedy choice has played its shot already, exactly and never one
+      // that the free guard zone voids: its position is the next one.
       const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
       work += ShotWork(state) * greedy.tried;
-      played = PlayExactly(state, greedy.velocity);
+      state = greedy.after;
+      played = true;
     } else {
       played = PlayWithError(state, RolloutShot(state, random), sigma, random);
     }
