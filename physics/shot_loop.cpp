@@ -21,12 +21,15 @@ namespace {
 // contacts the next iteration takes up.
 constexpr int kContactPasses = 64;
 
-// Contacts that one pair of stones may exchange in a shot. Two stones that
-// keep touching at walking pace (one pushing the other, or a pile given on
-// one spot) would otherwise exchange a tiny impulse at every step; after
-// this many the pair no longer touches for the rest of the shot, which
-// bounds every shot to kContactsPerPair * 120 collisions. Shots of play stay
-// below it: no pair of the 400 golden shots touches more than twice.
+// Contacts that one pair of stones may exchange in a shot when one of the two
+// was given overlapping another stone. A pile given on one spot comes apart
+// into stones that keep touching at walking pace, each touch a tiny impulse
+// at every step; after this many the pair no longer touches for the rest of
+// the shot, which bounds such piles to a few dozen collisions. Pairs of
+// stones that were given apart keep every contact: a stone curling along
+// another at rest may touch it thousands of times in a shot of play, and
+// records hold exactly those results. Their work is bounded by the
+// iteration cap.
 constexpr int kContactsPerPair = 3;
 
 constexpr uint32_t bit(int i) { return 1u << i; }
@@ -49,11 +52,13 @@ struct PairSet {
     for (uint32_t& row : rows) row &= ~bit(k);
   }
   bool has(int i, int j) const { return (rows[i] >> j & 1u) != 0; }
-  bool empty() const {
+  // Every stone that belongs to a pair of the set.
+  uint32_t members() const {
     uint32_t any = 0;
     for (uint32_t row : rows) any |= row;
-    return any == 0;
+    return any;
   }
+  bool empty() const { return members() == 0; }
 };
 
 double squared_distance(const Kinematics& a, const Kinematics& b) {
@@ -131,7 +136,9 @@ ShotOutcome run_shot_told(Scene& scene, double time_limit, int iteration_cap,
   // Stones given overlapping: no contact between them until they come apart.
   PairSet overlapping = overlapping_pairs(scene);
   bool any_overlapping = !overlapping.empty();
-  // Pairs that have touched once, twice, and kContactsPerPair times.
+  // Stones given overlapping some stone: their pairs have a contact budget.
+  const uint32_t piled = overlapping.members();
+  // Such pairs that have touched once, twice, and kContactsPerPair times.
   PairSet touched_once, touched_twice, spent;
   static_assert(kContactsPerPair == 3);
 
@@ -199,7 +206,9 @@ ShotOutcome run_shot_told(Scene& scene, double time_limit, int iteration_cap,
           any = true;
           ++outcome.collisions;
           if (i == scene.thrown || j == scene.thrown) thrown_hit = true;
-          if (touched_twice.has(i, j)) {
+          if ((piled & (bit(i) | bit(j))) == 0) {
+            // Given apart: no budget (see kContactsPerPair).
+          } else if (touched_twice.has(i, j)) {
             spent.add(i, j);
           } else if (touched_once.has(i, j)) {
             touched_twice.add(i, j);

@@ -18,10 +18,12 @@ namespace curlsim {
 inline constexpr int kStoneCount = 16;
 
 // The work of one shot is bounded by this many iterations, whatever the
-// input. Shots of play take at most a few dozen (the largest seen in the
-// golden shots and in fuzzing is well under 100), so the cap is never met in
-// play, and a hostile input stops after about a millisecond of work.
-inline constexpr int kIterationCap = 1000;
+// input. Most shots of play take a few dozen; a stone that curls along
+// another at rest touches it at every step, and such a shot of play took
+// 4033 (one in about 6400 shots of bundled-player games). The cap keeps a
+// wide margin above that, and a hostile input stops after tens of
+// milliseconds at most.
+inline constexpr int kIterationCap = 20000;
 
 // Stones given overlapping by more than this (m) pass through each other
 // until they have come apart: stones that the library itself left at rest

@@ -59,18 +59,19 @@ int CreateShot(ShotTarget target, ShotVelocity* velocity);
 //   -1  the arguments cannot be simulated (a null state, shot_num outside 0
 //       to 15, a velocity that is not finite, a negative or non-finite error,
 //       a time limit below -1); the state is left exactly as it was;
-//   -2  the shot reached the library's work cap (1000 steps; no shot of play
-//       comes near it): every stone was stopped where it was, as by a time
-//       limit, and the state is written.
+//   -2  the shot reached the library's work cap (20000 steps; the longest
+//       shot of play seen took 4033): every stone was stopped where it was,
+//       as by a time limit, and the state is written.
 //
 // Overlapping stones: stones whose centres lie closer than two radii less
 // 1e-5 m (more than the rounding of float coordinates; no shot of the library
 // leaves stones so) pass through each other, exchanging nothing, until they
-// have come apart; with every other stone they collide as usual. A pair of
-// stones exchanges at most three impulses in one shot (a fourth would be one
-// stone pushing the other at walking pace); after that the two no longer
-// touch in that shot. So every call ends after bounded work, momentum is
-// kept in every contact, and no contact adds energy.
+// have come apart; with every other stone they collide as usual. A pair with
+// a stone that was given overlapping exchanges at most three impulses in one
+// shot (a fourth would be one stone pushing the other at walking pace);
+// after that the two no longer touch in that shot. Stones given apart keep
+// every contact. So every call ends after bounded work, momentum is kept in
+// every contact, and no contact adds energy.
 //
 // Threads: calls with error 0 and seed 0 share no state and may run in
 // parallel; a call that draws from the generator (error above 0) or

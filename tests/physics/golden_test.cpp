@@ -1,4 +1,6 @@
 // The library's results, bit for bit, on a fixed set of shots.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/golden_shots.h"
@@ -22,6 +24,19 @@ TEST(Golden, SetHasHitsTakeoutsAndCrowdedPositions) {
   }
   EXPECT_GE(with_collisions, 100);
   EXPECT_GE(crowded, 50);
+}
+
+TEST(Golden, PlayedShotsKeepEveryContactOfAStoneCurlingAlongAnother) {
+  // Stones given apart have no contact budget: a shot of play whose stone
+  // touches another thousands of times plays every touch, as records hold.
+  int most = 0;
+  for (const golden::PlayedShot& shot : golden::played_shots()) {
+    GameState state = shot.state;
+    const int collisions = Simulation(&state, shot.velocity, 0.0f, 0, -1);
+    EXPECT_GE(collisions, 8);
+    most = std::max(most, collisions);
+  }
+  EXPECT_GE(most, 3000);
 }
 
 }  // namespace

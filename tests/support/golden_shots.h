@@ -21,15 +21,26 @@ struct Shot {
 // point beyond exact conversions), so the set is the same for every build.
 std::vector<Shot> shots();
 
+// Shots taken from games of the bundled players, whose contacts the
+// generated shots do not reach: in each, a moving stone curls along another
+// (or pushes it) and touches it tens to thousands of times.
+struct PlayedShot {
+  GameState state;  // before the shot
+  ShotVelocity velocity;
+};
+std::vector<PlayedShot> played_shots();
+
 // FNV-1a over, shot by shot: the velocity that CreateShot writes (vx, vy,
-// curl), the value Simulation returns, and the whole record it leaves.
+// curl), the value Simulation returns, and the whole record it leaves; then,
+// for each played shot, the value returned and the record left.
 uint64_t hash_of_results();
 
-// The hash, as the library gave it when the set was made. Results are
+// The hash, as the library gave it when the set was made (the engine as it
+// was before its rewrite gives the same, played shots included). Results are
 // promised bit-identical for every build of the library on this kind of
 // machine (g++ or clang, -O0 or -O2): the engine's arithmetic is written out
 // with -ffp-contract=off, and its only libm calls (log, exp, pow, sin, cos,
 // hypot, sqrt) are the system's, shared by every build.
-inline constexpr uint64_t kHash = 0x53593aca9e9bc522ULL;
+inline constexpr uint64_t kHash = 0xba075033fb85ff7fULL;
 
 }  // namespace golden
