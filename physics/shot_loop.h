@@ -19,10 +19,9 @@ inline constexpr int kStoneCount = 16;
 
 // The work of one shot is bounded by this many iterations, whatever the
 // input. Most shots of play take a few dozen; a stone that curls along
-// another at rest touches it at every step, and such a shot of play took
-// 4033 (one in about 6400 shots of bundled-player games). The cap keeps a
-// wide margin above that, and a hostile input stops after tens of
-// milliseconds at most.
+// another at rest touches it at every step: of 256 000 shots of games
+// between the bundled players, the longest took 4034 iterations (1.5 ms;
+// 3997 contacts). The cap keeps a wide margin above that.
 inline constexpr int kIterationCap = 20000;
 
 // Stones given overlapping by more than this (m) pass through each other

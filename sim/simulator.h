@@ -60,7 +60,7 @@ int CreateShot(ShotTarget target, ShotVelocity* velocity);
 //       to 15, a velocity that is not finite, a negative or non-finite error,
 //       a time limit below -1); the state is left exactly as it was;
 //   -2  the shot reached the library's work cap (20000 steps; the longest
-//       shot of play seen took 4033): every stone was stopped where it was,
+//       shot of play seen took 4034): every stone was stopped where it was,
 //       as by a time limit, and the state is written.
 //
 // Overlapping stones: stones whose centres lie closer than two radii less
