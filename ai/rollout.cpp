@@ -44,18 +44,15 @@ long PlayOutEnd(GameState& state, double sigma, Random& random, int max_shots) {
   for (int played_shots = 0; state.shot_num < 16 && played_shots < max_shots; ++played_shots) {
     const int before = state.shot_num;
     work += ShotWork(state);
-    bool played = false;
     if (sigma == 0.0) {
       // The greedy choice has played its shot already, exactly and never one
       // that the free guard zone voids: its position is the next one.
       const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
       work += ShotWork(state) * greedy.tried;
       state = greedy.after;
-      played = true;
-    } else {
-      played = PlayWithError(state, RolloutShot(state, random), sigma, random);
+    } else if (!PlayWithError(state, RolloutShot(state, random), sigma, random)) {
+      break;
     }
-    if (!played) break;
     assert(state.shot_num == before + 1);
     (void)before;
   }

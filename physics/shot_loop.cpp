@@ -206,14 +206,15 @@ ShotOutcome run_shot_told(Scene& scene, double time_limit, int iteration_cap,
           any = true;
           ++outcome.collisions;
           if (i == scene.thrown || j == scene.thrown) thrown_hit = true;
-          if ((piled & (bit(i) | bit(j))) == 0) {
-            // Given apart: no budget (see kContactsPerPair).
-          } else if (touched_twice.has(i, j)) {
-            spent.add(i, j);
-          } else if (touched_once.has(i, j)) {
-            touched_twice.add(i, j);
-          } else {
-            touched_once.add(i, j);
+          // Only pairs with a piled stone spend (see kContactsPerPair).
+          if ((piled & (bit(i) | bit(j))) != 0) {
+            if (touched_twice.has(i, j)) {
+              spent.add(i, j);
+            } else if (touched_once.has(i, j)) {
+              touched_twice.add(i, j);
+            } else {
+              touched_once.add(i, j);
+            }
           }
           // The striker keeps its spin; a stone set moving from rest has none.
           const int b_spin = (moving & bit(j)) != 0 ? b.motion.spin : 0;

@@ -1,8 +1,8 @@
 #include "referee/tournament/merge.h"
 
 #include <filesystem>
-#include <map>
 #include <iostream>
+#include <map>
 #include <set>
 #include <stdexcept>
 

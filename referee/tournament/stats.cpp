@@ -16,6 +16,9 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // The SPRT's stand-in for an empty pentanomial bin, so that no p^_k is 0.
 constexpr double kEmptyBinCount = 0.001;
 constexpr double kThetaTolerance = 1e-10;
+// Complete pairs before the SPRT may decide: with hypotheses far apart
+// (beyond about 500 Elo each side) one pair's LLR alone could cross a bound.
+constexpr int64_t kLeastPairsToDecide = 2;
 
 // Sum_k p_k (a_k - s) / (1 + theta (a_k - s)): strictly decreasing in theta
 // on (-1/(1 - s), 1/s), from +inf to -inf when p_0 and p_4 are positive.
@@ -210,19 +213,13 @@ double LogLikelihoodRatio(const Pentanomial& pairs, double elo0, double elo1) {
   return total * llr;
 }
 
-namespace {
-constexpr int64_t kLeastPairsToDecide = 2;
-}  // namespace
-
 SprtResult Sprt(const Pentanomial& pairs, const SprtParameters& parameters) {
   assert(!CheckSprtParameters(parameters));
   SprtResult result;
   result.llr = LogLikelihoodRatio(pairs, parameters.elo0, parameters.elo1);
   result.lower_bound = std::log(parameters.beta / (1.0 - parameters.alpha));
   result.upper_bound = std::log((1.0 - parameters.beta) / parameters.alpha);
-  // One pair never decides: with hypotheses far apart (beyond about 500 Elo
-  // each side) its LLR alone could cross a bound.
-  if (pairs.Pairs() < kLeastPairsToDecide) return result;
+  if (pairs.Pairs() < kLeastPairsToDecide) return result;  // one pair never decides
   if (result.llr <= result.lower_bound)
     result.decision = SprtDecision::kH0;
   else if (result.llr >= result.upper_bound)
