@@ -1,0 +1,75 @@
+#include "tools/regret/last_stone.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "physics/random_error.h"
+#include "referee/rules.h"
+
+namespace regret {
+
+namespace {
+
+// The generator of sample j: the set's seed and the sample's number mixed
+// by one SplitMix64 round each, so that sets and samples do not overlap.
+curlsim::RandomGenerator SampleGenerator(uint64_t seed, int j) {
+  curlsim::RandomGenerator mix{seed};
+  const uint64_t first = mix.next();
+  curlsim::RandomGenerator sample{first ^ (static_cast<uint64_t>(j) * 0xD1B54A32D192ED03ULL)};
+  sample.next();
+  return sample;
+}
+
+}  // namespace
+
+int SamplePoints(const GameState& position, ShotVelocity shot, const SampleSet& set, int j) {
+  assert(position.shot_num == kLastStone && j >= 0);
+  curlsim::RandomGenerator generator = SampleGenerator(set.seed, j);
+  ShotVelocity played = shot;
+  GameState after = position;
+  // Error 0 and seed 0: the error is drawn here, and the library's own
+  // generator, shared by all threads, is left alone. A shot whose error
+  // makes it unplayable leaves the position as it was.
+  if (curlsim::perturb_velocity(shot.vx, shot.vy, shot.curl, set.noise, generator, played.vx,
+                                played.vy) &&
+      Simulation(&after, played, 0.0f, 0, -1) == -1)
+    after = position;
+  // The odd stones are the hammer's; call that team B.
+  const referee::EndScore end = referee::ScoreEnd(after, referee::Team::kB);
+  if (!end.scorer) return 0;
+  return *end.scorer == referee::Team::kB ? end.points : -end.points;
+}
+
+void SamplePointsInto(const GameState& position, ShotVelocity shot, const SampleSet& set, int first,
+                      std::vector<int8_t>& points) {
+  for (size_t k = 0; k < points.size(); ++k)
+    points[k] = static_cast<int8_t>(SamplePoints(position, shot, set, first + static_cast<int>(k)));
+}
+
+Estimate Summarise(const std::vector<double>& values) {
+  Estimate e;
+  e.samples = static_cast<int>(values.size());
+  if (values.empty()) return e;
+  double sum = 0.0;
+  for (const double v : values) sum += v;
+  e.mean = sum / static_cast<double>(values.size());
+  if (values.size() < 2) return e;
+  double squares = 0.0;
+  for (const double v : values) squares += (v - e.mean) * (v - e.mean);
+  const double n = static_cast<double>(values.size());
+  e.standard_error = std::sqrt(squares / (n - 1.0) / n);
+  return e;
+}
+
+Estimate SummarisePoints(const std::vector<int8_t>& points) {
+  return Summarise(std::vector<double>(points.begin(), points.end()));
+}
+
+Estimate PairedDifference(const std::vector<int8_t>& a, const std::vector<int8_t>& b) {
+  assert(a.size() == b.size());
+  std::vector<double> d(a.size());
+  for (size_t k = 0; k < a.size(); ++k) d[k] = a[k] - b[k];
+  return Summarise(d);
+}
+
+}  // namespace regret
