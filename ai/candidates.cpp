@@ -26,6 +26,11 @@ constexpr double kComeAroundDepths[] = {0.45, 0.9};
 // centre.
 constexpr double kTapBeyond[] = {0.6, 1.5};
 constexpr double kRollSides[] = {-0.18, -0.09, 0.09, 0.18};
+// Heavy hits rest this far behind the stone with nothing in the way (about
+// 2.9 and 3.4 m/s), struck this far off centre. At such weights the line
+// barely curls and the error moves it by centimetres at the house.
+constexpr double kHeavyBeyond[] = {30.0, 55.0};
+constexpr double kHeavySides[] = {-0.22, -0.11, 0.0, 0.11, 0.22};
 // A throw-away rests here, well short of the far hog line.
 constexpr double kThrowAwayY = 20.0;
 
@@ -54,7 +59,7 @@ std::vector<Candidate> GenerateCandidates(const GameState& state) {
       for (double x = -kGuardHalfWidth; x <= kGuardHalfWidth + 1e-9; x += kGuardSpacingX)
         out.push_back({At(sheet::kTeeX + x, y, curl), ShotKind::kGuard});
     // Step 3. For every stone in play, whoever's: freezes, come-arounds and
-    // hits at several weights.
+    // hits at several weights, up to full weight.
     for (int i = 0; i < state.shot_num; ++i) {
       const StonePosition s = state.stones[i];
       if (sheet::IsOutOfPlay(s)) continue;
@@ -67,6 +72,9 @@ std::vector<Candidate> GenerateCandidates(const GameState& state) {
       out.push_back({HitTarget(s, takeout, 0.0, curl), ShotKind::kHitAndStay});
       for (const double side : kRollSides)
         out.push_back({HitTarget(s, takeout, side, curl), ShotKind::kHitAndRoll});
+      for (const double beyond : kHeavyBeyond)
+        for (const double side : kHeavySides)
+          out.push_back({HitTarget(s, beyond, side, curl), ShotKind::kHeavyHit});
     }
   }
   // Step 4. A shot that changes nothing, for when every other one hurts.

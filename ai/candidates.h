@@ -16,6 +16,7 @@ enum class ShotKind {
   kTap,         // a head-on hit that moves a stone a little (raise, tap back)
   kHitAndStay,  // a head-on hit at takeout weight: the thrower stops near the spot
   kHitAndRoll,  // a takeout struck off centre: the thrower rolls aside, or on to a second stone
+  kHeavyHit,    // a hit at full weight, head-on or off centre: runbacks, doubles, a cluster spread
   kThrowAway,   // short of the far hog line: changes nothing
   kBestNow,     // the greedy baseline's choice, best if the end stopped after it: added by
                 // the search on a sheet without error, never by GenerateCandidates

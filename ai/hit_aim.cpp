@@ -14,7 +14,7 @@ namespace {
 
 // The table's rows: distances behind the tee line, kStep apart.
 constexpr double kStep = 0.25;
-constexpr int kRows = 60;  // up to 15 m behind
+constexpr int kRows = 240;  // up to 60 m behind: a hit at full weight
 // Room behind the back line that a takeout's struck stone is aimed to pass.
 constexpr double kTakeoutMargin = 1.2;
 

@@ -28,6 +28,7 @@ struct Options {
   bool lookahead = true;
   bool win_probability = false;
   bool bandit = true;
+  bool refine = true;
   bool learn_noise = true;
   bool verbose = false;
 };
@@ -57,6 +58,7 @@ ShotVelocity Decide(const Options& options, Memory& memory, const GameState& sta
   settings.work_budget = budget.work;
   settings.threads = options.threads;
   settings.bandit = options.bandit;
+  settings.refine = options.refine;
   settings.seed = ai::StreamSeed(options.seed, static_cast<uint64_t>(state.current_end),
                                  static_cast<uint64_t>(state.shot_num));
   settings.safety_stop = start + std::chrono::milliseconds(budget.safety_ms);
@@ -89,8 +91,9 @@ int main(int argc, char** argv) {
   app.add_option("--threads", options.threads, "threads that sample")
       ->check(CLI::Range(1, 64))
       ->capture_default_str();
-  app.add_option("--move-time", options.move_time_ms, "the most thinking time of one move (ms)")
-      ->check(CLI::Range(int64_t{1}, int64_t{3'600'000}))
+  app.add_option("--move-time", options.move_time_ms,
+                 "the most thinking time of one move (ms); 0: no cap, a share of the clock left")
+      ->check(CLI::Range(int64_t{0}, int64_t{3'600'000}))
       ->capture_default_str();
   app.add_option("--noise", options.noise,
                  "the execution error it plans for until its own shots show the referee's "
@@ -98,16 +101,21 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 2.0))
       ->capture_default_str();
   app.add_flag("--verbose", options.verbose, "each decision on standard error");
-  app.add_flag("--win-table", options.win_probability,
-               "value a shot by the chance to win the game (the self-play table) rather than by "
-               "the end's points");
+  std::string value = "points";
+  app.add_option("--value", value,
+                 "what a shot is worth: the end's points, or the chance to win the game (the "
+                 "self-play table)")
+      ->check(CLI::IsMember({"points", "game"}))
+      ->capture_default_str();
   // Parts switched off, to measure what each brings.
   app.add_flag("--no-lookahead{false}", options.lookahead, "value positions as they lie")
       ->group("");
   app.add_flag("--no-bandit{false}", options.bandit, "share samples evenly")->group("");
+  app.add_flag("--no-refine{false}", options.refine, "keep the best candidate as it is")->group("");
   app.add_flag("--no-noise-estimate{false}", options.learn_noise, "keep --noise")->group("");
   if (const auto status = baselines::ParseCommandLine(app, argc, argv)) return *status;
   options.seed = referee::cli::ParseSeed(seed_text);
+  options.win_probability = value == "game";
   ai::MeasurePaths();
   Memory memory{ai::NoiseEstimate(options.noise), std::nullopt, {}};
   return baselines::RunProtocolLoop(

@@ -9,6 +9,7 @@
 
 #include "ai/execution.h"
 #include "baselines/greedy_shot.h"
+#include "sim/sheet.h"
 
 namespace ai {
 
@@ -31,16 +32,36 @@ constexpr long kExactField = 10;
 // the bandit's first round.
 constexpr long kSamplesPerMember = 40;
 
+// The refinement: this share of the samples left after screening, spent on
+// moving the best shot's rest point by steps that halve when no move gains.
+// A move is judged on the same samples as its centre, this many at least.
+constexpr double kRefineShare = 0.3;
+constexpr int kRefineSteps = 8;
+constexpr int kMinRefineSamples = 8;
+// The first steps: across the sheet, about this far where the path crosses
+// the house; along it, a tenth of a metre for a draw and metres for a hit
+// (whose weight hardly matters to it).
+constexpr double kRefineAcrossAtHouse = 0.02;
+constexpr double kRefineAlongDraw = 0.1;
+
 struct Arm {
   int candidate = 0;
   double sum = 0.0;
   int samples = 0;
+  std::vector<float> values;  // each sample's value, in sample order
   double Mean() const { return samples > 0 ? sum / samples : -INFINITY; }
+  // The mean of the first `count` samples (all of them must be there).
+  double MeanOfFirst(int count) const {
+    assert(count > 0 && count <= samples);
+    double total = 0.0;
+    for (int k = 0; k < count; ++k) total += values[static_cast<size_t>(k)];
+    return total / count;
+  }
 };
 
 struct Sampler {
   const GameState& state;
-  const std::vector<Candidate>& candidates;
+  std::vector<Candidate>& candidates;
   const Situation& situation;
   const SearchSettings& settings;
   std::atomic<bool> stopped{false};
@@ -66,7 +87,9 @@ struct Sampler {
                              settings.sigma, random))
             break;
           made += ShotWork(state);
-          arm.sum += OutcomeValue(after, situation, value, random, made);
+          const double v = OutcomeValue(after, situation, value, random, made);
+          arm.sum += v;
+          arm.values.push_back(static_cast<float>(v));
           ++arm.samples;
         }
       }
@@ -110,8 +133,57 @@ std::vector<Arm> Shortlist(const std::vector<Arm>& ranked, const std::vector<Can
     }
   std::vector<Arm> out;
   for (size_t i = 0; i < ranked.size(); ++i)
-    if (keep[i]) out.push_back(Arm{ranked[i].candidate, 0.0, 0});
+    if (keep[i]) out.push_back(Arm{ranked[i].candidate, 0.0, 0, {}});
   return out;
+}
+
+// The steps of the refinement's first round for a shot resting at `y`:
+// across the sheet, scaled so that the path moves about the same at the
+// house whatever the weight; along it, by the weight.
+double FirstStepAcross(double y) {
+  return kRefineAcrossAtHouse * (sheet::kReleaseY - y) / (sheet::kReleaseY - sheet::kTeeY);
+}
+double FirstStepAlong(double y) {
+  const double back = sheet::kBackLine - sheet::kStoneRadius;
+  return y >= back ? kRefineAlongDraw : 0.25 + 0.05 * (back - y);
+}
+
+// A compass search from `centre` in the space of rest points (the same
+// curl): each round values the four neighbours at the current steps on the
+// centre's first `count` samples, moves to the best one if it beats the
+// centre on them, and otherwise halves the steps.
+Arm Refine(Sampler& sampler, Arm centre, int count, const ValueSettings& value) {
+  std::vector<Arm> top_up{centre};
+  if (centre.samples < count) {
+    sampler.Run(top_up, count - centre.samples, value);
+    centre = top_up.front();
+  }
+  if (centre.samples < count) return centre;  // stopped by the clock
+  const ShotKind kind = sampler.candidates[static_cast<size_t>(centre.candidate)].kind;
+  const ShotTarget start = sampler.candidates[static_cast<size_t>(centre.candidate)].target;
+  double across = FirstStepAcross(start.y), along = FirstStepAlong(start.y);
+  double centre_mean = centre.MeanOfFirst(count);
+  for (int step = 0; step < kRefineSteps && !sampler.stopped; ++step) {
+    const ShotTarget at = sampler.candidates[static_cast<size_t>(centre.candidate)].target;
+    std::vector<Arm> around;
+    for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+      const ShotTarget moved{static_cast<float>(at.x + dx * across),
+                             static_cast<float>(at.y + dy * along), at.curl};
+      sampler.candidates.push_back({moved, kind});
+      around.push_back(Arm{static_cast<int>(sampler.candidates.size()) - 1, 0.0, 0, {}});
+    }
+    sampler.Run(around, count, value);
+    if (sampler.stopped) break;
+    Rank(around);
+    if (around.front().Mean() > centre_mean) {
+      centre = around.front();
+      centre_mean = centre.Mean();
+    } else {
+      across /= 2.0;
+      along /= 2.0;
+    }
+  }
+  return centre;
 }
 
 }  // namespace
@@ -205,10 +277,13 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   // Step 3. Successive halving: each round shares its part of the budget
   // evenly among the arms left and keeps the better half; without the bandit
   // one round shares it all, and without error one sample each is all.
+  // Under error a share is kept for the refinement.
   const int rounds = settings.bandit && !exact
                          ? std::max(1, static_cast<int>(std::ceil(std::log2(alive.size()))))
                          : 1;
-  long samples_left = exact ? static_cast<long>(alive.size()) : samples;
+  const bool refine = settings.refine && !exact;
+  const long refine_samples = refine ? static_cast<long>(kRefineShare * static_cast<double>(samples)) : 0;
+  long samples_left = exact ? static_cast<long>(alive.size()) : samples - refine_samples;
   for (int round = 0; round < rounds && !sampler.stopped; ++round) {
     const long share = samples_left / (rounds - round);
     const int each = static_cast<int>(std::max(1L, share / static_cast<long>(alive.size())));
@@ -218,8 +293,16 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
     if (round + 1 < rounds) alive.resize((alive.size() + 1) / 2);
   }
 
-  // Step 4. The best arm left (ranked in the last round).
+  // Step 4. The continuous space of shots: the best arm's rest point moved
+  // until no small move gains, each move judged on the same samples.
   Rank(alive);
+  const int refine_count = static_cast<int>(refine_samples / (4 * kRefineSteps));
+  if (refine && refine_count >= kMinRefineSamples && !sampler.stopped) {
+    const Arm refined = Refine(sampler, alive.front(), refine_count, value);
+    if (refined.candidate != alive.front().candidate) alive.insert(alive.begin(), refined);
+  }
+
+  // Step 5. The best arm left: the refined one, or the bandit's best.
   const Arm& best = alive.front();
   result.chosen = candidates[static_cast<size_t>(best.candidate)];
   CreateShot(result.chosen.target, &result.velocity);

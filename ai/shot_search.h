@@ -22,6 +22,7 @@ struct SearchSettings {
   int threads = 1;
   uint64_t seed = 1;             // fixes every sample: the same seed, the same shot
   bool bandit = true;            // halve the field each round; otherwise share evenly
+  bool refine = true;            // move the best shot in the space of shots at the end
   std::chrono::steady_clock::time_point safety_stop = std::chrono::steady_clock::time_point::max();
 };
 

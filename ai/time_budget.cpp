@@ -27,23 +27,24 @@ double Importance(int shot_num) {
 }  // namespace
 
 Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms) {
-  assert(state.shot_num >= 0 && state.shot_num < 16 && move_time_ms > 0);
+  assert(state.shot_num >= 0 && state.shot_num < 16 && move_time_ms >= 0);
   const int64_t clock = std::max<int64_t>(clock_ms, 0);
   // Step 1. The thrower's shots left: this end's, then eight an end.
   const int this_end = (16 - state.shot_num + 1) / 2;
   const int later_ends = std::max(0, state.last_end - state.current_end);
   const int shots_left = this_end + 8 * later_ends + kReserveShots;
-  // Step 2. The share of the clock, capped, weighted by the stone.
+  // Step 2. The share of the clock, capped (unless the cap is 0), weighted
+  // by the stone.
   const double share = static_cast<double>(clock) / shots_left;
-  const double planned = Importance(state.shot_num) *
-                         std::min(static_cast<double>(move_time_ms), 1.5 * share);
+  const double cap = move_time_ms == kSpendTheClock ? 1.5 * share : static_cast<double>(move_time_ms);
+  const double planned = Importance(state.shot_num) * std::min(cap, 1.5 * share);
   Budget budget;
   budget.planned_ms = static_cast<int64_t>(planned);
   budget.work = std::max(kMinWork, static_cast<long>(planned * kWorkPerMs));
   // Step 3. The safety stop: a multiple of the plan, never past the cap on
   // a move nor more than a fifth of the clock left.
   budget.safety_ms = std::min({static_cast<int64_t>(kSafetyFactor * planned) + kSafetySlackMs,
-                               move_time_ms,
+                               move_time_ms == kSpendTheClock ? INT64_MAX : move_time_ms,
                                static_cast<int64_t>(kSafetyShare * static_cast<double>(clock))});
   return budget;
 }

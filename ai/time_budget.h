@@ -16,6 +16,9 @@ namespace ai {
 // reaches its safety stop while two games and other work share the cores.
 inline constexpr double kWorkPerMs = 1000.0;
 
+// A cap on a move of 0: no cap, the share of the clock decides alone.
+inline constexpr int64_t kSpendTheClock = 0;
+
 struct Budget {
   long work = 0;
   int64_t planned_ms = 0;  // what the work is planned to take
@@ -27,7 +30,8 @@ struct Budget {
 // left to the thrower for the game and moves capped at `move_time_ms`. The
 // clock is shared over the thrower's shots left in the game (and two more
 // in reserve); the stones late in an end, which decide it, get most of the
-// share (or of the cap), the early ones half of it. The plan stays below the
+// share (or of the cap, unless it is kSpendTheClock), the early ones half of
+// it. The plan stays below the
 // cap, so that a slower machine rarely meets the safety stop.
 Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms);
 

@@ -31,17 +31,22 @@ TEST(TimeBudget, FromTheClockAndTheCap) {
       {"20 s for the game", At(1, 0), 20'000, 1000, 100, 300},
       {"last stone of the game", At(15, 9), 3'000, 1000, 100, 2'000},
       {"no clock left", At(7, 5), 0, 1000, 0, 0},
+      // No cap: the share of the clock alone (2280 s over 82 shots, times 1.5).
+      {"spend the clock, last stone", At(15, 0), 2'280'000, kSpendTheClock, 30'000, 40'000},
+      {"spend the clock, 20 s", At(1, 0), 20'000, kSpendTheClock, 100, 300},
   };
   for (const Case& c : cases) {
     const Budget b = PlanBudget(c.state, c.clock_ms, c.move_time_ms);
     EXPECT_GE(b.planned_ms, c.least_planned_ms) << c.name;
     EXPECT_LE(b.planned_ms, c.most_planned_ms) << c.name;
-    EXPECT_LE(b.planned_ms, c.move_time_ms) << c.name;
+    if (c.move_time_ms != kSpendTheClock) {
+      EXPECT_LE(b.planned_ms, c.move_time_ms) << c.name;
+      EXPECT_LE(b.safety_ms, c.move_time_ms) << c.name;
+    }
     EXPECT_GT(b.work, 0) << c.name;
     // The safety stop never takes more than a fifth of the clock left.
     EXPECT_LE(b.safety_ms * 5, c.clock_ms) << c.name;
     EXPECT_GE(b.safety_ms, 0) << c.name;
-    EXPECT_LE(b.safety_ms, c.move_time_ms) << c.name;
   }
 }
 
