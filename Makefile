@@ -5,7 +5,7 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock
             libbenchmark-dev libcli11-dev nlohmann-json3-dev slurmctld slurmd slurm-client munge \
             chromium
 
-.PHONY: all deps build play test test-asan bench ladder ladder-ai strength ablation win-table clean
+.PHONY: all deps build play test test-asan bench ladder ladder-ai strength ablation win-table ref-ai regret clean
 
 all: build
 
@@ -61,27 +61,49 @@ strength: build
 	  --results build/strength/greedy-noise-0.3.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
 
 # What each part of curling-ai brings: the whole player against itself
-# without one part (or with the win table, which it leaves off), 100 games
+# without one part (or valuing the game, which it leaves off), 100 games
 # each at --move-time 100.
 AI := ./build/bin/curling-ai --move-time 100
 ablation: build
 	rm -f build/ablation.jsonl
 	./build/bin/curling-tournament --gauntlet --games 100 --concurrency 2 \
 	  --results build/ablation.jsonl "curling-ai=$(AI)" \
-	  "no-lookahead=$(AI) --no-lookahead" "win-table=$(AI) --win-table" \
-	  "no-bandit=$(AI) --no-bandit" "no-error-samples=$(AI) --noise 0 --no-noise-estimate"
+	  "no-lookahead=$(AI) --no-lookahead" "value-game=$(AI) --value game" \
+	  "no-bandit=$(AI) --no-bandit" "no-refine=$(AI) --no-refine" \
+	  "no-error-samples=$(AI) --noise 0 --no-noise-estimate"
 
-# curling-ai's win table: the ends of 200 self-play games (with the table on,
-# as the shipped counts were made), counted by the points of the team with
-# the hammer (tools/end_scores.py), into
-# ai/end_scores.inc; rebuild to use it.
+# curling-ai's win table: the ends of 2000 self-play games (over 20,000
+# ends) at --move-time 50, counted by the points of the team with the
+# hammer (tools/end_scores.py), into ai/end_scores.inc; rebuild to use it.
+# Stopped and started again, it resumes the games it has.
+WIN_TABLE_GAMES := 2000
 win-table: build
-	rm -f build/win-table-selfplay.jsonl
-	./build/bin/curling-tournament --games 200 --concurrency 2 --quiet \
+	./build/bin/curling-tournament --games $(WIN_TABLE_GAMES) --concurrency 2 --quiet \
+	  $$([ -s build/win-table-selfplay.jsonl ] && echo --resume) \
 	  --results build/win-table-selfplay.jsonl \
-	  "curling-ai=./build/bin/curling-ai --move-time 50 --win-table" \
-	  "curling-ai-2=./build/bin/curling-ai --move-time 50 --seed 2 --win-table"
+	  "curling-ai=./build/bin/curling-ai --move-time 50" \
+	  "curling-ai-2=./build/bin/curling-ai --move-time 50 --seed 2"
 	python3 tools/end_scores.py build/win-table-selfplay.jsonl > ai/end_scores.inc
+
+# curling-ai as it stood before its search moved into the continuous space
+# of shots: a reference opponent, built from a worktree of that commit into
+# build-ref/ (build-ref/bin/curling-ai).
+REF_AI_COMMIT := ed1fba9
+ref-ai: deps
+	@if [ ! -e build-ref/src/.git ]; then rm -rf build-ref/src && git worktree prune && git worktree add --detach build-ref/src $(REF_AI_COMMIT); fi
+	cmake -S build-ref/src -B build-ref/build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCURLING_FUZZ=OFF -DCURLING_BENCH=OFF
+	cmake --build build-ref/build --target curling-ai
+	mkdir -p build-ref/bin && ln -sf ../build/bin/curling-ai build-ref/bin/curling-ai
+
+# Each player's loss on the hammer's last stone against the stored best
+# shots (bench/regret/answers.jsonl; curling-oracle made them, see the
+# README): curling-ai at two thinking times and the baselines.
+REGRET_PLAYERS := "curling-ai-1000=./build/bin/curling-ai --value points --move-time 1000" \
+  "curling-ai-200=./build/bin/curling-ai --value points --move-time 200" \
+  baseline-greedy=./build/bin/baseline-greedy curling-player=./build/bin/curling-player
+regret: build
+	./build/bin/curling-regret bench/regret/answers.jsonl $(REGRET_PLAYERS) $(REGRET_ARGS)
 
 test: build
 	ctest --preset release
@@ -97,4 +119,5 @@ bench: build
 	./build/bin/bench_decide_shot --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-ref
+	git worktree prune

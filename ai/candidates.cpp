@@ -31,6 +31,14 @@ constexpr double kRollSides[] = {-0.18, -0.09, 0.09, 0.18};
 // barely curls and the error moves it by centimetres at the house.
 constexpr double kHeavyBeyond[] = {30.0, 55.0};
 constexpr double kHeavySides[] = {-0.22, -0.11, 0.0, 0.11, 0.22};
+// On the hammer's last stone, where a sample is one simulation and the end
+// is decided, heavy lines sweep the house: every kSweepSpacing across the
+// sheet where the path crosses the tee line, at these distances behind it
+// (about 3.3 and 4.0 m/s). Each is nearly the same shot under the error.
+constexpr double kSweepSpacing = 0.02;
+constexpr double kSweepHalfWidth = 2.1;
+constexpr double kSweepBeyond[] = {45.0, 90.0};
+constexpr int kLastStone = 15;
 // A throw-away rests here, well short of the far hog line.
 constexpr double kThrowAwayY = 20.0;
 
@@ -77,7 +85,13 @@ std::vector<Candidate> GenerateCandidates(const GameState& state) {
           out.push_back({HitTarget(s, beyond, side, curl), ShotKind::kHeavyHit});
     }
   }
-  // Step 4. A shot that changes nothing, for when every other one hurts.
+  // Step 4. The last stone: heavy lines across the whole house.
+  if (state.shot_num == kLastStone)
+    for (const uint8_t curl : {uint8_t{0}, uint8_t{1}})
+      for (const double beyond : kSweepBeyond)
+        for (double x = -kSweepHalfWidth; x <= kSweepHalfWidth + 1e-9; x += kSweepSpacing)
+          out.push_back({HitTarget(sheet::kTee, beyond, x, curl), ShotKind::kHeavyHit});
+  // Step 5. A shot that changes nothing, for when every other one hurts.
   out.push_back({At(sheet::kTeeX, kThrowAwayY, 0), ShotKind::kThrowAway});
   return out;
 }

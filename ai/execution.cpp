@@ -39,6 +39,13 @@ long ShotWork(const GameState& state) {
   return 2 + in_play;
 }
 
+long AimWork(const GameState& state, ShotTarget aim) {
+  const long base = ShotWork(GameState{});
+  const long in_play = ShotWork(state) - base;
+  return aim.y < sheet::kBackLine - sheet::kStoneRadius ? base + kHitWorkFactor * in_play
+                                                        : base + in_play;
+}
+
 int PointsFor(const GameState& state, int side) {
   assert(side == 0 || side == 1);
   // The odd stones are the hammer's: call that team B.

@@ -30,6 +30,13 @@ bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& rando
 // gives the same search on every machine.
 long ShotWork(const GameState& state);
 
+// The work of a simulation of a shot aimed at `aim`: a hit (a rest point
+// behind the back line) moves stones at speed, and costs about four times a
+// draw for each stone in play (6.9 against 1.9 microseconds a simulation on
+// the last-stone benchmark's positions).
+inline constexpr long kHitWorkFactor = 4;
+long AimWork(const GameState& state, ShotTarget aim);
+
 // Points of the end as it stands, from the side of the stones whose index
 // has parity `side` (0: even stones, 1: odd): positive when that side would
 // score, negative when the other would.

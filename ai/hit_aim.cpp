@@ -14,7 +14,7 @@ namespace {
 
 // The table's rows: distances behind the tee line, kStep apart.
 constexpr double kStep = 0.25;
-constexpr int kRows = 240;  // up to 60 m behind: a hit at full weight
+constexpr int kRows = 400;  // up to 100 m behind: the heaviest hit
 // Room behind the back line that a takeout's struck stone is aimed to pass.
 constexpr double kTakeoutMargin = 1.2;
 

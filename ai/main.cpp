@@ -1,8 +1,9 @@
 // curling-ai: a strong reference player. Each GO is a search over the shots
 // a curler plays, every one judged under the execution error by samples
-// whose ends are played out, valued by the end's points (or, with
-// --win-table, the chance to win the game), with the samples spent on the
-// candidates that matter; the work is set by the clock.
+// whose ends are played out, valued by the end's points (or, with --value
+// game, the chance to win the game), with the samples spent on the
+// candidates that matter and the best one refined in the continuous space
+// of shots; the work is set by the clock.
 #include <chrono>
 #include <cstdint>
 #include <iostream>

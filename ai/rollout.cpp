@@ -43,15 +43,16 @@ long PlayOutEnd(GameState& state, double sigma, Random& random, int max_shots) {
   long work = 0;
   for (int played_shots = 0; state.shot_num < 16 && played_shots < max_shots; ++played_shots) {
     const int before = state.shot_num;
-    work += ShotWork(state);
     if (sigma == 0.0) {
       // The greedy choice has played its shot already, exactly and never one
       // that the free guard zone voids: its position is the next one.
       const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
-      work += ShotWork(state) * greedy.tried;
+      work += ShotWork(state) * (1 + greedy.tried);
       state = greedy.after;
-    } else if (!PlayWithError(state, RolloutShot(state, random), sigma, random)) {
-      break;
+    } else {
+      const ShotTarget aim = RolloutShot(state, random);
+      work += AimWork(state, aim);
+      if (!PlayWithError(state, aim, sigma, random)) break;
     }
     assert(state.shot_num == before + 1);
     (void)before;

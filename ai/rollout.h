@@ -18,8 +18,8 @@ ShotTarget RolloutShot(const GameState& state, Random& random);
 // (sigma 0) with the one-ply greedy choice for both sides. Without error the
 // policy's draws and takeouts always make, which nobody's do; the greedy
 // choice is then the cheapest model of a player that sees the position.
-// Plays at most `max_shots` of them. Returns the work done (ShotWork of
-// every simulation).
+// Plays at most `max_shots` of them. Returns the work done (AimWork of
+// every shot played, ShotWork of every greedy target tried).
 long PlayOutEnd(GameState& state, double sigma, Random& random, int max_shots = 16);
 
 }  // namespace ai

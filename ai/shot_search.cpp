@@ -83,10 +83,9 @@ struct Sampler {
           }
           Random random(StreamSeed(settings.seed, static_cast<uint64_t>(arm.samples)));
           GameState after = state;
-          if (!PlayWithError(after, candidates[static_cast<size_t>(arm.candidate)].target,
-                             settings.sigma, random))
-            break;
-          made += ShotWork(state);
+          const ShotTarget aim = candidates[static_cast<size_t>(arm.candidate)].target;
+          if (!PlayWithError(after, aim, settings.sigma, random)) break;
+          made += AimWork(state, aim);
           const double v = OutcomeValue(after, situation, value, random, made);
           arm.sum += v;
           arm.values.push_back(static_cast<float>(v));
@@ -109,6 +108,39 @@ struct Sampler {
 void Rank(std::vector<Arm>& arms) {
   std::stable_sort(arms.begin(), arms.end(),
                    [](const Arm& a, const Arm& b) { return a.Mean() > b.Mean(); });
+}
+
+// Ranks the screened arms by kernel regression over the space of shots: the
+// error moves a shot's rest point by a Gaussian of `sigma` in each axis, so
+// shots whose rest points lie within a fraction of it are nearly the same
+// shot, and their samples (same curl, weighted by a Gaussian of half the
+// deviation, and by their count) sharpen each one's few. Heavy lines a
+// few centimetres apart then pool their samples; a grid of draws, far
+// apart, keeps its own. Equal values keep the candidates' order.
+void RankSmoothed(std::vector<Arm>& arms, const std::vector<Candidate>& candidates, double sigma) {
+  const double h = 0.5 * sigma;
+  const double reach = 2.0 * h;
+  std::vector<std::pair<double, size_t>> keyed(arms.size());
+  for (size_t a = 0; a < arms.size(); ++a) {
+    const ShotTarget ta = candidates[static_cast<size_t>(arms[a].candidate)].target;
+    double weighted = 0.0, weights = 0.0;
+    for (const Arm& b : arms) {
+      const ShotTarget tb = candidates[static_cast<size_t>(b.candidate)].target;
+      const double dx = tb.x - ta.x, dy = tb.y - ta.y;
+      if (tb.curl != ta.curl || std::abs(dx) > reach || std::abs(dy) > reach || b.samples == 0)
+        continue;
+      const double w = b.samples * std::exp(-(dx * dx + dy * dy) / (2.0 * h * h));
+      weighted += w * b.Mean();
+      weights += w;
+    }
+    keyed[a] = {weights > 0.0 ? weighted / weights : -INFINITY, a};
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& x, const auto& y) { return x.first > y.first; });
+  std::vector<Arm> ranked;
+  ranked.reserve(arms.size());
+  for (const auto& k : keyed) ranked.push_back(std::move(arms[k.second]));
+  arms = std::move(ranked);
 }
 
 // The screened arms that go on: the best `keep_per_kind` of every kind, then
@@ -221,18 +253,20 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
 
   // Step 1. Screening: a few samples of every candidate, valued as the end
   // lies after the shot (one simulation a sample).
-  const long first_work = ShotWork(state);
-  const long n = static_cast<long>(candidates.size());
+  long screen_work = 0;
+  for (const Candidate& c : candidates) screen_work += AimWork(state, c.target);
   const int screen = static_cast<int>(std::clamp<long>(
-      static_cast<long>(kScreenShare * static_cast<double>(settings.work_budget)) /
-          (n * first_work),
+      static_cast<long>(kScreenShare * static_cast<double>(settings.work_budget)) / screen_work,
       1, exact ? 1 : kMaxScreenSamples));
   std::vector<Arm> arms(candidates.size());
   for (size_t i = 0; i < arms.size(); ++i) arms[i].candidate = static_cast<int>(i);
   ValueSettings as_it_lies = settings.value;
   as_it_lies.lookahead = false;
   sampler.Run(arms, screen, as_it_lies);
-  Rank(arms);
+  if (exact)
+    Rank(arms);
+  else
+    RankSmoothed(arms, candidates, settings.sigma);
 
   // Step 2. The field for the bandit, sized by the samples the budget buys.
   // A sample's work: the shot, then the rollout's, one more stone in play
@@ -242,14 +276,25 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   ValueSettings value = settings.value;
   const int shots_after = value.lookahead ? 15 - state.shot_num : 0;
   // The stones in play now: ShotWork counts them over a fixed part.
-  const long in_play = first_work - ShotWork(GameState{});
+  const long in_play = ShotWork(state) - ShotWork(GameState{});
+  // The thrower's shot costs what it costs the best screened arms, which
+  // the field is drawn from.
+  long first_work = 0;
+  const size_t best_few = std::min(arms.size(), static_cast<size_t>(kMaxField));
+  for (size_t i = 0; i < best_few; ++i)
+    first_work += AimWork(state, candidates[static_cast<size_t>(arms[i].candidate)].target);
+  first_work = (first_work + static_cast<long>(best_few) - 1) / static_cast<long>(best_few);
   const auto sample_cost = [&](int rollout_shots) {
     long cost = first_work;
     for (int k = 1; k <= rollout_shots; ++k) {
       const long tries =
           exact ? 1 + static_cast<long>(baselines::MostGreedyTargets(static_cast<int>(in_play + k)))
                 : 1;
-      cost += (first_work + k) * tries;
+      // Under error about half the rollout's shots are takeouts, which
+      // cost kHitWorkFactor times a draw for each stone in play.
+      const long stones = in_play + k;
+      cost += exact ? (ShotWork(GameState{}) + stones) * tries
+                    : ShotWork(GameState{}) + stones * (1 + kHitWorkFactor) / 2;
     }
     return cost;
   };

@@ -11,10 +11,14 @@
 
 namespace ai {
 
-// Work a millisecond of thinking is planned at: a third of what one core of
-// this machine does alone (about 3000 a millisecond), so that a move rarely
-// reaches its safety stop while two games and other work share the cores.
-inline constexpr double kWorkPerMs = 1000.0;
+// Work a millisecond of thinking is planned at: below the slowest pace seen
+// on this 2-core machine (at --move-time 200, two games at once: 5300 a
+// millisecond in the slowest of 300 moves, 9000 the median; the hammer's
+// last stones of the regret benchmark, whose heavy hits crowd the house:
+// 2656 in the slowest of 260, 6100 the median), so that a tournament at
+// concurrency 2 does not reach the safety stop and its games replay from
+// their seeds.
+inline constexpr double kWorkPerMs = 2000.0;
 
 // A cap on a move of 0: no cap, the share of the clock decides alone.
 inline constexpr int64_t kSpendTheClock = 0;

@@ -140,7 +140,8 @@ TEST(AiProgram, SameSeedSameShots) {
 TEST(AiProgram, BadUsageExitsTwo) {
   for (const std::vector<std::string>& argv :
        {std::vector<std::string>{kAi, "--threads", "0"}, {kAi, "--move-time", "x"},
-        {kAi, "--seed", "-3"}, {kAi, "extra"}}) {
+        {kAi, "--move-time", "-1"}, {kAi, "--value", "wins"}, {kAi, "--seed", "-3"},
+        {kAi, "extra"}}) {
     const packet::Finished f = packet::Run(argv, {});
     EXPECT_EQ(f.exit_code, 2) << argv[1];
     EXPECT_FALSE(f.err.empty()) << argv[1];
