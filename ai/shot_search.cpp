@@ -71,36 +71,49 @@ struct Sampler {
   // arm. Sample j of every candidate shares its random stream: the
   // candidates are compared under the same errors.
   void Run(std::vector<Arm>& arms, int count, const ValueSettings& value) {
-    const int threads = std::max(1, std::min<int>(settings.threads, static_cast<int>(arms.size())));
-    const auto sample_arms = [&](int first) {
+    // Step 1. One slot a sample, taken by whichever thread is free, so that
+    // a few arms still keep every thread busy.
+    const size_t per_arm = static_cast<size_t>(std::max(count, 0));
+    const size_t total = arms.size() * per_arm;
+    std::vector<double> slots(total);
+    std::vector<uint8_t> done(total, 0);
+    std::atomic<size_t> next{0};
+    const auto sample = [&] {
       long made = 0;
-      for (size_t a = static_cast<size_t>(first); a < arms.size(); a += static_cast<size_t>(threads)) {
-        Arm& arm = arms[a];
-        for (int k = 0; k < count; ++k) {
-          if (stopped.load(std::memory_order_relaxed) || Clock::now() >= settings.safety_stop) {
-            stopped = true;
-            break;
-          }
-          Random random(StreamSeed(settings.seed, static_cast<uint64_t>(arm.samples)));
-          GameState after = state;
-          const ShotTarget aim = candidates[static_cast<size_t>(arm.candidate)].target;
-          if (!PlayWithError(after, aim, settings.sigma, random)) break;
-          made += AimWork(state, aim);
-          const double v = OutcomeValue(after, situation, value, random, made);
-          arm.sum += v;
-          arm.values.push_back(static_cast<float>(v));
-          ++arm.samples;
+      for (size_t t = next++; t < total; t = next++) {
+        if (stopped.load(std::memory_order_relaxed) || Clock::now() >= settings.safety_stop) {
+          stopped = true;
+          break;
         }
+        const Arm& arm = arms[t / per_arm];
+        const uint64_t j = static_cast<uint64_t>(arm.samples) + t % per_arm;
+        Random random(StreamSeed(settings.seed, j));
+        GameState after = state;
+        const ShotTarget aim = candidates[static_cast<size_t>(arm.candidate)].target;
+        if (!PlayWithError(after, aim, settings.sigma, random)) continue;
+        made += AimWork(state, aim);
+        slots[t] = OutcomeValue(after, situation, value, random, made);
+        done[t] = 1;
       }
       work += made;
     };
-    if (threads == 1) {
-      sample_arms(0);
-      return;
+    const int threads = static_cast<int>(std::clamp<size_t>(total, 1, static_cast<size_t>(settings.threads)));
+    {
+      std::vector<std::jthread> pool;
+      for (int t = 1; t < threads; ++t) pool.emplace_back(sample);
+      sample();
     }
-    std::vector<std::jthread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(sample_arms, t);
-    sample_arms(0);
+    // Step 2. Each arm takes its samples in their order, up to the first
+    // one missing (stopped by the clock, or a shot the library refused): the
+    // sums, and so the shot, do not depend on the threads.
+    for (size_t a = 0; a < arms.size(); ++a) {
+      Arm& arm = arms[a];
+      for (size_t k = 0; k < per_arm && done[a * per_arm + k]; ++k) {
+        arm.sum += slots[a * per_arm + k];
+        arm.values.push_back(static_cast<float>(slots[a * per_arm + k]));
+        ++arm.samples;
+      }
+    }
   }
 };
 
@@ -120,20 +133,32 @@ void Rank(std::vector<Arm>& arms) {
 void RankSmoothed(std::vector<Arm>& arms, const std::vector<Candidate>& candidates, double sigma) {
   const double h = 0.5 * sigma;
   const double reach = 2.0 * h;
+  const auto target = [&](size_t a) { return candidates[static_cast<size_t>(arms[a].candidate)].target; };
+  // Neighbours are looked for in order of curl, then x: a window each.
+  std::vector<size_t> by_x(arms.size());
+  for (size_t a = 0; a < arms.size(); ++a) by_x[a] = a;
+  const auto before = [&](size_t a, size_t b) {
+    const ShotTarget ta = target(a), tb = target(b);
+    return ta.curl != tb.curl ? ta.curl < tb.curl : ta.x < tb.x;
+  };
+  std::sort(by_x.begin(), by_x.end(), before);
   std::vector<std::pair<double, size_t>> keyed(arms.size());
-  for (size_t a = 0; a < arms.size(); ++a) {
-    const ShotTarget ta = candidates[static_cast<size_t>(arms[a].candidate)].target;
+  size_t low = 0;
+  for (size_t i = 0; i < by_x.size(); ++i) {
+    const ShotTarget ta = target(by_x[i]);
+    while (target(by_x[low]).curl != ta.curl || target(by_x[low]).x < ta.x - reach) ++low;
     double weighted = 0.0, weights = 0.0;
-    for (const Arm& b : arms) {
-      const ShotTarget tb = candidates[static_cast<size_t>(b.candidate)].target;
+    for (size_t k = low; k < by_x.size(); ++k) {
+      const Arm& b = arms[by_x[k]];
+      const ShotTarget tb = target(by_x[k]);
+      if (tb.curl != ta.curl || tb.x > ta.x + reach) break;
       const double dx = tb.x - ta.x, dy = tb.y - ta.y;
-      if (tb.curl != ta.curl || std::abs(dx) > reach || std::abs(dy) > reach || b.samples == 0)
-        continue;
+      if (std::abs(dy) > reach || b.samples == 0) continue;
       const double w = b.samples * std::exp(-(dx * dx + dy * dy) / (2.0 * h * h));
       weighted += w * b.Mean();
       weights += w;
     }
-    keyed[a] = {weights > 0.0 ? weighted / weights : -INFINITY, a};
+    keyed[by_x[i]] = {weights > 0.0 ? weighted / weights : -INFINITY, by_x[i]};
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& x, const auto& y) { return x.first > y.first; });
