@@ -1,8 +1,10 @@
 // The search for a shot: every candidate is screened by a few samples under
-// the execution error, and the best of them (and of every kind) go on to a
-// successive-halving bandit that values each sample by playing the end out.
-// The work is counted in simulations, each weighted by the stones in play
-// (ShotWork); the wall clock only stops a search that runs over (the shot
+// the execution error and ranked by kernel regression over the space of
+// shots; the best of them (and of every kind) go on to a successive-halving
+// bandit that values each sample by playing the end out; the bandit's best
+// is then refined in the continuous space of shots. The work is counted in
+// simulations, each weighted by the stones in play and the shot's kind
+// (AimWork); the wall clock only stops a search that runs over (the shot
 // then depends on the machine's speed).
 #pragma once
 

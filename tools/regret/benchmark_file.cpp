@@ -1,5 +1,6 @@
 #include "tools/regret/benchmark_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <istream>
 #include <map>

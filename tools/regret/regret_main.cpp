@@ -4,8 +4,8 @@
 // messages), and the shot is valued on the same samples as the stored best
 // one, so that the loss is a paired difference. Nothing is searched again.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
