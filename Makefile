@@ -5,7 +5,7 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock
             libbenchmark-dev libcli11-dev nlohmann-json3-dev slurmctld slurmd slurm-client munge \
             chromium
 
-.PHONY: all deps build play test test-asan bench ladder ladder-ai strength ablation win-table ref-ai regret clean
+.PHONY: all deps build play test test-asan bench ladder ladder-ai strength ablation win-table ref-ai regret doubling clean
 
 all: build
 
@@ -71,6 +71,20 @@ ablation: build
 	  "no-lookahead=$(AI) --no-lookahead" "value-game=$(AI) --value game" \
 	  "no-bandit=$(AI) --no-bandit" "no-refine=$(AI) --no-refine" \
 	  "no-error-samples=$(AI) --noise 0 --no-noise-estimate"
+
+# Strength bought by thinking time: curling-ai against itself at twice the
+# --move-time, 400 paired games a step, 100 to 800 ms, two games at once.
+# The results stay in bench/doubling/ and a step stopped part-way resumes.
+DOUBLING_GAMES := 400
+doubling: build
+	mkdir -p bench/doubling
+	for ms in 100 200 400; do \
+	  file=bench/doubling/$$ms-$$((2 * ms)).jsonl; \
+	  ./build/bin/curling-tournament --games $(DOUBLING_GAMES) --concurrency 2 --quiet \
+	    $$([ -s $$file ] && echo --resume) --results $$file \
+	    "curling-ai-$$((2 * ms))=./build/bin/curling-ai --move-time $$((2 * ms))" \
+	    "curling-ai-$$ms=./build/bin/curling-ai --move-time $$ms" || exit 1; \
+	done
 
 # curling-ai's win table: the ends of 2000 self-play games (over 20,000
 # ends) at --move-time 50, counted by the points of the team with the

@@ -35,7 +35,7 @@ constexpr double kHeavySides[] = {-0.22, -0.11, 0.0, 0.11, 0.22};
 // is decided, heavy lines sweep the house: every kSweepSpacing across the
 // sheet where the path crosses the tee line, at these distances behind it
 // (about 3.3 and 4.0 m/s). Each is nearly the same shot under the error.
-constexpr double kSweepSpacing = 0.02;
+constexpr double kSweepSpacing = 0.06;
 constexpr double kSweepHalfWidth = 2.1;
 constexpr double kSweepBeyond[] = {45.0, 90.0};
 constexpr int kLastStone = 15;

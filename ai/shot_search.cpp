@@ -22,6 +22,10 @@ using Clock = std::chrono::steady_clock;
 // field size, go on.
 constexpr int kMaxScreenSamples = 4;
 constexpr double kScreenShare = 0.15;
+// With nothing thrown after the shot, a screening sample is already the
+// value itself, and the kernel regression pools it with its neighbours':
+// the screening then takes this share.
+constexpr double kScreenShareLastStone = 0.4;
 constexpr int kKeepPerKind = 3;
 constexpr int kMinField = 8;
 constexpr int kMaxField = 48;
@@ -280,8 +284,10 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   // lies after the shot (one simulation a sample).
   long screen_work = 0;
   for (const Candidate& c : candidates) screen_work += AimWork(state, c.target);
+  const bool no_rollout = !settings.value.lookahead || state.shot_num == 15;
+  const double screen_share = no_rollout ? kScreenShareLastStone : kScreenShare;
   const int screen = static_cast<int>(std::clamp<long>(
-      static_cast<long>(kScreenShare * static_cast<double>(settings.work_budget)) / screen_work,
+      static_cast<long>(screen_share * static_cast<double>(settings.work_budget)) / screen_work,
       1, exact ? 1 : kMaxScreenSamples));
   std::vector<Arm> arms(candidates.size());
   for (size_t i = 0; i < arms.size(); ++i) arms[i].candidate = static_cast<int>(i);
