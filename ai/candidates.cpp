@@ -38,7 +38,6 @@ constexpr double kHeavySides[] = {-0.22, -0.11, 0.0, 0.11, 0.22};
 constexpr double kSweepSpacing = 0.06;
 constexpr double kSweepHalfWidth = 2.1;
 constexpr double kSweepBeyond[] = {45.0, 90.0};
-constexpr int kLastStone = 15;
 // A throw-away rests here, well short of the far hog line.
 constexpr double kThrowAwayY = 20.0;
 

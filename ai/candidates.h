@@ -23,6 +23,9 @@ enum class ShotKind {
 };
 inline constexpr int kShotKindCount = static_cast<int>(ShotKind::kBestNow) + 1;
 
+// The hammer's last stone of an end: nothing is thrown after it.
+inline constexpr int kLastStone = 15;
+
 struct Candidate {
   ShotTarget target{};
   ShotKind kind = ShotKind::kDraw;

@@ -39,11 +39,12 @@ long ShotWork(const GameState& state) {
   return 2 + in_play;
 }
 
+bool IsHit(ShotTarget aim) { return aim.y < sheet::kBackLine - sheet::kStoneRadius; }
+
 long AimWork(const GameState& state, ShotTarget aim) {
   const long base = ShotWork(GameState{});
   const long in_play = ShotWork(state) - base;
-  return aim.y < sheet::kBackLine - sheet::kStoneRadius ? base + kHitWorkFactor * in_play
-                                                        : base + in_play;
+  return IsHit(aim) ? base + kHitWorkFactor * in_play : base + in_play;
 }
 
 int PointsFor(const GameState& state, int side) {

@@ -30,8 +30,12 @@ bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& rando
 // gives the same search on every machine.
 long ShotWork(const GameState& state);
 
-// The work of a simulation of a shot aimed at `aim`: a hit (a rest point
-// behind the back line) moves stones at speed, and costs about four times a
+// A hit: a shot whose rest point lies wholly behind the back line, so that
+// only what it strikes stays in play.
+bool IsHit(ShotTarget aim);
+
+// The work of a simulation of a shot aimed at `aim`: a hit moves stones at
+// speed, and costs about four times a
 // draw for each stone in play (6.9 against 1.9 microseconds a simulation on
 // the last-stone benchmark's positions).
 inline constexpr long kHitWorkFactor = 4;

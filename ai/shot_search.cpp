@@ -198,15 +198,15 @@ std::vector<Arm> Shortlist(const std::vector<Arm>& ranked, const std::vector<Can
   return out;
 }
 
-// The steps of the refinement's first round for a shot resting at `y`:
+// The steps of the refinement's first round for a shot aimed to rest at `y`:
 // across the sheet, scaled so that the path moves about the same at the
 // house whatever the weight; along it, by the weight.
 double FirstStepAcross(double y) {
   return kRefineAcrossAtHouse * (sheet::kReleaseY - y) / (sheet::kReleaseY - sheet::kTeeY);
 }
-double FirstStepAlong(double y) {
+double FirstStepAlong(ShotTarget aim) {
   const double back = sheet::kBackLine - sheet::kStoneRadius;
-  return y >= back ? kRefineAlongDraw : 0.25 + 0.05 * (back - y);
+  return IsHit(aim) ? 0.25 + 0.05 * (back - aim.y) : kRefineAlongDraw;
 }
 
 // A compass search from `centre` in the space of rest points (the same
@@ -214,15 +214,15 @@ double FirstStepAlong(double y) {
 // centre's first `count` samples, moves to the best one if it beats the
 // centre on them, and otherwise halves the steps.
 Arm Refine(Sampler& sampler, Arm centre, int count, const ValueSettings& value) {
-  std::vector<Arm> top_up{centre};
   if (centre.samples < count) {
-    sampler.Run(top_up, count - centre.samples, value);
-    centre = top_up.front();
+    std::vector<Arm> top_up{std::move(centre)};
+    sampler.Run(top_up, count - top_up.front().samples, value);
+    centre = std::move(top_up.front());
   }
   if (centre.samples < count) return centre;  // stopped by the clock
   const ShotKind kind = sampler.candidates[static_cast<size_t>(centre.candidate)].kind;
   const ShotTarget start = sampler.candidates[static_cast<size_t>(centre.candidate)].target;
-  double across = FirstStepAcross(start.y), along = FirstStepAlong(start.y);
+  double across = FirstStepAcross(start.y), along = FirstStepAlong(start);
   double centre_mean = centre.MeanOfFirst(count);
   for (int step = 0; step < kRefineSteps && !sampler.stopped; ++step) {
     const ShotTarget at = sampler.candidates[static_cast<size_t>(centre.candidate)].target;
@@ -284,7 +284,7 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   // lies after the shot (one simulation a sample).
   long screen_work = 0;
   for (const Candidate& c : candidates) screen_work += AimWork(state, c.target);
-  const bool no_rollout = !settings.value.lookahead || state.shot_num == 15;
+  const bool no_rollout = !settings.value.lookahead || state.shot_num == kLastStone;
   const double screen_share = no_rollout ? kScreenShareLastStone : kScreenShare;
   const int screen = static_cast<int>(std::clamp<long>(
       static_cast<long>(screen_share * static_cast<double>(settings.work_budget)) / screen_work,
