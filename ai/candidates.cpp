@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ai/hit_aim.h"
-#include "sim/sheet.h"
+#include "rules/sheet.h"
 
 namespace ai {
 

@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "referee/rules.h"
-#include "sim/sheet.h"
+#include "rules/rules.h"
+#include "rules/sheet.h"
 
 namespace ai {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "ai/random.h"
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace ai {
 

@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cmath>
 
-#include "baselines/path_offset.h"
-#include "sim/sheet.h"
+#include "tactics/path_offset.h"
+#include "rules/sheet.h"
 
 namespace ai {
 

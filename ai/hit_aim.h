@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace ai {
 

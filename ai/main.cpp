@@ -15,9 +15,9 @@
 #include "ai/random.h"
 #include "ai/shot_search.h"
 #include "ai/time_budget.h"
-#include "baselines/command_line.h"
-#include "baselines/protocol_loop.h"
-#include "referee/cli_checks.h"
+#include "kit/command_line.h"
+#include "kit/protocol_loop.h"
+#include "cli/cli_checks.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
                "the end's points as the value."};
   std::string seed_text = "1";
   app.add_option("--seed", seed_text, "seed of every sample, 0 to 2^64-1: the same seed plays the same shots")
-      ->check(referee::cli::Seed())
+      ->check(cli::Seed())
       ->capture_default_str();
   app.add_option("--threads", options.threads, "threads that sample")
       ->check(CLI::Range(1, 64))
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   app.add_flag("--no-refine{false}", options.refine, "keep the best candidate as it is")->group("");
   app.add_flag("--no-noise-estimate{false}", options.learn_noise, "keep --noise")->group("");
   if (const auto status = baselines::ParseCommandLine(app, argc, argv)) return *status;
-  options.seed = referee::cli::ParseSeed(seed_text);
+  options.seed = cli::ParseSeed(seed_text);
   options.win_probability = value == "game";
   ai::MeasurePaths();
   Memory memory{ai::NoiseEstimate(options.noise), std::nullopt, {}};

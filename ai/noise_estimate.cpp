@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sim/sheet.h"
+#include "rules/sheet.h"
 
 namespace ai {
 

@@ -10,7 +10,7 @@
 // side's doing (it hits the stone just thrown) to measure the error by.
 #pragma once
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace ai {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ai/random.h"
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace ai {
 

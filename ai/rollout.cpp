@@ -4,8 +4,8 @@
 
 #include "ai/execution.h"
 #include "ai/hit_aim.h"
-#include "baselines/greedy_shot.h"
-#include "sim/sheet.h"
+#include "tactics/greedy_shot.h"
+#include "rules/sheet.h"
 
 namespace ai {
 

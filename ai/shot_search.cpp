@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ai/execution.h"
-#include "baselines/greedy_shot.h"
-#include "sim/sheet.h"
+#include "tactics/greedy_shot.h"
+#include "rules/sheet.h"
 
 namespace ai {
 

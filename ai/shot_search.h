@@ -13,7 +13,7 @@
 
 #include "ai/candidates.h"
 #include "ai/position_value.h"
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace ai {
 

@@ -1,8 +1,8 @@
 // baseline-draw: draws every stone to the tee, alternating the curl from one
 // of its stones to the next. A yardstick for a tournament.
-#include "baselines/command_line.h"
-#include "baselines/protocol_loop.h"
-#include "sim/sheet.h"
+#include "kit/command_line.h"
+#include "kit/protocol_loop.h"
+#include "rules/sheet.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"A curling player that draws every stone to the tee, curls alternating."};

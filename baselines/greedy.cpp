@@ -1,8 +1,8 @@
 // baseline-greedy: one ply, with no execution error, for the best score if
 // the end stopped after this shot (see greedy_shot.h).
-#include "baselines/command_line.h"
-#include "baselines/greedy_shot.h"
-#include "baselines/protocol_loop.h"
+#include "kit/command_line.h"
+#include "tactics/greedy_shot.h"
+#include "kit/protocol_loop.h"
 
 int main(int argc, char** argv) {
   CLI::App app{

@@ -4,10 +4,10 @@
 #include <random>
 #include <string>
 
-#include "baselines/command_line.h"
-#include "baselines/protocol_loop.h"
-#include "referee/cli_checks.h"
-#include "sim/sheet.h"
+#include "kit/command_line.h"
+#include "kit/protocol_loop.h"
+#include "cli/cli_checks.h"
+#include "rules/sheet.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ int main(int argc, char** argv) {
   CLI::App app{"A curling player that throws at a random target in and around the house."};
   std::string seed_text = "1";
   app.add_option("--seed", seed_text, "seed of the player's generator, 0 to 2^64-1")
-      ->check(referee::cli::Seed())
+      ->check(cli::Seed())
       ->capture_default_str();
   if (const auto status = baselines::ParseCommandLine(app, argc, argv)) return *status;
-  std::mt19937_64 generator(referee::cli::ParseSeed(seed_text));
+  std::mt19937_64 generator(cli::ParseSeed(seed_text));
   return baselines::RunProtocolLoop([&generator](const GameState&) {
     const double x = sheet::kTeeX + (2.0 * Uniform(generator) - 1.0) * kHalfWidth;
     const double y = sheet::kTeeY - kBehind + Uniform(generator) * (kBehind + kInFront);

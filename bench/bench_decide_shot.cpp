@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "driver/decide_shot.h"
-#include "search/process_clock.h"
-#include "sim/simulator.h"
+#include "player/decide_shot.h"
+#include "player/process_clock.h"
+#include "curlsim/simulator.h"
 
 extern "C" int __real_Simulation(GameState*, ShotVelocity, float, uint32_t, int32_t);
 

@@ -4,7 +4,7 @@
 // the reference scenes.
 #include <benchmark/benchmark.h>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 #include "tests/support/reference_integrator.h"
 #include "tests/support/scenes.h"
 

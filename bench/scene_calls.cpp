@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 #include "tests/support/scenes.h"
 
 int main(int argc, char** argv) {

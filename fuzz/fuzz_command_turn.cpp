@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/command_loop.h"
+#include "player/command_loop.h"
 #include "tests/support/fake_simulator.h"
 
 namespace {

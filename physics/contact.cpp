@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "sim/sheet.h"
+#include "rules/sheet.h"
 
 namespace curlsim {
 namespace {

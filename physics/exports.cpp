@@ -6,8 +6,8 @@
 #include "physics/motion_trace.h"
 #include "physics/play_shot.h"
 #include "physics/random_error.h"
-#include "sim/sheet.h"
-#include "sim/simulator.h"
+#include "rules/sheet.h"
+#include "curlsim/simulator.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "physics/shot_loop.h"
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace curlsim {
 

@@ -1,10 +1,10 @@
 // Which stones are in play: the side lines, the back line and the far hog
-// line. The lines themselves live in sim/sheet.h.
+// line. The lines themselves live in rules/sheet.h.
 #pragma once
 
 #include "physics/motion_law.h"
-#include "sim/sheet.h"
-#include "sim/simulator.h"
+#include "rules/sheet.h"
+#include "curlsim/simulator.h"
 
 namespace curlsim {
 

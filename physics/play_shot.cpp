@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "physics/out_of_play.h"
-#include "sim/sheet.h"
+#include "rules/sheet.h"
 
 namespace curlsim {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "physics/shot_loop.h"
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace curlsim {
 

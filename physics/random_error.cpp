@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "physics/motion_law.h"
-#include "sim/sheet.h"
+#include "rules/sheet.h"
 
 namespace curlsim {
 namespace {

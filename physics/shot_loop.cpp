@@ -9,7 +9,7 @@
 #include "physics/contact.h"
 #include "physics/out_of_play.h"
 #include "physics/step_bounds.h"
-#include "sim/sheet.h"
+#include "rules/sheet.h"
 
 namespace curlsim {
 namespace {

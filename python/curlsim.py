@@ -4,7 +4,7 @@ Standard library only (ctypes). The library is loaded when this module is
 imported, from ``../build/lib/libcurlsim.so`` relative to this file, or from
 the path in the environment variable ``CURLSIM_LIBRARY``.
 
-Records (the same bytes as the C structures in ``sim/simulator.h``)::
+Records (the same bytes as the C structures in ``include/curlsim/simulator.h``)::
 
     StonePosition   x, y                       (float32, metres)
     GameState       shot_num, current_end, last_end, end_scores[10],
@@ -51,7 +51,7 @@ __all__ = [
     "STONES_PER_END", "LIBRARY_PATH",
 ]
 
-# --- The sheet (metres), as in sim/sheet.h -----------------------------------
+# --- The sheet (metres), as in rules/sheet.h -----------------------------------
 
 STONE_RADIUS = 0.145
 SHEET_WIDTH = 4.75        # side lines at x = 0 and x = SHEET_WIDTH

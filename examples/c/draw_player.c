@@ -13,7 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 static void reply(const char* text) {
   if (write(STDOUT_FILENO, text, strlen(text)) < 0) _exit(1);

@@ -8,9 +8,9 @@
 
 #include "ai/execution.h"
 #include "ai/shot_search.h"
-#include "baselines/greedy_shot.h"
-#include "referee/rules.h"
-#include "sim/sheet.h"
+#include "tactics/greedy_shot.h"
+#include "rules/rules.h"
+#include "rules/sheet.h"
 
 namespace ai {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/noise_estimate.h"
-#include "sim/sheet.h"
+#include "rules/sheet.h"
 
 namespace ai {
 namespace {

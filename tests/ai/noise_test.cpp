@@ -6,7 +6,7 @@
 
 #include "ai/execution.h"
 #include "ai/random.h"
-#include "sim/sheet.h"
+#include "rules/sheet.h"
 
 namespace ai {
 namespace {

@@ -2,7 +2,7 @@
 // clock of the side to throw, and the score from the SCORE messages.
 #include <gtest/gtest.h>
 
-#include "baselines/protocol_loop.h"
+#include "kit/protocol_loop.h"
 
 namespace baselines {
 namespace {

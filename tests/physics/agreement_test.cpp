@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 #include "tests/support/reference_integrator.h"
 #include "tests/support/scenes.h"
 

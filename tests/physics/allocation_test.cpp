@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 #include "tests/support/scenes.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "physics/shot_loop.h"
-#include "sim/sheet.h"
-#include "sim/simulator.h"
+#include "rules/sheet.h"
+#include "curlsim/simulator.h"
 #include "tests/support/scenes.h"
 
 namespace {

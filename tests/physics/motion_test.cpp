@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "sim/sheet.h"
-#include "sim/simulator.h"
+#include "rules/sheet.h"
+#include "curlsim/simulator.h"
 #include "tests/support/scenes.h"
 
 namespace {

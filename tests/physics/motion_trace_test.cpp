@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 #include "tests/support/golden_shots.h"
 #include "tests/support/scenes.h"
 

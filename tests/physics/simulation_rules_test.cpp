@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "physics/play_shot.h"
-#include "sim/sheet.h"
-#include "sim/simulator.h"
+#include "rules/sheet.h"
+#include "curlsim/simulator.h"
 #include "tests/support/scenes.h"
 
 namespace {

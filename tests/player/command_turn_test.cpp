@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/command_loop.h"
+#include "player/command_loop.h"
 #include "tests/support/fake_simulator.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The shot decision against the fake simulator: the stone it plays against,
 // the candidate it keeps, the walks it starts and the draws to the tee.
-#include "driver/decide_shot.h"
+#include "player/decide_shot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "eval/house_evaluation.h"
+#include "player/house_evaluation.h"
 #include "tests/support/fake_simulator.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The house evaluation on the positions that pin its rules down.
-#include "eval/house_evaluation.h"
+#include "player/house_evaluation.h"
 
 #include <gtest/gtest.h>
 

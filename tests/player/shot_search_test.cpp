@@ -1,7 +1,7 @@
 // The trial shot, the candidate sweep and the refinement walk, against the
 // fake simulator: what they ask the simulator for, in which order, and what
 // they record.
-#include "search/shot_search.h"
+#include "player/shot_search.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "eval/house_evaluation.h"
+#include "player/house_evaluation.h"
 #include "tests/support/fake_simulator.h"
 
 namespace {

@@ -1,11 +1,11 @@
-// Prints what the compiler makes of the records in sim/simulator.h and the
-// constants in sim/sheet.h, one "name value" a line, for the Python binding's
+// Prints what the compiler makes of the records in include/curlsim/simulator.h and the
+// constants in rules/sheet.h, one "name value" a line, for the Python binding's
 // layout test to compare with its own.
 #include <cstddef>
 #include <cstdio>
 
-#include "sim/sheet.h"
-#include "sim/simulator.h"
+#include "rules/sheet.h"
+#include "curlsim/simulator.h"
 
 // "record NAME size alignment" and "field NAME.FIELD offset size".
 #define SIZE(type) std::printf("record %s %zu %zu\n", #type, sizeof(type), alignof(type))

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 extern "C" __attribute__((visibility("default"))) int CreateShot(ShotTarget target,
                                                                  ShotVelocity* velocity) {

@@ -1,6 +1,6 @@
 #include "tests/support/fake_simulator.h"
 
-#include "search/process_clock.h"
+#include "player/process_clock.h"
 
 namespace fake {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace fake {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace golden {
 

@@ -3,7 +3,7 @@
 // benchmarks measure the closed-form engine against it.
 #pragma once
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace reference {
 

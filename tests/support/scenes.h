@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace scenes {
 

@@ -2,7 +2,7 @@
 // statistics and math modules; the SPRT with theta found by Newton's method
 // instead of bisection, checking that each fitted distribution sums to 1 and
 // has the required mean), and at their edges.
-#include "referee/tournament/stats.h"
+#include "tournament/stats.h"
 
 #include <gtest/gtest.h>
 

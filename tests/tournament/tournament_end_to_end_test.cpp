@@ -16,7 +16,7 @@
 #include <set>
 #include <thread>
 
-#include "referee/tournament/stats.h"
+#include "tournament/stats.h"
 #include "tests/support/packet_process.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <set>
 
-#include "referee/tournament/entrants.h"
-#include "referee/tournament/options.h"
-#include "referee/tournament/results.h"
-#include "referee/tournament/schedule.h"
-#include "referee/tournament/sequential_test.h"
-#include "referee/tournament/standings.h"
+#include "tournament/entrants.h"
+#include "tournament/options.h"
+#include "tournament/results.h"
+#include "tournament/schedule.h"
+#include "tournament/sequential_test.h"
+#include "tournament/standings.h"
 
 namespace referee::tournament {
 namespace {

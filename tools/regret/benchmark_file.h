@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 #include "tools/regret/last_stone.h"
 
 namespace regret {

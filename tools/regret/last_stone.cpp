@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "physics/random_error.h"
-#include "referee/rules.h"
+#include "rules/rules.h"
 
 namespace regret {
 

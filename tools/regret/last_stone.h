@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/simulator.h"
+#include "curlsim/simulator.h"
 
 namespace regret {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/sheet.h"
+#include "rules/sheet.h"
 
 namespace regret {
 

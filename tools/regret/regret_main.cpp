@@ -10,8 +10,8 @@
 #include <iostream>
 #include <string>
 
-#include "referee/player_process.h"
-#include "referee/protocol.h"
+#include "process/player_process.h"
+#include "protocol/messages.h"
 #include "tools/regret/benchmark_file.h"
 
 namespace {

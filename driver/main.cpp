@@ -1,5 +1,0 @@
-// curling-player: the referee writes messages to standard input, the player
-// answers on standard output. It takes no arguments and reads no files.
-#include "driver/command_loop.h"
-
-int main() { return RunCommandLoop(); }

@@ -1,0 +1,180 @@
+#include "kit/protocol_loop.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+namespace baselines {
+
+namespace {
+
+// Messages are under 600 bytes; a larger buffer keeps a read whole.
+constexpr size_t kMessageLimit = 4096;
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+      ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' &&
+           text[i] != '\n')
+      ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+bool ParseFloat(const std::string& word, float& value) {
+  char* end = nullptr;
+  errno = 0;
+  const float v = std::strtof(word.c_str(), &end);
+  if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
+  value = v;
+  return true;
+}
+
+bool ParseInt64(const std::string& word, int64_t& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(word.c_str(), &end, 10);
+  if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
+  value = v;
+  return true;
+}
+
+bool ParseInt(const std::string& word, int32_t& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  if (end == word.c_str() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+    return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+// POSITION x0 y0 ... x15 y15: all 32 numbers, or the stones stay as they were.
+bool ReadPosition(const std::vector<std::string>& words, GameState& state) {
+  if (words.size() != 33) return false;
+  StonePosition stones[16];
+  for (int i = 0; i < 16; ++i)
+    if (!ParseFloat(words[1 + 2 * i], stones[i].x) || !ParseFloat(words[2 + 2 * i], stones[i].y))
+      return false;
+  for (int i = 0; i < 16; ++i) state.stones[i] = stones[i];
+  return true;
+}
+
+// SETSTATE shot_num current_end last_end turn_flag.
+bool ReadSetState(const std::vector<std::string>& words, GameState& state) {
+  if (words.size() != 5) return false;
+  int32_t v[4];
+  for (int i = 0; i < 4; ++i)
+    if (!ParseInt(words[1 + i], v[i])) return false;
+  if (v[0] < 0 || v[0] > 15 || (v[3] != 0 && v[3] != 1)) return false;
+  state.shot_num = v[0];
+  state.current_end = v[1];
+  state.last_end = v[2];
+  state.turn_flag = static_cast<uint8_t>(v[3]);
+  return true;
+}
+
+// GO time_first time_second: both, or the clocks stay as they were.
+void ReadClocks(const std::vector<std::string>& words, TurnContext& context) {
+  int64_t first = 0, second = 0;
+  if (words.size() != 3 || !ParseInt64(words[1], first) || !ParseInt64(words[2], second)) return;
+  context.time_first_ms = first;
+  context.time_second_ms = second;
+}
+
+// SCORE n, from this player's view: n > 0 its points, n < 0 the other's.
+bool ReadScore(const std::vector<std::string>& words, TurnContext& context) {
+  int32_t points = 0;
+  if (words.size() != 2 || !ParseInt(words[1], points)) return false;
+  (points > 0 ? context.own_points : context.other_points) += points > 0 ? points : -points;
+  return true;
+}
+
+void WriteAll(const std::string& text) {
+  while (::write(STDOUT_FILENO, text.data(), text.size()) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::string FormatBestShot(const ShotVelocity& shot) {
+  char text[96];
+  std::snprintf(text, sizeof text, "BESTSHOT %.9g %.9g %u", static_cast<double>(shot.vx),
+                static_cast<double>(shot.vy), static_cast<unsigned>(shot.curl));
+  return text;
+}
+
+Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose) {
+  const std::vector<std::string> words = Words(message);
+  Response response;
+  if (words.empty()) return response;
+  const std::string& command = words[0];
+  bool understood = true;
+  if (command == "ISREADY") {
+    response.reply = "READYOK";
+  } else if (command == "POSITION") {
+    understood = ReadPosition(words, session.state);
+  } else if (command == "SETSTATE") {
+    understood = ReadSetState(words, session.state);
+  } else if (command == "GO") {
+    ReadClocks(words, session.context);
+    response.reply = FormatBestShot(choose(session.state, session.context));
+  } else if (command == "GAMEOVER") {
+    response.game_over = true;
+  } else if (command == "NEWGAME") {
+    session.context = TurnContext{};
+  } else if (command == "SCORE") {
+    understood = ReadScore(words, session.context);
+  } else if (command == "TOTALSCORE") {
+    // Nothing to keep: the game is over.
+  } else {
+    understood = false;
+  }
+  if (!understood) std::cerr << "ignored message: " << message << std::endl;
+  return response;
+}
+
+Response HandleMessage(GameState& state, std::string_view message, const ChooseShot& choose) {
+  Session session{state, {}};
+  const Response response = HandleMessage(
+      session, message, [&choose](const GameState& s, const TurnContext&) { return choose(s); });
+  state = session.state;
+  return response;
+}
+
+int RunProtocolLoop(const ChooseShotInGame& choose) {
+  // A write to a referee that has gone away must fail, not kill the player.
+  std::signal(SIGPIPE, SIG_IGN);
+  Session session;
+  char buffer[kMessageLimit];
+  for (;;) {
+    ssize_t got;
+    do {
+      got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return 0;
+    const Response response =
+        HandleMessage(session, std::string_view(buffer, static_cast<size_t>(got)), choose);
+    if (response.reply) WriteAll(*response.reply);
+    if (response.game_over) return 0;
+  }
+}
+
+int RunProtocolLoop(const ChooseShot& choose) {
+  return RunProtocolLoop(
+      [&choose](const GameState& state, const TurnContext&) { return choose(state); });
+}
+
+}  // namespace baselines

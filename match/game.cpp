@@ -1,0 +1,265 @@
+#include "match/game.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+#include "process/descendants.h"
+#include "process/player_process.h"
+#include "protocol/messages.h"
+#include "record/record.h"
+#include "match/shot_seed.h"
+#include "process/stop_signals.h"
+#include "curlsim/simulator.h"
+
+namespace referee {
+namespace {
+
+// Every game of a process is its game number 1 in the shot seeds: a game is
+// fixed by its seed alone.
+constexpr int kGameNumber = 1;
+
+int Index(Team t) { return static_cast<int>(t); }
+
+std::string Quoted(const std::string& bytes) { return "\"" + protocol::ShowBytes(bytes) + "\""; }
+
+std::string Where(int end, int shot) {
+  return "at end " + std::to_string(end) + " shot " + std::to_string(shot);
+}
+
+// Ends every descendant when the game is over, however it ends; declared
+// before the players, so that it runs after they are finished.
+struct EndDescendantsOnExit {
+  EndDescendantsOnExit() { AdoptOrphans(); }
+  ~EndDescendantsOnExit() { EndDescendants(); }
+};
+
+class Game {
+ public:
+  Game(const GameSetup& setup, RecordSink* record,
+       const std::function<void(const EndProgress&)>& on_end)
+      : setup_(setup), options_(setup.options), record_(record), on_end_(on_end) {}
+
+  GameResult Play() {
+    // Step 1. The record's header, before anything can fail.
+    Write(MatchLine(setup_));
+    // Step 2. The game, until its end, a failure or a stop.
+    if (Start() && PlayEnds()) {
+      const int a = result_.totals[0], b = result_.totals[1];
+      result_.ending = a == b ? Ending::kDraw : Ending::kScore;
+      if (a != b) result_.winner = a > b ? Team::kA : Team::kB;
+    }
+    // Step 3. The players told and gone, then the result recorded.
+    Close();
+    Write(ResultLine(result_));
+    return result_;
+  }
+
+ private:
+  void Write(const nlohmann::ordered_json& line) {
+    if (record_) record_->Write(LineText(line));
+  }
+
+  // Loses the game for `team`; returns false so that callers stop.
+  bool Fail(Team team, Ending ending, const std::string& detail) {
+    result_.failed = team;
+    result_.winner = Other(team);
+    result_.ending = ending;
+    result_.detail = std::string("player ") + TeamLetter(team) + ": " + detail;
+    return false;
+  }
+
+  // The referee was asked to stop: nobody wins.
+  bool Abort() {
+    result_.stop_signal = stop::Signal();
+    result_.ending = Ending::kAborted;
+    result_.detail = std::string("referee stopped by signal ") + strsignal(result_.stop_signal);
+    return false;
+  }
+
+  // A player that went quiet: crashed (it has exited) or only closed its output.
+  bool Gone(Team team, const std::string& when) {
+    if (auto exit = players_[Index(team)].Exited(std::chrono::milliseconds(500)))
+      return Fail(team, Ending::kCrash, exit->Describe() + " " + when);
+    if (stop::Signal() != 0) return Abort();
+    return Fail(team, Ending::kDisconnect, "closed its output " + when);
+  }
+
+  // The failure that a wait for a reply other than kReply means.
+  bool Judge(Team team, const Reply& reply, const std::string& when) {
+    switch (reply.wait) {
+      case Wait::kReply:
+        return true;
+      case Wait::kStopped:
+        return Abort();
+      case Wait::kClosed:
+        return Gone(team, when);
+      case Wait::kNonFinite:
+        return Fail(team, Ending::kNonFiniteVelocity, "sent " + Quoted(reply.text) + " " + when);
+      case Wait::kIllegal:
+        return Fail(team, Ending::kIllegalReply, "sent " + Quoted(reply.text) + " " + when);
+      case Wait::kStalled:
+        return Fail(team, Ending::kIllegalReply,
+                    "sent " + Quoted(reply.text) + " " + when + " and nothing more for " +
+                        std::to_string(options_.stall.count()) + " ms");
+      case Wait::kTimeout:
+        break;  // the caller knows which clock ran out
+    }
+    return false;
+  }
+
+  bool Start() {
+    // Step 1. Both programs.
+    for (Team team : {Team::kA, Team::kB}) {
+      std::string error;
+      if (!players_[Index(team)].Start(setup_.players[Index(team)].command, error))
+        return Fail(team, Ending::kCrash, "could not start: " + error);
+    }
+    // Step 2. Each must answer "ISREADY" in time.
+    for (Team team : {Team::kA, Team::kB}) {
+      PlayerProcess& player = players_[Index(team)];
+      if (!player.Send(protocol::kIsReady)) return Gone(team, "before ISREADY");
+      const Reply reply = player.Read(protocol::JudgeReadyOk, Clock::now() + options_.ready_timeout,
+                                      options_.stall);
+      if (reply.wait == Wait::kTimeout)
+        return Fail(team, Ending::kNoAnswer,
+                    "no READYOK to ISREADY within " +
+                        std::to_string(options_.ready_timeout.count()) + " ms");
+      if (!Judge(team, reply, "to ISREADY")) return false;
+    }
+    // Step 3. The game begins.
+    for (Team team : {Team::kA, Team::kB})
+      if (!players_[Index(team)].Send(protocol::kNewGame)) return Gone(team, "at NEWGAME");
+    return true;
+  }
+
+  bool PlayEnds() {
+    const auto start = Clock::now();
+    clocks_[0] = clocks_[1] = InitialClockMs(options_.time_seconds, options_.ends);
+    Team hammer = result_.first_hammer;
+    int last_end = options_.ends - 1;
+    for (int end = 0;
+         end < options_.ends || NeedsExtraEnd(result_.totals[0], result_.totals[1], end); ++end) {
+      // Step 1. An extra end is the last end while it is played, and adds time.
+      if (end >= options_.ends) {
+        last_end = end;
+        clocks_[0] += kExtraEndClockMs;
+        clocks_[1] += kExtraEndClockMs;
+      }
+      // Step 2. Sixteen shots on an empty sheet.
+      GameState state{};
+      state.current_end = end;
+      state.last_end = last_end;
+      for (int shot = 0; shot < kStonesPerEnd; ++shot)
+        if (!PlayShot(state, hammer, end, shot)) return false;
+
+      // Step 3. The score, told to each player from its own view.
+      const EndScore score = ScoreEnd(state, hammer);
+      std::array<int, 2> points{};
+      if (score.scorer) points[Index(*score.scorer)] = score.points;
+      for (int t = 0; t < 2; ++t) {
+        result_.points[t].push_back(points[t]);
+        result_.totals[t] += points[t];
+      }
+      for (Team team : {Team::kA, Team::kB}) {
+        const int mine = points[Index(team)] - points[Index(Other(team))];
+        if (!players_[Index(team)].Send(protocol::Score(mine))) return Gone(team, "at SCORE");
+      }
+      // Step 4. The record, and the hammer of the next end.
+      const Team next_hammer = HammerAfter(hammer, score);
+      Write(EndLine({end, hammer, points, result_.totals, next_hammer, clocks_}));
+      hammer = next_hammer;
+      if (on_end_) {
+        on_end_({end, std::max(options_.ends, end + 1), points, result_.totals,
+                 std::chrono::duration<double>(Clock::now() - start).count()});
+      }
+    }
+    return true;
+  }
+
+  bool PlayShot(GameState& state, Team hammer, int end, int shot) {
+    if (stop::Signal() != 0) return Abort();
+    const Team team = ThrowerOf(shot, hammer);
+    PlayerProcess& player = players_[Index(team)];
+    state.shot_num = shot;
+
+    // Step 1. The position and the state, then "GO" with the times of the
+    // team that throws first in this end and of the team that throws second.
+    if (!player.Send(protocol::Position(state)) ||
+        !player.Send(protocol::SetState(shot, end, state.last_end, team == hammer)))
+      return Gone(team, "before GO " + Where(end, shot));
+    const auto sent = Clock::now();  // the clock runs from here until the reply is read
+    if (!player.Send(protocol::Go(clocks_[Index(Other(hammer))], clocks_[Index(hammer)])))
+      return Gone(team, "at GO " + Where(end, shot));
+
+    // Step 2. The reply, judged as it arrives; the clock is charged whatever
+    // the verdict.
+    const Reply reply =
+        player.Read(protocol::JudgeBestShot, sent + std::chrono::milliseconds(clocks_[Index(team)]),
+                    options_.stall);
+    const int64_t used =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+    clocks_[Index(team)] -= used;
+    result_.time_used_ms[Index(team)] += used;
+    if (reply.wait == Wait::kTimeout || (reply.wait == Wait::kReply && clocks_[Index(team)] < 0))
+      return Fail(team, Ending::kTimeForfeit,
+                  "out of time " + Where(end, shot) + " (used " + std::to_string(used) + " ms)");
+    if (!Judge(team, reply, Where(end, shot))) return false;
+
+    // Step 3. The shot actually played carries the execution error; it is
+    // recorded, and played exactly, so that the record replays without a
+    // generator.
+    const uint32_t seed = ShotSeed(options_.seed, kGameNumber, end, shot);
+    ShotVelocity played = reply.velocity;
+    PerturbShot(reply.velocity, static_cast<float>(options_.noise), seed, &played);
+    const GameState before = state;
+    Simulation(&state, played, 0.0f, 0, -1);
+    const bool void_shot = BreaksFreeGuardZone(before, state);
+    if (void_shot) state = VoidedShot(before, state);
+
+    Write(ShotLine({end, shot, team, reply.velocity, seed, played, void_shot, used, state}));
+    return true;
+  }
+
+  // Tells the players that stayed the final score and gives them their grace
+  // to exit together; a failed player and a stopped game get none.
+  void Close() {
+    const bool stopped = result_.ending == Ending::kAborted;
+    for (Team team : {Team::kA, Team::kB}) {
+      PlayerProcess& player = players_[Index(team)];
+      if (player.pid() <= 0 || stopped || result_.failed == team) continue;
+      player.Send(
+          protocol::TotalScore(result_.totals[Index(team)], result_.totals[Index(Other(team))]));
+      player.Send(protocol::kGameOver);
+    }
+    const auto deadline = Clock::now() + options_.exit_grace;
+    for (Team team : {Team::kA, Team::kB}) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const bool no_grace = stopped || result_.failed == team;
+      players_[Index(team)].Finish(no_grace ? std::chrono::milliseconds(0)
+                                            : std::max(left, std::chrono::milliseconds(0)));
+    }
+  }
+
+  const GameSetup& setup_;
+  const GameOptions& options_;
+  RecordSink* record_;
+  const std::function<void(const EndProgress&)>& on_end_;
+  EndDescendantsOnExit end_descendants_;
+  std::array<PlayerProcess, 2> players_;
+  std::array<int64_t, 2> clocks_{};
+  GameResult result_;
+};
+
+}  // namespace
+
+
+GameResult PlayGame(const GameSetup& setup, RecordSink* record,
+                    const std::function<void(const EndProgress&)>& on_end) {
+  std::signal(SIGPIPE, SIG_IGN);  // a player gone away is seen as a failed write
+  std::signal(SIGXFSZ, SIG_IGN);  // a record past the file-size limit too (EFBIG)
+  return Game(setup, record, on_end).Play();
+}
+
+}  // namespace referee

@@ -1,0 +1,40 @@
+// One game between two player programs: the conversation, the physics of
+// every shot, the rules and the clocks. PlayGame is the only entry.
+//
+// A game owns process-wide things: the library's generator, the adoption of
+// orphaned descendants, the killing of every descendant when it ends, and
+// the stop signals. So games run one to a process (a program that runs many
+// forks a worker for each, or runs curling-match).
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rules/game.h"
+
+namespace referee {
+
+class RecordSink;
+
+// Progress while the game runs: after each end.
+struct EndProgress {
+  int end;  // 0-based
+  int ends_planned;
+  std::array<int, 2> points;
+  std::array<int, 2> totals;
+  double elapsed_seconds;
+};
+
+// Plays one game. Every line of the record goes to `record` (when given) as
+// soon as it is known; a record that cannot be written throws RecordError
+// after the players are killed. Whatever the players started is ended
+// before it returns.
+GameResult PlayGame(const GameSetup& setup, RecordSink* record,
+                    const std::function<void(const EndProgress&)>& on_end = {});
+
+}  // namespace referee

@@ -1,0 +1,143 @@
+// curling-match: plays one game between two player programs.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "cli/cli_checks.h"
+#include "match/game.h"
+#include "process/player_process.h"
+#include "record/record.h"
+#include "record/kept_record.h"
+#include "record/match_record.h"
+#include "report/report_page.h"
+#include "match/scoreboard.h"
+#include "process/stop_signals.h"
+#include "cli/version.h"
+
+namespace {
+
+constexpr double kMaxTimeSeconds = 1e7;
+
+int Usage(const std::string& message) { return cli::Usage("curling-match", message); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Step 1. The command line.
+  CLI::App app{
+      "Plays one game of curling between two player programs and prints the scoreboard.\n"
+      "A player is a command line, split as a shell splits words; either defaults to the\n"
+      "curling-player next to this program. A is the first player, B the second; B has\n"
+      "the hammer in the first end. Players named with -a/-b take their seats first;\n"
+      "positional players fill the seats that are left, A before B."};
+  std::array<std::string, 2> positional;
+  std::string player_a, player_b;
+  std::string seed_text = "1";
+  int ends = 10;
+  double time_seconds = 0.0;
+  double noise = 0.145;
+  std::string record_path;
+  std::string report_path;
+  bool quiet = false;
+  bool json = false;
+  app.add_option("PLAYER", positional[0], "first player without a seat option: A, or B with -a")
+      ->type_name("CMD");
+  app.add_option("OTHER", positional[1], "second player without a seat option: B")
+      ->type_name("CMD");
+  app.add_option("-a,--player-a", player_a, "command line of player A");
+  app.add_option("-b,--player-b", player_b, "command line of player B");
+  app.add_option("--ends", ends, "ends in the game, 1 to 10")
+      ->check(cli::WholeNumber(1, referee::kMaxEnds))
+      ->capture_default_str();
+  auto* time_option =
+      app.add_option("--time", time_seconds,
+                     "thinking time per team for the game, in seconds, 0.001 to 10000000 "
+                     "(default 228 s per end; +270 s per extra end)")
+          ->check(cli::Number(0.001, kMaxTimeSeconds, "1 ms (0.001)"));
+  app.add_option("--noise", noise, "execution error: deviation of the rest point, in metres")
+      ->check(cli::Number(0.0, 1e6, "0"))
+      ->capture_default_str();
+  app.add_option("--seed", seed_text, "game seed, 0 to 2^64-1; the same seed plays the same game")
+      ->check(cli::Seed())
+      ->capture_default_str();
+  app.add_option("--record", record_path, "write the game's record (JSON Lines) to FILE")
+      ->type_name("FILE");
+  app.add_option("--report", report_path,
+                 "write the game's report (one HTML page, as curling-report makes it) to FILE "
+                 "when the game ends")
+      ->type_name("FILE");
+  app.add_flag("--quiet", quiet, "no progress lines; the scoreboard is still printed");
+  app.add_flag("--json", json,
+               "print the record's result object as one JSON line instead of the scoreboard; "
+               "progress goes to standard error");
+  if (const std::optional<int> done =
+          cli::Parse(app, argc, argv, "curling-match", cli::ProgramVersion("curling-match")))
+    return *done;
+
+  // Step 2. The players: seats named by option first, then positional ones.
+  std::array<std::string, 2> names = {player_a, player_b};
+  for (const std::string& command : positional) {
+    if (command.empty()) continue;
+    std::string* seat = names[0].empty() ? &names[0] : names[1].empty() ? &names[1] : nullptr;
+    if (!seat) return Usage("two players are named already: '" + command + "' is one too many");
+    *seat = command;
+  }
+  referee::GameSetup setup;
+  for (int t = 0; t < 2; ++t) {
+    const char team = t == 0 ? 'A' : 'B';
+    if (names[t].empty()) names[t] = referee::ProgramBeside("curling-player");
+    setup.players[t].name = names[t];
+    setup.players[t].command = referee::SplitCommandLine(names[t]);
+    if (setup.players[t].command.empty())
+      return Usage(std::string("player ") + team + ": cannot read command line '" + names[t] + "'");
+    std::string problem;
+    const std::string& program = setup.players[t].command[0];
+    if (referee::ResolveProgram(program, problem).empty())
+      return Usage(std::string("player ") + team + ": " + program + ": " + problem);
+  }
+  setup.options.ends = ends;
+  if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
+  setup.options.noise = noise;
+  setup.options.seed = cli::ParseSeed(seed_text);
+
+  // Step 3. The record and the report; a file that cannot be made is bad
+  // usage. The report is made from the record's lines, kept as they go.
+  std::unique_ptr<referee::RecordFile> record;
+  try {
+    if (!record_path.empty()) record = std::make_unique<referee::RecordFile>(record_path);
+    if (!report_path.empty()) report::WriteReportFile("", report_path);
+  } catch (const std::runtime_error& e) {
+    return Usage(e.what());
+  }
+  std::optional<report::KeptRecord> kept;
+  if (!report_path.empty()) kept.emplace(record.get());
+  referee::RecordSink* sink = kept ? &*kept : static_cast<referee::RecordSink*>(record.get());
+
+  // Step 4. The game. With --json, standard output holds the result alone.
+  std::ostream& progress = json ? std::cerr : std::cout;
+  if (!quiet) {
+    progress << "A: " << names[0] << "\nB: " << names[1] << "\n"
+             << ends << " ends, seed " << setup.options.seed << ", noise " << noise << " m\n"
+             << std::flush;
+  }
+  referee::stop::Install();
+  try {
+    const referee::GameResult result =
+        referee::PlayGame(setup, sink, [&](const referee::EndProgress& end) {
+          if (!quiet) progress << referee::FormatProgress(end) << std::endl;
+        });
+    if (record) record->Close();
+    if (kept) {
+      report::WriteReportFile(report::ReportPage(report::ReadRecord(kept->lines())),
+                              report_path);
+    }
+    if (json)
+      std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
+    else
+      std::cout << referee::FormatScoreboard(result, names) << std::flush;
+    return result.stop_signal != 0 ? 128 + result.stop_signal : 0;
+  } catch (const std::exception& e) {
+    std::cerr << "curling-match: " << e.what() << "\n";
+    return 1;
+  }
+}

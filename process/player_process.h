@@ -1,0 +1,94 @@
+// A player program as a child process: its standard input on a packet-mode
+// pipe (one write, one read), its standard output read against deadlines,
+// and its whole process group killed when it is done.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages.h"
+
+namespace referee {
+
+using Clock = std::chrono::steady_clock;
+
+// How a player left, once it has.
+struct ExitInfo {
+  int exit_status = 0;  // when it exited normally
+  int signal = 0;       // when a signal ended it
+  std::string Describe() const;
+};
+
+// How a wait for a reply ended.
+enum class Wait {
+  kReply,      // a complete, legal reply
+  kNonFinite,  // a legal "BESTSHOT" whose velocity is not finite
+  kIllegal,    // bytes that cannot become a legal reply
+  kStalled,    // part of a reply, then nothing more for the stall limit
+  kTimeout,    // the deadline passed first
+  kClosed,     // the player closed its output
+  kStopped,    // the referee was asked to stop
+};
+
+struct Reply {
+  Wait wait = Wait::kTimeout;
+  std::string text;  // the reply, or what was received of it
+  ShotVelocity velocity{};
+};
+
+class PlayerProcess {
+ public:
+  PlayerProcess() = default;
+  PlayerProcess(const PlayerProcess&) = delete;
+  PlayerProcess& operator=(const PlayerProcess&) = delete;
+  ~PlayerProcess();  // kills and reaps whatever is left
+
+  // Starts the program in a process group of its own; it is killed when the
+  // referee dies. False, with a reason, when it cannot be started.
+  bool Start(const std::vector<std::string>& argv, std::string& error);
+
+  // Writes one message with one write. False when the player is gone.
+  bool Send(std::string_view message);
+
+  // Reads until the bytes received make a reply that `judge` calls complete
+  // or illegal, the deadline passes, or a started reply stalls for `stall`.
+  Reply Read(protocol::Judgement (*judge)(std::string_view), Clock::time_point deadline,
+             std::chrono::milliseconds stall);
+
+  // Waits up to `grace` for the player to exit by itself, then kills its
+  // process group, and reaps it.
+  void Finish(std::chrono::milliseconds grace);
+
+  // Reaps the player if it has exited, waiting up to `wait` for it.
+  std::optional<ExitInfo> Exited(std::chrono::milliseconds wait);
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int to_player_ = -1;
+  int from_player_ = -1;
+  std::string pending_;       // received, not yet part of a reply
+  bool after_reply_ = false;  // a reply's trailing blanks may still arrive
+  std::optional<ExitInfo> exit_;
+};
+
+// Splits a command line as a shell splits words (quotes, backslashes,
+// variables; no command substitution). Empty on a syntax error.
+std::vector<std::string> SplitCommandLine(const std::string& command);
+
+// The program called `name` in the folder of the running program: the
+// referee's programs find each other (and the bundled player) there.
+std::string ProgramBeside(const std::string& name);
+
+// Where `program` would be run from: itself if it has a slash, else the
+// first file of that name on PATH. Sets `problem` ("no such program",
+// "is a directory", "is not executable") and returns "" when it cannot run.
+std::string ResolveProgram(const std::string& program, std::string& problem);
+
+}  // namespace referee

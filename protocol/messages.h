@@ -1,0 +1,70 @@
+// The text that crosses between the referee and a player: every message the
+// referee writes, and the two replies it reads, judged as their bytes arrive.
+//
+// Messages carry no line end; the referee writes each with one write on a
+// packet-mode pipe, so that each reaches the player as exactly one read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "curlsim/simulator.h"
+
+namespace referee::protocol {
+
+inline constexpr std::string_view kIsReady = "ISREADY";
+inline constexpr std::string_view kNewGame = "NEWGAME";
+inline constexpr std::string_view kGameOver = "GAMEOVER";
+
+// "POSITION" and the 32 coordinates, x then y of stones 0 to 15, written so
+// that each reads back as the same float (%.9g).
+std::string Position(const GameState& state);
+// "SETSTATE shot_num current_end last_end turn_flag".
+std::string SetState(int shot, int end, int last_end, bool throws_last);
+// "GO" with the thinking time left, in milliseconds, to the team that throws
+// first in this end and to the team that throws second. Players read them as
+// 32-bit integers: each is clamped to 0 .. 2^31 - 1.
+std::string Go(int64_t first_ms, int64_t second_ms);
+// "SCORE" with the points of the end from the receiver's view.
+std::string Score(int points);
+// "TOTALSCORE" with the receiver's total, then the opponent's.
+std::string TotalScore(int mine, int theirs);
+
+// What the bytes received so far make of a reply.
+enum class Verdict {
+  kIncomplete,  // still a prefix of a legal reply
+  kComplete,    // a legal reply (for "BESTSHOT", with finite numbers)
+  kIllegal,     // can no longer become a legal reply
+  kNonFinite,   // a legal "BESTSHOT" whose vx or vy reads as infinite or NaN
+};
+
+struct Judgement {
+  Verdict verdict = Verdict::kIncomplete;
+  size_t length = 0;        // bytes taken by the reply, once complete or non-finite
+  ShotVelocity velocity{};  // once complete or non-finite
+};
+
+// The reply grammar: the word, then for "BESTSHOT" vx, vy and curl separated
+// by spaces or tabs; vx and vy decimal numbers as strtof reads them
+// (exponents, inf and nan included, no hexadecimal), curl 0 or 1; then
+// optional spaces or tabs and at most one line end ("\n" or "\r\n");
+// nothing else. A reply is complete as soon as its last field is there.
+Judgement JudgeReadyOk(std::string_view text);
+Judgement JudgeBestShot(std::string_view text);
+
+// The spaces, tabs and line end that a complete reply may still bring in a
+// later read: how many bytes at the front of `text` belong to the reply
+// before, and whether they end it (a line end, or any other byte, was seen).
+struct Remainder {
+  size_t length = 0;
+  bool finished = false;
+};
+Remainder TrailingRemainder(std::string_view text);
+
+// Bytes a player sent, shown as text: valid UTF-8 stays as it is; every
+// other byte, and every control character, becomes the text \xNN.
+std::string ShowBytes(std::string_view bytes);
+
+}  // namespace referee::protocol

@@ -1,0 +1,219 @@
+#include "record/match_record.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace report {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Checks of one line's fields; every failure names the line and the field.
+class LineCheck {
+ public:
+  LineCheck(const Json& line, int number) : line_(line), number_(number) {}
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw NotARecord("line " + std::to_string(number_) + ": " + what);
+  }
+
+  const Json& Field(const Json& object, const std::string& key) const {
+    const auto it = object.find(key);
+    if (it == object.end()) Fail("no \"" + key + "\"");
+    return *it;
+  }
+  const Json& Field(const std::string& key) const { return Field(line_, key); }
+
+  int64_t Whole(const Json& object, const std::string& key, int64_t low, int64_t high) const {
+    const Json& value = Field(object, key);
+    if (!value.is_number_integer() || value.get<int64_t>() < low || value.get<int64_t>() > high)
+      Fail("\"" + key + "\" is not a whole number from " + std::to_string(low) + " to " +
+           std::to_string(high));
+    return value.get<int64_t>();
+  }
+  int64_t Whole(const std::string& key, int64_t low, int64_t high) const {
+    return Whole(line_, key, low, high);
+  }
+
+  double Number(const Json& object, const std::string& key) const {
+    const Json& value = Field(object, key);
+    if (!value.is_number() || !std::isfinite(value.get<double>()))
+      Fail("\"" + key + "\" is not a finite number");
+    return value.get<double>();
+  }
+
+  void Text(const Json& object, const std::string& key) const {
+    if (!Field(object, key).is_string()) Fail("\"" + key + "\" is not text");
+  }
+
+  void Team(const Json& object, const std::string& key, bool none_allowed = false) const {
+    const Json& value = Field(object, key);
+    const bool team = value == "A" || value == "B";
+    if (!team && !(none_allowed && value == "none"))
+      Fail("\"" + key + "\" is not " + (none_allowed ? "A, B or none" : "A or B"));
+  }
+
+  const Json& Object(const Json& object, const std::string& key) const {
+    const Json& value = Field(object, key);
+    if (!value.is_object()) Fail("\"" + key + "\" is not an object");
+    return value;
+  }
+
+  // An object with a value for each team, each checked by `check`.
+  template <typename Check>
+  void PerTeam(const std::string& key, Check check) const {
+    const Json& both = Object(line_, key);
+    for (const char* team : {"A", "B"}) {
+      Field(both, team);
+      check(both, std::string(team));
+    }
+  }
+
+  ShotVelocity Velocity(const std::string& key) const {
+    const Json& v = Object(line_, key);
+    ShotVelocity velocity{};
+    velocity.vx = static_cast<float>(Number(v, "vx"));
+    velocity.vy = static_cast<float>(Number(v, "vy"));
+    velocity.curl = static_cast<uint8_t>(Whole(v, "curl", 0, 1));
+    return velocity;
+  }
+
+  std::array<StonePosition, 16> Stones() const {
+    const Json& stones = Field("stones");
+    std::array<StonePosition, 16> positions{};
+    if (!stones.is_array() || stones.size() != positions.size())
+      Fail("\"stones\" is not a list of 16 positions");
+    for (size_t i = 0; i < positions.size(); ++i) {
+      const Json& s = stones[i];
+      if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number())
+        Fail("stone " + std::to_string(i) + " is not an [x, y] pair of numbers");
+      positions[i] = {static_cast<float>(s[0].get<double>()),
+                      static_cast<float>(s[1].get<double>())};
+    }
+    return positions;
+  }
+
+ private:
+  const Json& line_;
+  int number_;
+};
+
+constexpr int64_t kMaxEnds = 10;
+constexpr int64_t kMaxInt = std::numeric_limits<int64_t>::max();
+
+void CheckMatchLine(const LineCheck& check, const Json& line) {
+  if (line.contains("format")) {
+    const Json& format = line["format"];
+    if (!format.is_number_integer() || format.get<int64_t>() != kReadableFormat)
+      check.Fail("record format " + format.dump() + ", but this program reads format " +
+                 std::to_string(kReadableFormat) + " only");
+  }
+  const Json& players = check.Object(line, "players");
+  check.Text(players, "A");
+  check.Text(players, "B");
+  const Json& options = check.Object(line, "options");
+  check.Whole(options, "ends", 1, kMaxEnds);
+  check.Whole(options, "time_ms", 0, kMaxInt);
+  check.Number(options, "noise");
+  check.Whole(options, "seed", 0, kMaxInt);
+  if (!check.Field(options, "seed").is_number_unsigned()) check.Fail("\"seed\" is negative");
+}
+
+RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number) {
+  RecordedShot shot;
+  shot.line = number;
+  shot.end = static_cast<int>(check.Whole("end", 0, kMaxEnds - 1));
+  shot.shot = static_cast<int>(check.Whole("shot", 0, 15));
+  check.Team(line, "team");
+  check.Velocity("sent");
+  check.Whole("seed", 0, kMaxInt);
+  shot.played = check.Velocity("played");
+  if (!check.Field("void").is_boolean()) check.Fail("\"void\" is not true or false");
+  shot.void_shot = check.Field("void").get<bool>();
+  check.Whole("time_ms", 0, kMaxInt);
+  shot.stones = check.Stones();
+  return shot;
+}
+
+}  // namespace
+
+MatchRecord ReadRecord(const std::vector<std::string>& lines) {
+  MatchRecord record;
+  if (lines.empty()) throw NotARecord("not a match record: it is empty");
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const int number = static_cast<int>(index) + 1;
+    // Step 1. A JSON object with a type.
+    Json line;
+    try {
+      line = Json::parse(lines[index]);
+    } catch (const Json::parse_error&) {
+      throw NotARecord("line " + std::to_string(number) + ": not JSON");
+    }
+    const LineCheck check(line, number);
+    if (!line.is_object()) check.Fail("not a JSON object");
+    const Json& type = check.Field("type");
+    if (!type.is_string()) check.Fail("\"type\" is not text");
+    if (record.finished) check.Fail("a line after the result line");
+
+    // Step 2. The match line first, then shots, ends and the result.
+    if (index == 0) {
+      if (type != "match") check.Fail("the first line is not the match line (\"type\": \"match\")");
+      CheckMatchLine(check, line);
+    } else if (type == "shot") {
+      const RecordedShot shot = ReadShotLine(check, line, number);
+      const bool first = record.shots.empty();
+      const RecordedShot* last = first ? nullptr : &record.shots.back();
+      const bool in_order = first ? shot.end == 0 && shot.shot == 0
+                            : last->shot == 15
+                                ? shot.end == last->end + 1 && shot.shot == 0
+                                : shot.end == last->end && shot.shot == last->shot + 1;
+      if (!in_order) check.Fail("end " + std::to_string(shot.end) + " shot " +
+                                std::to_string(shot.shot) + " is out of order");
+      record.shots.push_back(shot);
+    } else if (type == "end") {
+      check.Whole("end", 0, kMaxEnds - 1);
+      for (const char* key : {"hammer", "next_hammer"}) check.Team(line, key);
+      check.PerTeam("points", [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, 8); });
+      check.PerTeam("totals",
+                    [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
+      check.PerTeam("clock_ms", [&](const Json& o, const std::string& t) {
+        check.Whole(o, t, -kMaxInt, kMaxInt);
+      });
+    } else if (type == "result") {
+      check.Team(line, "winner", true);
+      check.Text(line, "reason");
+      check.PerTeam("score",
+                    [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
+      check.PerTeam("points", [&](const Json& o, const std::string& t) {
+        const Json& points = o[t];
+        if (!points.is_array()) check.Fail("\"points\" of " + t + " is not a list");
+        for (const Json& p : points)
+          if (!p.is_number_integer()) check.Fail("\"points\" of " + t + " holds a non-number");
+      });
+      check.PerTeam("time_ms",
+                    [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
+      if (line.contains("failed")) check.Team(line, "failed");
+      if (line.contains("detail")) check.Text(line, "detail");
+      record.finished = true;
+    } else {
+      check.Fail("unknown line type " + type.dump());
+    }
+    record.lines.push_back(std::move(line));
+  }
+  return record;
+}
+
+std::vector<std::string> RecordLines(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw NotARecord("cannot read it");
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(file, line)) lines.push_back(line);
+  if (file.bad()) throw NotARecord("cannot read it");
+  if (lines.empty()) throw NotARecord("not a match record: it is empty");
+  return lines;
+}
+
+}  // namespace report

@@ -1,0 +1,50 @@
+// A match record read back: the JSON Lines that curling-match writes, checked
+// line by line, with its shots in a form that can be replayed. Anything that
+// is not such a record is refused with a message that names the line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "curlsim/simulator.h"
+
+namespace report {
+
+// Record layouts that can be read: format 1, and the records written before
+// the first line said its format (the same layout).
+inline constexpr int kReadableFormat = 1;
+
+struct NotARecord : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct RecordedShot {
+  int line = 0;  // in the record, from 1
+  int end = 0;
+  int shot = 0;
+  bool void_shot = false;
+  ShotVelocity played{};
+  std::array<StonePosition, 16> stones{};  // after the shot
+};
+
+struct MatchRecord {
+  nlohmann::ordered_json lines = nlohmann::ordered_json::array();  // every line, as read
+  std::vector<RecordedShot> shots;
+  bool finished = false;  // it ends with its result line
+};
+
+// Reads the record from its lines (without line ends). Throws NotARecord
+// ("line N: ...") for a line that is not JSON or not a line of a record,
+// a first line that is not the match line, an unknown format, shots out of
+// order, or anything after the result line.
+MatchRecord ReadRecord(const std::vector<std::string>& lines);
+
+// The lines of a record file. Throws NotARecord for a file that cannot be
+// read, is empty, or is not text.
+std::vector<std::string> RecordLines(const std::string& path);
+
+}  // namespace report

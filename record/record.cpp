@@ -1,0 +1,123 @@
+#include "record/record.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "protocol/messages.h"
+#include "rules/rules.h"
+#include "cli/version.h"
+
+namespace referee {
+namespace {
+
+std::string Letter(Team team) { return std::string(1, TeamLetter(team)); }
+
+nlohmann::ordered_json Velocity(const ShotVelocity& v) {
+  return {{"vx", v.vx}, {"vy", v.vy}, {"curl", v.curl}};
+}
+
+// The sixteen positions, [x, y] each, as the float32 values of the state.
+nlohmann::ordered_json Stones(const GameState& state) {
+  nlohmann::ordered_json stones = nlohmann::ordered_json::array();
+  for (const StonePosition& s : state.stones) stones.push_back({s.x, s.y});
+  return stones;
+}
+
+template <typename T>
+nlohmann::ordered_json PerTeam(const std::array<T, 2>& values) {
+  return {{"A", values[0]}, {"B", values[1]}};
+}
+
+std::string Failure(const std::string& path, const char* what, int error) {
+  return "cannot " + std::string(what) + " the record " + path + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+RecordFile::RecordFile(std::string path, bool append) : path_(std::move(path)) {
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+  if (fd_ < 0) throw RecordError(Failure(path_, "write", errno));
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void RecordFile::Write(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw RecordError(Failure(path_, "write", n < 0 ? errno : EIO));
+    done += static_cast<size_t>(n);
+  }
+}
+
+void RecordFile::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) throw RecordError(Failure(path_, "close", errno));
+}
+
+nlohmann::ordered_json MatchLine(const GameSetup& setup) {
+  const GameOptions& o = setup.options;
+  return {{"type", "match"},
+          {"format", kRecordFormat},
+          {"version", cli::ProgramVersion("curling-match")},
+          {"players",
+           {{"A", protocol::ShowBytes(setup.players[0].name)},
+            {"B", protocol::ShowBytes(setup.players[1].name)}}},
+          {"options",
+           {{"ends", o.ends},
+            {"time_ms", InitialClockMs(o.time_seconds, o.ends)},
+            {"noise", o.noise},
+            {"seed", o.seed}}}};
+}
+
+nlohmann::ordered_json ShotLine(const ShotRecord& s) {
+  return {{"type", "shot"},
+          {"end", s.end},
+          {"shot", s.shot},
+          {"team", Letter(s.team)},
+          {"sent", Velocity(s.sent)},
+          {"seed", s.seed},
+          {"played", Velocity(s.played)},
+          {"void", s.void_shot},
+          {"time_ms", s.time_ms},
+          {"stones", Stones(s.after)}};
+}
+
+nlohmann::ordered_json EndLine(const EndRecord& e) {
+  return {{"type", "end"},
+          {"end", e.end},
+          {"hammer", Letter(e.hammer)},
+          {"points", PerTeam(e.points)},
+          {"totals", PerTeam(e.totals)},
+          {"next_hammer", Letter(e.next_hammer)},
+          {"clock_ms", PerTeam(e.clock_ms)}};
+}
+
+nlohmann::ordered_json ResultLine(const GameResult& r) {
+  nlohmann::ordered_json line = {{"type", "result"},
+                                 {"winner", r.winner ? Letter(*r.winner) : std::string("none")},
+                                 {"reason", EndingName(r.ending)},
+                                 {"score", PerTeam(r.totals)},
+                                 {"points", PerTeam(r.points)},
+                                 {"time_ms", PerTeam(r.time_used_ms)}};
+  if (r.failed) line["failed"] = Letter(*r.failed);
+  if (!r.detail.empty()) line["detail"] = r.detail;
+  return line;
+}
+
+std::string LineText(const nlohmann::ordered_json& line) {
+  // Replace, never throw: a text that slipped past ShowBytes must not cost
+  // the record its line.
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace referee

@@ -1,0 +1,195 @@
+#include "report/report_page.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+#include "report/report_assets.h"
+#include "rules/sheet.h"
+
+namespace report {
+namespace {
+
+// Text for a <script type="application/json"> element: '<' appears only
+// inside JSON strings, where \u003c means the same, so no text that a player
+// sent can close the element or open a comment in it.
+void AppendScriptSafe(std::string& out, const std::string& json) {
+  size_t from = 0;
+  for (size_t at = json.find('<'); at != std::string::npos; at = json.find('<', from)) {
+    out.append(json, from, at - from);
+    out += "\\u003c";
+    from = at + 1;
+  }
+  out.append(json, from, std::string::npos);
+}
+
+std::string HtmlText(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// Metres to the millimetre, seconds to the millisecond: the page draws and
+// animates, it does not compute.
+// (Written by hand: a ten-end game has some 80 000 such numbers.)
+void AppendFixed(std::string& out, double value) {
+  assert(std::isfinite(value) && std::fabs(value) < 1e15);
+  const long long thousandths = std::llround(value * 1000.0);
+  const unsigned long long magnitude =
+      static_cast<unsigned long long>(thousandths < 0 ? -thousandths : thousandths);
+  if (thousandths < 0) out += '-';
+  out += std::to_string(magnitude / 1000);
+  const unsigned fraction = static_cast<unsigned>(magnitude % 1000);
+  out += '.';
+  out += static_cast<char>('0' + fraction / 100);
+  out += static_cast<char>('0' + fraction / 10 % 10);
+  out += static_cast<char>('0' + fraction % 10);
+}
+
+void AppendPoint(std::string& out, StonePosition p) {
+  AppendFixed(out, p.x);
+  out += ',';
+  AppendFixed(out, p.y);
+}
+
+// The motion of every shot, written by hand to keep it small: a ten-end game
+// has some 40 000 sampled positions.
+std::string MotionJson(const std::vector<ShotMotion>& motions) {
+  std::string out;
+  out.reserve(motions.size() * 4096);
+  out += "{\"interval\":";
+  AppendFixed(out, kFrameInterval);
+  out += ",\"shots\":[";
+  for (size_t s = 0; s < motions.size(); ++s) {
+    const ShotMotion& m = motions[s];
+    if (s > 0) out += ',';
+    out += "{\"result\":" + std::to_string(m.library_result);
+    out += ",\"frames\":" + std::to_string(m.frame_count) + ",\"duration\":";
+    AppendFixed(out, m.duration);
+    out += ",\"tracks\":[";
+    for (size_t t = 0; t < m.tracks.size(); ++t) {
+      const StoneTrack& track = m.tracks[t];
+      if (t > 0) out += ',';
+      out += "{\"stone\":" + std::to_string(track.stone);
+      out += ",\"first\":" + std::to_string(track.first_frame) + ",\"points\":[";
+      for (size_t k = 0; k < track.points.size(); ++k) {
+        if (k > 0) out += ',';
+        AppendPoint(out, track.points[k]);
+      }
+      out += "],\"removed\":";
+      if (track.removed) {
+        out += '[';
+        AppendPoint(out, track.removed_at);
+        out += ']';
+      } else {
+        out += "null";
+      }
+      out += '}';
+    }
+    out += "],\"events\":[";
+    for (size_t e = 0; e < m.events.size(); ++e) {
+      const MotionEvent& ev = m.events[e];
+      if (e > 0) out += ',';
+      out += '[';
+      AppendFixed(out, ev.time);
+      out += ',' + std::to_string(ev.kind) + ',' + std::to_string(ev.stone) + ',' +
+             std::to_string(ev.other) + ',';
+      AppendPoint(out, {ev.x, ev.y});
+      out += ']';
+    }
+    // Differences in full precision: they may be a fraction of a millimetre.
+    nlohmann::json differences = nlohmann::json::array();
+    for (const StoneDifference& d : m.differences)
+      differences.push_back({{"stone", d.stone},
+                             {"replayed", {d.replayed.x, d.replayed.y}},
+                             {"recorded", {d.recorded.x, d.recorded.y}}});
+    out += "],\"differences\":" + differences.dump() + '}';
+  }
+  out += "]}";
+  return out;
+}
+
+// The sheet as rules/sheet.h has it, for the page to draw.
+std::string GeometryJson() {
+  const nlohmann::ordered_json geometry = {
+      {"width", sheet::kWidth},
+      {"tee", {sheet::kTeeX, sheet::kTeeY}},
+      {"rings", sheet::kRingRadii},
+      {"stone_radius", sheet::kStoneRadius},
+      {"far_hog_line", sheet::kFarHogLine},
+      {"back_line", sheet::kBackLine},
+  };
+  return geometry.dump();
+}
+
+void AppendDataBlock(std::string& out, const char* id, const std::string& json) {
+  out += "<script type=\"application/json\" id=\"";
+  out += id;
+  out += "\">";
+  AppendScriptSafe(out, json);
+  out += "</script>\n";
+}
+
+// The template with each marker ("<!--name-->") replaced, each exactly once,
+// in one pass over the template, so that no inserted text is searched.
+std::string Fill(const std::string& page,
+                 const std::vector<std::pair<std::string, std::string>>& parts) {
+  std::string out;
+  size_t size = page.size();
+  for (const auto& part : parts) size += part.second.size();
+  out.reserve(size);
+  size_t from = 0;
+  for (const auto& [name, content] : parts) {
+    const std::string marker = "<!--" + name + "-->";
+    const size_t at = page.find(marker, from);
+    assert(at != std::string::npos && "the template holds each marker, in order");
+    out.append(page, from, at - from);
+    out += content;
+    from = at + marker.size();
+  }
+  out.append(page, from, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::string ReportPage(const MatchRecord& record, const std::vector<ShotMotion>& motions) {
+  assert(motions.size() == record.shots.size());
+  const nlohmann::ordered_json& players = record.lines.at(0).at("players");
+  const std::string title = players.at("A").get<std::string>() + " against " +
+                            players.at("B").get<std::string>() + ": match report";
+  const std::string record_json =
+      record.lines.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::string data;
+  AppendDataBlock(data, "record", record_json);
+  AppendDataBlock(data, "motion", MotionJson(motions));
+  AppendDataBlock(data, "geometry", GeometryJson());
+  return Fill(assets::kPageHtml, {{"title", HtmlText(title)},
+                                  {"style", assets::kPageCss},
+                                  {"data", data},
+                                  {"script", assets::kPageJs}});
+}
+
+std::string ReportPage(const MatchRecord& record) {
+  return ReportPage(record, ReplayShots(record.shots));
+}
+
+void WriteReportFile(const std::string& page, const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (file) file.write(page.data(), static_cast<std::streamsize>(page.size()));
+  if (file) file.close();
+  if (!file) throw ReportError("cannot write the report " + path + ": " + std::strerror(errno));
+}
+
+}  // namespace report

@@ -1,0 +1,109 @@
+#include "report/shot_motion.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+
+namespace report {
+namespace {
+
+bool Same(StonePosition a, StonePosition b) { return a.x == b.x && a.y == b.y; }
+bool OutOfPlay(StonePosition s) { return s.x == 0.0f && s.y == 0.0f; }
+
+// The buffers of one shot's trace, kept from shot to shot: a shot of play
+// needs a few hundred frames, and a buffer too small is grown to its count.
+struct Trace {
+  int result = 0;
+  GameState after{};
+  std::vector<MotionFrame> frames = std::vector<MotionFrame>(1024);
+  std::vector<MotionEvent> events = std::vector<MotionEvent>(256);
+  int32_t frame_count = 0;
+  int32_t event_count = 0;
+};
+
+void TraceShot(const GameState& before, ShotVelocity played, Trace& trace) {
+  for (;;) {
+    trace.after = before;
+    trace.result = SimulationMotion(
+        &trace.after, played, 0.0f, 0, -1, kFrameInterval, trace.frames.data(),
+        static_cast<int32_t>(trace.frames.size()), &trace.frame_count, trace.events.data(),
+        static_cast<int32_t>(trace.events.size()), &trace.event_count);
+    if (trace.result != -3) return;
+    // Grown to the counts, the trace fits on the next try.
+    trace.frames.resize(std::max<size_t>(trace.frame_count, trace.frames.size()));
+    trace.events.resize(std::max<size_t>(trace.event_count, trace.events.size()));
+  }
+}
+
+// The tracks of the stones that moved in the frames.
+std::vector<StoneTrack> Tracks(const Trace& trace) {
+  std::vector<StoneTrack> tracks;
+  const MotionFrame* frames = trace.frames.data();
+  for (int i = 0; i < 16; ++i) {
+    // Step 1. The first and last frames that differ from the one before.
+    int first = -1, last = -1;
+    for (int k = 1; k < trace.frame_count; ++k) {
+      if (Same(frames[k].stones[i], frames[k - 1].stones[i])) continue;
+      if (first < 0) first = static_cast<int>(k) - 1;
+      last = static_cast<int>(k);
+    }
+    if (first < 0 || OutOfPlay(frames[first].stones[i])) continue;
+    // Step 2. Its positions while in play, and where it left play.
+    StoneTrack track;
+    track.stone = i;
+    track.first_frame = first;
+    for (int k = first; k <= last && !OutOfPlay(frames[k].stones[i]); ++k)
+      track.points.push_back(frames[k].stones[i]);
+    for (int e_index = 0; e_index < trace.event_count; ++e_index) {
+      const MotionEvent& e = trace.events[e_index];
+      if (e.kind == MOTION_REMOVAL && e.stone == i) {
+        track.removed = true;
+        track.removed_at = {e.x, e.y};
+      }
+    }
+    tracks.push_back(std::move(track));
+  }
+  return tracks;
+}
+
+}  // namespace
+
+std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
+  std::vector<ShotMotion> motions;
+  motions.reserve(shots.size());
+  const RecordedShot* previous = nullptr;
+  Trace trace;
+  for (const RecordedShot& shot : shots) {
+    // Step 1. The position before the shot, as the record has it.
+    GameState before{};
+    before.current_end = shot.end;
+    before.shot_num = shot.shot;
+    if (shot.shot > 0) {
+      assert(previous != nullptr && previous->end == shot.end);
+      std::copy(previous->stones.begin(), previous->stones.end(), before.stones);
+    }
+    // Step 2. The shot played and traced.
+    TraceShot(before, shot.played, trace);
+    ShotMotion motion;
+    motion.library_result = trace.result;
+    motion.frame_count = trace.frame_count;
+    motion.duration = trace.frame_count > 0 ? trace.frames[trace.frame_count - 1].time : 0.0f;
+    motion.tracks = Tracks(trace);
+    motion.events.assign(trace.events.begin(), trace.events.begin() + trace.event_count);
+    // Step 3. Where the record says the stones went.
+    GameState expected = trace.result == -1 ? before : trace.after;
+    if (shot.void_shot) {
+      expected = before;
+      expected.stones[shot.shot] = {0.0f, 0.0f};
+    }
+    for (int i = 0; i < 16; ++i) {
+      if (!Same(expected.stones[i], shot.stones[i]))
+        motion.differences.push_back({i, expected.stones[i], shot.stones[i]});
+    }
+    motions.push_back(std::move(motion));
+    previous = &shot;
+  }
+  return motions;
+}
+
+}  // namespace report

@@ -1,0 +1,65 @@
+// A game as data: who plays it, under which options (the defaults are the
+// game's: ten ends, 228 s a team an end, an execution error of 0.145 m), and
+// how it ended. The match plays it, the record keeps it, the tournament
+// counts it.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rules/rules.h"
+
+namespace referee {
+
+struct Player {
+  std::string name;                  // as the user gave it: shown and recorded
+  std::vector<std::string> command;  // the words run
+};
+
+struct GameOptions {
+  int ends = 10;
+  std::optional<double> time_seconds;  // total per team; default 228 s per end
+  double noise = 0.145;                // execution error, metres per axis
+  uint64_t seed = 1;
+  std::chrono::milliseconds ready_timeout{10'000};  // for "READYOK"
+  std::chrono::milliseconds stall{1'000};       // a reply unfinished this long after its last byte
+  std::chrono::milliseconds exit_grace{1'000};  // to exit after "GAMEOVER"
+};
+
+struct GameSetup {
+  std::array<Player, 2> players;  // A, then B
+  GameOptions options;
+};
+
+// How a game ended. A failure names the team that failed and loses it.
+enum class Ending {
+  kScore,
+  kDraw,
+  kCrash,
+  kDisconnect,
+  kIllegalReply,
+  kNonFiniteVelocity,
+  kTimeForfeit,
+  kNoAnswer,
+  kAborted,  // the referee was stopped: nobody wins
+};
+
+const char* EndingName(Ending ending);
+
+struct GameResult {
+  std::optional<Team> winner;
+  Ending ending = Ending::kScore;
+  std::optional<Team> failed;
+  std::string detail;                      // what happened, for failures and aborts
+  std::array<std::vector<int>, 2> points;  // per end played, per team
+  std::array<int, 2> totals{};
+  std::array<int64_t, 2> time_used_ms{};  // thinking time each team used
+  Team first_hammer = Team::kB;
+  int stop_signal = 0;  // the signal that aborted the game
+};
+
+}  // namespace referee

@@ -1,0 +1,153 @@
+// The baseline players: their shared protocol loop, and the built programs
+// as the referee runs them, in whole games against the bundled player.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "kit/protocol_loop.h"
+#include "tests/support/packet_process.h"
+
+namespace baselines {
+namespace {
+
+const std::string kMatch = MATCH_PATH;
+const std::string kPlayer = PLAYER_PATH;
+const std::string kDraw = BASELINE_DRAW_PATH;
+const std::string kRandom = BASELINE_RANDOM_PATH;
+const std::string kGreedy = BASELINE_GREEDY_PATH;
+
+TEST(ProtocolLoop, KeepsThePositionAndAnswersGo) {
+  GameState seen{};
+  int asked = 0;
+  const ChooseShot choose = [&](const GameState& state) {
+    seen = state;
+    ++asked;
+    return ShotVelocity{0.0839806f, -2.19939013f, 1};
+  };
+  GameState state{};
+  std::string position = "POSITION";
+  for (int i = 0; i < 16; ++i) position += " " + std::to_string(i) + ".5 " + std::to_string(i);
+
+  struct Step {
+    std::string message;
+    std::optional<std::string> reply;
+    bool game_over;
+  };
+  const Step steps[] = {
+      {"ISREADY", "READYOK", false},
+      {"ISREADY\r\n", "READYOK", false},  // typed in a terminal
+      {"NEWGAME", std::nullopt, false},
+      {position, std::nullopt, false},
+      {"SETSTATE 7 3 9 1\n", std::nullopt, false},
+      // Malformed or incomplete: ignored, the state stays.
+      {"SETSTATE 16 3 9 1", std::nullopt, false},
+      {"SETSTATE 5 x 9 1", std::nullopt, false},
+      {"POSITION 1 2 3", std::nullopt, false},
+      {"HELLO", std::nullopt, false},
+      {"GO 120000 118000", "BESTSHOT 0.0839805976 -2.19939017 1", false},
+      {"SCORE -2", std::nullopt, false},
+      {"TOTALSCORE 3 5", std::nullopt, false},
+      {"GAMEOVER", std::nullopt, true},
+  };
+  for (const Step& step : steps) {
+    const Response r = HandleMessage(state, step.message, choose);
+    EXPECT_EQ(r.reply, step.reply) << step.message;
+    EXPECT_EQ(r.game_over, step.game_over) << step.message;
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(seen.shot_num, 7);
+  EXPECT_EQ(seen.current_end, 3);
+  EXPECT_EQ(seen.last_end, 9);
+  EXPECT_EQ(seen.turn_flag, 1);
+  EXPECT_EQ(seen.stones[0].x, 0.5f);
+  EXPECT_EQ(seen.stones[15].x, 15.5f);
+  EXPECT_EQ(seen.stones[15].y, 15.0f);
+}
+
+TEST(ProtocolLoop, BestShotReadsBackAsTheSameFloats) {
+  for (const ShotVelocity v :
+       {ShotVelocity{-0.0439547896f, -2.1096673f, 0}, ShotVelocity{1e-7f, -3.40282e+38f, 1},
+        ShotVelocity{0.1f, -2.2f, 1}}) {
+    const std::string text = FormatBestShot(v);
+    char* end = nullptr;
+    const char* p = text.c_str() + std::string("BESTSHOT ").size();
+    EXPECT_EQ(std::strtof(p, &end), v.vx) << text;
+    EXPECT_EQ(std::strtof(end, &end), v.vy) << text;
+    EXPECT_EQ(std::strtol(end, &end, 10), v.curl) << text;
+    EXPECT_EQ(*end, '\0') << text;
+  }
+}
+
+// The replies of a program to the messages of two shots of an end, which
+// carry no line end: "READYOKBESTSHOT ...BESTSHOT ...".
+std::string TwoShots(const std::vector<std::string>& argv) {
+  std::string position = "POSITION";
+  for (int i = 0; i < 16; ++i) position += i == 0 ? " 2.3 5.1" : " 0 0";
+  const packet::Finished f =
+      packet::Run(argv, {"ISREADY", "NEWGAME", position, "SETSTATE 1 0 9 1", "GO 1000 1000",
+                         "SETSTATE 3 0 9 1", "GO 900 900", "GAMEOVER"});
+  EXPECT_EQ(f.exit_code, 0) << f.err;
+  return f.out;
+}
+
+TEST(BaselinePrograms, AnswerTheProtocol) {
+  for (const std::string& program : {kDraw, kRandom, kGreedy}) {
+    const std::string out = TwoShots({program});
+    EXPECT_EQ(out.rfind("READYOKBESTSHOT ", 0), 0u) << program << ": " << out;
+    EXPECT_EQ(out.find("BESTSHOT", 16), out.rfind("BESTSHOT")) << program << ": " << out;
+  }
+  // The draw alternates its curl from one of its stones to the next, and
+  // aims a curl 0 at smaller x.
+  const std::string draw = TwoShots({kDraw});
+  const size_t second = draw.rfind("BESTSHOT");
+  EXPECT_EQ(draw.substr(7, 10), "BESTSHOT -") << draw;
+  EXPECT_EQ(draw[second - 1], '0') << draw;
+  EXPECT_EQ(draw.substr(second, 10), "BESTSHOT 0") << draw;
+  EXPECT_EQ(draw.back(), '1') << draw;
+  // The same seed plays the same shots, another seed others.
+  EXPECT_EQ(TwoShots({kRandom, "--seed", "7"}), TwoShots({kRandom, "--seed", "7"}));
+  EXPECT_NE(TwoShots({kRandom, "--seed", "7"}), TwoShots({kRandom, "--seed", "8"}));
+  EXPECT_EQ(TwoShots({kRandom}), TwoShots({kRandom, "--seed", "1"}));
+  // Bad usage exits 2, with a message; --help exits 0.
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{kRandom, "--seed", "x"},
+                                               {kRandom, "--seed", "-1"},
+                                               {kGreedy, "--bogus"},
+                                               {kDraw, "extra"}}) {
+    const packet::Finished f = packet::Run(argv, {});
+    EXPECT_EQ(f.exit_code, 2) << argv[1];
+    EXPECT_FALSE(f.err.empty()) << argv[1];
+  }
+  EXPECT_EQ(packet::Run({kGreedy, "--help"}, {}).exit_code, 0);
+}
+
+TEST(BaselinePrograms, PlayWholeGamesAsAAndAsBAgainstTheBundledPlayer) {
+  for (const std::string& baseline : {kDraw, kRandom, kRandom + " --seed 12", kGreedy}) {
+    for (const char* seat : {"-a", "-b"}) {
+      for (const char* seed : {"1", "2"}) {
+        const std::string what = baseline + " " + seat + " seed " + seed;
+        const packet::Finished f = packet::Run(
+            {kMatch, seat, baseline, "--ends", "2", "--json", "--quiet", "--seed", seed}, {}, {},
+            60.0);
+        ASSERT_EQ(f.exit_code, 0) << what << ": " << f.err;
+        const nlohmann::json result = nlohmann::json::parse(f.out);
+        EXPECT_TRUE(result["reason"] == "score" || result["reason"] == "draw")
+            << what << ": " << result.dump();
+        EXPECT_FALSE(result.contains("failed")) << what << ": " << result.dump();
+        EXPECT_GE(result["points"]["A"].size(), 2u) << what;
+      }
+    }
+  }
+  // Against each other: no failure either.
+  const packet::Finished f =
+      packet::Run({kMatch, kGreedy, kDraw, "--ends", "2", "--json", "--quiet"}, {}, {}, 60.0);
+  ASSERT_EQ(f.exit_code, 0) << f.err;
+  EXPECT_TRUE(nlohmann::json::parse(f.out)["reason"] == "score" ||
+              nlohmann::json::parse(f.out)["reason"] == "draw")
+      << f.out;
+}
+
+}  // namespace
+}  // namespace baselines

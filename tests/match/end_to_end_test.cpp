@@ -1,0 +1,307 @@
+// curling-match as a user runs it: the bundled player against itself, the
+// same seed giving the same record, and the record replaying exactly.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "rules/rules.h"
+#include "curlsim/simulator.h"
+#include "tests/support/packet_process.h"
+#include "tests/support/process_state.h"
+
+using packet::Alive;
+
+namespace {
+
+const std::string kMatch = MATCH_PATH;
+const std::string kMock = MOCK_PLAYER_PATH;
+
+struct MatchRun {
+  packet::Finished finished;
+  std::vector<nlohmann::json> record;
+};
+
+MatchRun Match(std::vector<std::string> args) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("match_" + std::to_string(::getpid()) + ".jsonl");
+  args.insert(args.begin(), kMatch);
+  args.push_back("--record");
+  args.push_back(path.string());
+  MatchRun run;
+  run.finished = packet::Run(args, {}, {}, 60.0);
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) run.record.push_back(nlohmann::json::parse(line));
+  std::filesystem::remove(path);
+  return run;
+}
+
+// The record without what depends on the machine's speed.
+std::vector<nlohmann::json> WithoutTimings(std::vector<nlohmann::json> record) {
+  for (auto& line : record) {
+    line.erase("time_ms");
+    line.erase("clock_ms");
+  }
+  return record;
+}
+
+TEST(EndToEnd, BundledPlayerAgainstItselfPlaysTheWholeMatch) {
+  const MatchRun run = Match({"--seed", "5"});
+  EXPECT_EQ(run.finished.exit_code, 0) << run.finished.err;
+  ASSERT_FALSE(run.record.empty());
+  const auto& result = run.record.back();
+  EXPECT_EQ(result["type"], "result");
+  EXPECT_TRUE(result["reason"] == "score" || result["reason"] == "draw") << result.dump();
+  int ends = 0, shots = 0;
+  for (const auto& line : run.record) {
+    ends += line["type"] == "end";
+    shots += line["type"] == "shot";
+  }
+  EXPECT_GE(ends, 10);
+  EXPECT_EQ(shots, 16 * ends);
+  // Progress and the scoreboard on standard output.
+  EXPECT_NE(run.finished.out.find("end 10/"), std::string::npos) << run.finished.out;
+  EXPECT_NE(run.finished.out.find("Total"), std::string::npos);
+  EXPECT_NE(run.finished.out.find("Result: "), std::string::npos);
+}
+
+TEST(EndToEnd, SameSeedSameRecord) {
+  const MatchRun first = Match({"--seed", "11", "--ends", "3", "--quiet"});
+  const MatchRun second = Match({"--seed", "11", "--ends", "3", "--quiet"});
+  const MatchRun other = Match({"--seed", "12", "--ends", "3", "--quiet"});
+  ASSERT_GT(first.record.size(), 40u);
+  EXPECT_EQ(WithoutTimings(first.record), WithoutTimings(second.record));
+  EXPECT_NE(WithoutTimings(first.record), WithoutTimings(other.record));
+  EXPECT_EQ(first.finished.out, second.finished.out);
+  EXPECT_EQ(first.finished.out.find("end 1/"), std::string::npos);  // --quiet
+}
+
+TEST(EndToEnd, RecordReplaysThroughTheLibraryWithoutError) {
+  // The bundled player opens each end with a centre guard; a player that
+  // throws every stone hard down the centre line removes it: void shots.
+  const std::string player =
+      (std::filesystem::path(kMatch).parent_path() / "curling-player").string();
+  const MatchRun run = Match({player, kMock + " hitter", "--seed", "3", "--ends", "4"});
+  ASSERT_FALSE(run.record.empty());
+  GameState state{};
+  int replayed = 0, voids = 0;
+  for (const auto& line : run.record) {
+    if (line["type"] != "shot") continue;
+    const int shot = line["shot"];
+    if (shot == 0) state = GameState{};
+    state.shot_num = shot;
+    state.current_end = line["end"];
+    const GameState before = state;
+    const ShotVelocity played{line["played"]["vx"].get<float>(), line["played"]["vy"].get<float>(),
+                              line["played"]["curl"].get<uint8_t>()};
+    ASSERT_GE(Simulation(&state, played, 0.0f, 0, -1), 0);
+    if (line["void"].get<bool>()) {
+      ++voids;
+      EXPECT_TRUE(referee::BreaksFreeGuardZone(before, state));
+      state = referee::VoidedShot(before, state);
+    }
+    for (int i = 0; i < 16; ++i) {
+      ASSERT_EQ(state.stones[i].x, line["stones"][i][0].get<float>()) << line.dump();
+      ASSERT_EQ(state.stones[i].y, line["stones"][i][1].get<float>()) << line.dump();
+    }
+    ++replayed;
+  }
+  EXPECT_EQ(replayed, 64);
+  EXPECT_GT(voids, 0);
+}
+
+TEST(EndToEnd, SeatsJsonAndBadUsage) {
+  // A player named for seat B alone; A is the bundled player.
+  const MatchRun seat_b = Match({"-b", kMock + " good", "--ends", "1", "--json"});
+  EXPECT_EQ(seat_b.finished.exit_code, 0) << seat_b.finished.err;
+  EXPECT_EQ(seat_b.record.front()["players"]["B"], kMock + " good");
+  EXPECT_NE(seat_b.record.front()["players"]["A"].get<std::string>().find("curling-player"),
+            std::string::npos);
+  EXPECT_EQ(seat_b.record.front()["format"], 1);
+  // --json: standard output holds the record's result line and nothing else.
+  ASSERT_FALSE(seat_b.record.empty());
+  EXPECT_EQ(nlohmann::json::parse(seat_b.finished.out), seat_b.record.back());
+  EXPECT_NE(seat_b.finished.err.find("end 1/1"), std::string::npos) << seat_b.finished.err;
+
+  const std::filesystem::path not_executable =
+      std::filesystem::temp_directory_path() / ("plain_" + std::to_string(::getpid()));
+  std::ofstream(not_executable) << "#!/bin/sh\n";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"/no/such/player"}, "player A: /no/such/player: no such program"},
+      {{"-b", "/tmp"}, "player B: /tmp: is a directory"},
+      {{not_executable.string()}, "is not executable"},
+      {{"no-such-player-on-path"}, "no-such-player-on-path: no such program"},
+      {{"--ends", "11"}, "--ends: '11' must be from 1 to 10"},
+      {{"--ends", "3.5"}, "--ends: '3.5' must be a whole number"},
+      {{"--noise", "x"}, "--noise: 'x' is not a finite number"},
+      {{"--time", "-3"}, "--time: '-3' is below 1 ms"},
+      {{"--time", "0.0001"}, "--time: '0.0001' is below 1 ms"},
+      {{"--time", "1e300"}, "--time: '1e300' is above 10000000"},
+      {{"--seed", "abc"}, "--seed"},
+      {{"--seed", "-1"}, "without a sign"},
+      {{"--seed", "18446744073709551616"}, "without a sign"},
+      {{"a", "b", "c"}, "not expected: c"},
+      {{"-a", "a", "-b", "b", "c"}, "'c' is one too many"},
+      {{"'unterminated"}, "cannot read command line"},
+      {{"--record", "/no/such/dir/r.jsonl"}, "/no/such/dir/r.jsonl: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {kMatch};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const packet::Finished f = packet::Run(args, {});
+    EXPECT_EQ(f.exit_code, 2) << c.message;
+    EXPECT_NE(f.err.find(c.message), std::string::npos) << f.err;
+    EXPECT_TRUE(f.out.empty()) << f.out;
+  }
+  std::filesystem::remove(not_executable);
+  const packet::Finished help = packet::Run({kMatch, "--help"}, {});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("--record"), std::string::npos);
+  EXPECT_NE(help.out.find("--player-b"), std::string::npos);
+}
+
+TEST(EndToEnd, TheExamplePlayerInCPlaysWholeGamesInBothSeats) {
+  for (const char* seat : {"-a", "-b"}) {
+    const MatchRun run = Match({seat, EXAMPLE_C_PLAYER_PATH, "--ends", "2", "--quiet"});
+    EXPECT_EQ(run.finished.exit_code, 0) << run.finished.err;
+    ASSERT_FALSE(run.record.empty());
+    const auto& reason = run.record.back()["reason"];
+    EXPECT_TRUE(reason == "score" || reason == "draw") << seat << ": " << run.record.back();
+  }
+}
+
+TEST(EndToEnd, ARecordThatCannotBeWrittenIsAFailureOfTheReferee) {
+  const packet::Finished f =
+      packet::Run({kMatch, "--record", "/dev/full", "--ends", "1", "--quiet"}, {});
+  EXPECT_EQ(f.exit_code, 1);
+  EXPECT_EQ(f.err, "curling-match: cannot write the record /dev/full: No space left on device\n");
+  EXPECT_EQ(f.out.find("Result"), std::string::npos);
+
+  // A record that outgrows the file-size limit in mid-game fails the same
+  // way, rather than the limit's signal killing the referee without a word.
+  const std::string record =
+      (std::filesystem::temp_directory_path() / ("record_fsize_" + std::to_string(::getpid())))
+          .string();
+  const packet::Finished limited = packet::Run(
+      {"/bin/sh", "-c", "ulimit -f 4 && exec \"$0\" --record \"$1\" --ends 1 --quiet", kMatch,
+       record},
+      {});
+  EXPECT_EQ(limited.exit_code, 1);
+  // (The players, stopped in mid-game, may have written to standard error first.)
+  EXPECT_TRUE(limited.err.ends_with("curling-match: cannot write the record " + record +
+                                    ": File too large\n"))
+      << limited.err;
+  EXPECT_EQ(limited.out.find("Result"), std::string::npos);
+  std::filesystem::remove(record);
+}
+
+// curling-match started in the background, its output into files, so that
+// a test can signal it while a player thinks.
+struct Background {
+  pid_t pid = -1;
+  std::filesystem::path out, record, pids;
+};
+
+Background Launch(const std::string& mode_a, const std::string& tag) {
+  Background b;
+  const std::string stem = std::to_string(::getpid()) + "_" + tag;
+  const auto dir = std::filesystem::temp_directory_path();
+  b.out = dir / ("out_" + stem);
+  b.record = dir / ("record_" + stem);
+  b.pids = dir / ("pids_" + stem);
+  const std::vector<std::string> args = {kMatch, kMock + " " + mode_a + " " + b.pids.string(),
+                                         kMock + " good " + b.pids.string(), "--record",
+                                         b.record.string()};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  b.pid = ::fork();
+  if (b.pid == 0) {
+    const int out = ::open(b.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return b;
+}
+
+std::vector<pid_t> Pids(const std::filesystem::path& path) {
+  std::vector<pid_t> pids;
+  std::ifstream in(path);
+  for (pid_t pid; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// A test that failed must still leave nothing behind.
+void KillLeftovers(const std::vector<pid_t>& pids) {
+  for (pid_t pid : pids)
+    if (Alive(pid)) ::kill(pid, SIGKILL);
+}
+
+// Waits until both players (and any helper) have started and the first
+// player is thinking on its first "GO".
+void WaitUntilThinking(const Background& b, size_t pids) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Pids(b.pids).size() < pids && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TEST(EndToEnd, StopSignalsAbortTheGameAndLeaveNothingBehind) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string what = strsignal(signal);
+    // hang_after_go starts a helper in its group when it gets "GO".
+    const Background b = Launch("hang_after_go", std::to_string(signal));
+    WaitUntilThinking(b, 3);
+    ASSERT_EQ(::kill(b.pid, signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(b.pid, &status, 0), b.pid);
+    ASSERT_TRUE(WIFEXITED(status)) << what;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << what;
+    std::vector<nlohmann::json> record;
+    std::ifstream in(b.record);
+    for (std::string line; std::getline(in, line);) record.push_back(nlohmann::json::parse(line));
+    ASSERT_FALSE(record.empty()) << what;
+    EXPECT_EQ(record.back()["type"], "result") << what;
+    EXPECT_EQ(record.back()["reason"], "aborted") << what;
+    EXPECT_EQ(record.back()["winner"], "none") << what;
+    std::ifstream out_file(b.out);
+    const std::string out((std::istreambuf_iterator<char>(out_file)), {});
+    EXPECT_NE(out.find("Result: unfinished at 0-0 (aborted"), std::string::npos) << out;
+    const std::vector<pid_t> pids = Pids(b.pids);
+    EXPECT_EQ(pids.size(), 3u) << what;
+    for (pid_t pid : pids) EXPECT_FALSE(Alive(pid)) << what << ": pid " << pid;
+    KillLeftovers(pids);
+    for (const auto& path : {b.out, b.record, b.pids}) std::filesystem::remove(path);
+  }
+}
+
+TEST(EndToEnd, AKilledRefereeTakesItsPlayersWithIt) {
+  const Background b = Launch("think_forever", "kill");
+  WaitUntilThinking(b, 2);
+  ASSERT_EQ(::kill(b.pid, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(b.pid, nullptr, 0), b.pid);
+  const auto killed = std::chrono::steady_clock::now();
+  const std::vector<pid_t> players = Pids(b.pids);
+  ASSERT_EQ(players.size(), 2u);
+  const auto alive = [&] { return Alive(players[0]) || Alive(players[1]); };
+  while (alive() && std::chrono::steady_clock::now() - killed < std::chrono::seconds(1))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(alive()) << "players still running 1 s after the referee was killed";
+  KillLeftovers(players);
+  for (const auto& path : {b.out, b.record, b.pids}) std::filesystem::remove(path);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Whole games against small players that misbehave on purpose: each game
+// ends with the right reason, the record is complete up to the failure, and
+// no process is left behind.
+#include "match/game.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "protocol/messages.h"
+#include "record/record.h"
+#include "match/shot_seed.h"
+#include "tests/support/process_state.h"
+
+using packet::Alive;
+
+namespace referee {
+namespace {
+
+const std::string kMock = MOCK_PLAYER_PATH;
+
+std::filesystem::path TempFile(const std::string& stem) {
+  static int counter = 0;
+  return std::filesystem::temp_directory_path() /
+         (stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+}
+
+std::vector<nlohmann::json> ReadRecord(const std::filesystem::path& path) {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+struct Game {
+  GameResult result;
+  std::vector<nlohmann::json> record;
+  std::vector<pid_t> pids;
+};
+
+Game Play(const std::string& mode_a, const std::string& mode_b, std::optional<double> time = {}) {
+  const std::filesystem::path record_path = TempFile("record");
+  const std::filesystem::path pid_path = TempFile("pids");
+  GameSetup setup;
+  setup.players = {Player{mode_a, {kMock, mode_a, pid_path.string()}},
+                   Player{mode_b, {kMock, mode_b, pid_path.string()}}};
+  setup.options.ends = 2;
+  setup.options.time_seconds = time;
+  setup.options.ready_timeout = std::chrono::milliseconds(1000);
+  Game game;
+  {
+    RecordFile record(record_path.string());
+    game.result = PlayGame(setup, &record);
+  }
+  game.record = ReadRecord(record_path);
+  std::ifstream pids(pid_path);
+  for (pid_t pid; pids >> pid;) game.pids.push_back(pid);
+  // Checked by the tests; killed here so that a failing test leaves nothing.
+  for (pid_t pid : game.pids)
+    if (Alive(pid)) {
+      ADD_FAILURE() << mode_a << " vs " << mode_b << ": pid " << pid << " outlived its game";
+      ::kill(pid, SIGKILL);
+    }
+  std::filesystem::remove(record_path);
+  std::filesystem::remove(pid_path);
+  return game;
+}
+
+int ShotLines(const Game& game) {
+  int n = 0;
+  for (const auto& line : game.record) n += line["type"] == "shot";
+  return n;
+}
+
+TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
+  struct Case {
+    const char* mode_a;
+    const char* mode_b;
+    std::optional<double> time;
+    Ending ending;
+    Team failed;
+    int shots_recorded;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"crash_on_go", "good", {}, Ending::kCrash, Team::kA, 0, "signal"},
+      {"good", "hang_after_go", 1.0, Ending::kTimeForfeit, Team::kB, 1, "out of time"},
+      {"garbage", "good", {}, Ending::kIllegalReply, Team::kA, 0, "HELLO THERE"},
+      {"good", "nan_velocity", {}, Ending::kNonFiniteVelocity, Team::kB, 1, "BESTSHOT nan"},
+      {"good", "silent", {}, Ending::kNoAnswer, Team::kB, 0, "READYOK"},
+      {"exit_midway", "good", {}, Ending::kCrash, Team::kA, 4, "exited with status 0"},
+      // The clock runs out before the stall limit: whichever comes first decides.
+      {"partial_reply", "good", 0.5, Ending::kTimeForfeit, Team::kA, 0, "out of time"},
+      {"no_curl",
+       "good",
+       {},
+       Ending::kIllegalReply,
+       Team::kA,
+       0,
+       "\"BESTSHOT 0.08 -2.2\" at end 0 shot 0 and nothing more for 1000 ms"},
+      {"good", "non_utf8", {}, Ending::kIllegalReply, Team::kB, 1, "\"BESTSHOT \\xFF\\xFE\""},
+  };
+  for (const Case& c : cases) {
+    const Game game = Play(c.mode_a, c.mode_b, c.time);
+    const std::string what = std::string(c.mode_a) + " vs " + c.mode_b;
+    EXPECT_EQ(game.result.ending, c.ending) << what << ": " << game.result.detail;
+    ASSERT_TRUE(game.result.failed.has_value()) << what;
+    EXPECT_EQ(*game.result.failed, c.failed) << what;
+    EXPECT_EQ(game.result.winner, Other(c.failed)) << what;
+    EXPECT_NE(game.result.detail.find(c.detail), std::string::npos)
+        << what << ": " << game.result.detail;
+    // The record: header, every shot played before the failure, the result.
+    ASSERT_GE(game.record.size(), 2u) << what;
+    EXPECT_EQ(game.record.front()["type"], "match") << what;
+    EXPECT_EQ(ShotLines(game), c.shots_recorded) << what;
+    const auto& last = game.record.back();
+    EXPECT_EQ(last["type"], "result") << what;
+    EXPECT_EQ(last["reason"], EndingName(c.ending)) << what;
+    EXPECT_EQ(last["failed"], std::string(1, TeamLetter(c.failed))) << what;
+    EXPECT_GE(game.pids.size(), 2u) << what;
+  }
+}
+
+TEST(MatchFailures, WellBehavedPlayersPlayEveryEnd) {
+  // Legal replies in every form the grammar allows, and a player whose helper
+  // left its process group and session: the game is played out, and the
+  // helper ends with it.
+  struct Case {
+    const char* mode_a;
+    const char* mode_b;
+    size_t pids;  // at least: both players, and any helper
+  };
+  const Case cases[] = {
+      {"good", "good", 2},
+      {"loose_format", "late_line_end", 2},
+      {"daemon", "good", 3},
+  };
+  for (const Case& c : cases) {
+    const Game game = Play(c.mode_a, c.mode_b);
+    const std::string what = std::string(c.mode_a) + " vs " + c.mode_b;
+    EXPECT_FALSE(game.result.failed.has_value()) << what << ": " << game.result.detail;
+    // Two ends, and extra ends while tied.
+    const size_t ends = game.result.points[0].size();
+    EXPECT_GE(ends, 2u) << what;
+    EXPECT_EQ(ShotLines(game), static_cast<int>(16 * ends)) << what;
+    if (ends > 2) {
+      EXPECT_NE(game.result.totals[0], game.result.totals[1]) << what;
+    }
+    const auto& last = game.record.back();
+    EXPECT_EQ(last["reason"], game.result.winner ? "score" : "draw") << what;
+    EXPECT_EQ(last["points"]["A"].size(), ends) << what;
+    int64_t used[2] = {0, 0};
+    for (const auto& line : game.record)
+      if (line["type"] == "shot") used[line["team"] == "B"] += line["time_ms"].get<int64_t>();
+    EXPECT_EQ(last["time_ms"]["A"], used[0]) << what;
+    EXPECT_EQ(last["time_ms"]["B"], used[1]) << what;
+    EXPECT_GE(game.pids.size(), c.pids) << what;
+  }
+}
+
+TEST(MatchFailures, ARecordThatCannotBeWrittenStopsTheGame) {
+  const std::filesystem::path pid_path = TempFile("pids");
+  GameSetup setup;
+  setup.players = {Player{"good", {kMock, "good", pid_path.string()}},
+                   Player{"good", {kMock, "good", pid_path.string()}}};
+  setup.options.ends = 1;
+  // The header is written before the players start; a record that fails
+  // later must stop a running game, so the failure comes on the third line.
+  struct FailingSink : RecordSink {
+    int lines = 0;
+    void Write(std::string_view) override {
+      if (++lines == 3) throw RecordError("cannot write the record x: No space left on device");
+    }
+  } sink;
+  EXPECT_THROW(PlayGame(setup, &sink), RecordError);
+  std::ifstream pids(pid_path);
+  int started = 0;
+  for (pid_t pid; pids >> pid; ++started) EXPECT_FALSE(Alive(pid)) << pid;
+  EXPECT_EQ(started, 2);
+  std::filesystem::remove(pid_path);
+
+  try {
+    RecordFile full("/dev/full");
+    full.Write("{}");
+    ADD_FAILURE() << "a write to /dev/full succeeded";
+  } catch (const RecordError& e) {
+    EXPECT_NE(std::string(e.what()).find("/dev/full: No space left on device"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(ProtocolMessages, PositionRoundTripsEveryFloat) {
+  GameState state{};
+  state.stones[0] = {2.375f, 4.88f};
+  state.stones[15] = {0.1f, 1e-7f};
+  std::istringstream in(protocol::Position(state));
+  std::string command;
+  in >> command;
+  EXPECT_EQ(command, "POSITION");
+  for (const StonePosition& s : state.stones) {
+    float x, y;
+    in >> x >> y;
+    EXPECT_EQ(x, s.x);
+    EXPECT_EQ(y, s.y);
+  }
+  EXPECT_TRUE(in.eof() || (in >> command, in.fail()));
+}
+
+TEST(ShotSeed, FixedAndNeverZero) {
+  EXPECT_EQ(ShotSeed(1, 1, 0, 0), ShotSeed(1, 1, 0, 0));
+  EXPECT_NE(ShotSeed(1, 1, 0, 0), ShotSeed(1, 1, 0, 1));
+  EXPECT_NE(ShotSeed(1, 1, 0, 0), ShotSeed(2, 1, 0, 0));
+  EXPECT_NE(ShotSeed(1, 1, 1, 0), ShotSeed(1, 1, 0, 1));
+  for (int end = 0; end < 10; ++end)
+    for (int shot = 0; shot < 16; ++shot) EXPECT_NE(ShotSeed(0, 1, end, shot), 0u);
+}
+
+}  // namespace
+}  // namespace referee

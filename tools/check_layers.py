@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Checks that includes run down the layers, never up or across.
+
+Each top-level folder is one concept; LAYERS lists, from the bottom up, the
+folders that each may include besides itself. An include of a folder that is
+not listed for the including file's folder is an error: the file, the line
+and the two folders. Tests, benchmarks, fuzz targets and examples may include
+anything and are not checked. Exit status: 0 clean, 1 errors, 2 bad usage.
+"""
+import pathlib
+import re
+import sys
+
+# From the bottom up: what each folder may include.
+LAYERS = {
+    "include": set(),  # the library's public C header (curlsim/)
+    "sim": {"include"},  # where players have always included it
+    "rules": {"include", "sim"},
+    "physics": {"include", "rules"},  # libcurlsim behind the header
+    "protocol": {"include", "rules"},
+    "process": {"protocol"},
+    "cli": {"include"},
+    "record": {"include", "rules", "protocol", "cli"},
+    "report": {"include", "rules", "protocol", "record", "cli"},
+    "match": {"include", "rules", "protocol", "process", "record", "report", "cli"},
+    "tournament": {"include", "rules", "protocol", "process", "record", "cli"},
+    "player": {"include", "rules"},  # curling-player
+    "kit": {"include", "rules", "protocol"},
+    "tactics": {"include", "rules"},
+    "baselines": {"include", "rules", "kit", "tactics", "cli"},
+    "ai": {"include", "rules", "kit", "tactics", "cli"},
+    "tools": {"include", "rules", "physics", "protocol", "process", "record", "cli"},
+}
+UNCHECKED = {"tests", "bench", "fuzz", "examples", "python", "build", "build-asan",
+             "build-tsan", "build-tidy", "build-ref", "docs", "cluster"}
+SOURCES = {".h", ".hpp", ".c", ".cpp", ".inc"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def folder_of(included: str) -> str:
+    # "curlsim/simulator.h" is include/curlsim/simulator.h.
+    first = included.split("/", 1)[0]
+    return "include" if first == "curlsim" else first
+
+
+def check(root: pathlib.Path) -> list[str]:
+    errors = []
+    for path in sorted(root.rglob("*")):
+        rel = path.relative_to(root)
+        top = rel.parts[0]
+        if path.suffix not in SOURCES or top in UNCHECKED or len(rel.parts) < 2:
+            continue
+        if top not in LAYERS:
+            errors.append(f"{rel}: folder {top}/ has no place in the layers")
+            continue
+        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match or "/" not in match.group(1):
+                continue
+            used = folder_of(match.group(1))
+            if used != top and used not in LAYERS[top]:
+                errors.append(f"{rel}:{number}: {top}/ includes {used}/ ({match.group(1)})")
+    return errors
+
+
+def main(argv: list[str]) -> int:
+    if len(argv) != 2 or argv[1].startswith("-"):
+        print("usage: check_layers.py SOURCE_ROOT", file=sys.stderr)
+        return 2
+    errors = check(pathlib.Path(argv[1]))
+    for error in errors:
+        print(error)
+    if errors:
+        print(f"{len(errors)} include(s) against the layers", file=sys.stderr)
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,144 @@
+// curling-tournament: is one player stronger than another? Plays paired
+// games between players and prints a table with sound statistics.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <thread>
+
+#include "cli/cli_checks.h"
+#include "process/player_process.h"
+#include "rules/rules.h"
+#include "tournament/entrants.h"
+#include "tournament/merge.h"
+#include "tournament/options.h"
+#include "tournament/runner.h"
+#include "cli/version.h"
+
+namespace {
+
+int Usage(const std::string& message) { return cli::Usage("curling-tournament", message); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Step 1. The command line.
+  CLI::App app{
+      "Plays paired games between players and prints who is stronger, with Elo, its 95%\n"
+      "interval, LOS and the pentanomial counts. PLAYER is NAME=COMMAND or COMMAND (named\n"
+      "after its program). Round robin, or --gauntlet: the first player against each other."};
+  std::vector<std::string> specs;
+  int games = 100,
+      concurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int ends = 10;
+  double time_seconds = 0.0, noise = 0.145;
+  std::string seed_text = "1", results = "tournament.jsonl", records, sprt_text, shard_text;
+  bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;
+  app.add_option("PLAYER", specs, "NAME=COMMAND or COMMAND, at least two; with --merge, FILE")
+      ->required();
+  app.add_flag("--gauntlet", gauntlet, "the first player against each other one");
+  app.add_option("--games", games, "games per pairing; an odd count is rounded up to whole pairs")
+      ->check(cli::WholeNumber(1, 1'000'000))
+      ->capture_default_str();
+  app.add_option("--seed", seed_text, "tournament seed: fixes every game's seed")
+      ->check(cli::Seed())
+      ->capture_default_str();
+  app.add_option("--concurrency", concurrency, "games at once (default: the number of cores)")
+      ->check(cli::WholeNumber(1, 1024));
+  app.add_option("--ends", ends, "ends per game, 1 to 10")
+      ->check(cli::WholeNumber(1, referee::kMaxEnds))
+      ->capture_default_str();
+  auto* time_option = app.add_option("--time", time_seconds,
+                                     "thinking time per team per game, seconds, as curling-match")
+                          ->check(cli::Number(0.001, 1e7, "1 ms (0.001)"));
+  app.add_option("--noise", noise, "execution error in metres, as curling-match")
+      ->check(cli::Number(0.0, 1e6, "0"))
+      ->capture_default_str();
+  app.add_option("--sprt", sprt_text,
+                 "elo0=E0,elo1=E1[,alpha=A,beta=B]: stop when the sequential test decides "
+                 "(two players only; alpha and beta default to 0.05)");
+  app.footer(
+      "--shard I/N plays one part of the schedule into its own results file; 'merge FILE...'\n"
+      "(or --merge FILE...) prints the table of results files of one tournament.");
+  // "merge" as the first word is --merge.
+  static char merge_flag[] = "--merge";
+  if (argc > 1 && std::string(argv[1]) == "merge") argv[1] = merge_flag;
+  app.add_option("--shard", shard_text,
+                 "I/N: play only the pairs whose index in schedule order is I modulo N")
+      ->type_name("I/N");
+  app.add_flag("--merge", merge,
+               "FILE...: the table of results files of one tournament (also: merge FILE...)");
+  app.add_option("--results", results,
+                 "results file (JSON Lines); with --merge, the merged file (default: none)")
+      ->capture_default_str();
+  app.add_option("--records", records, "keep every game's full record in DIR")->type_name("DIR");
+  app.add_flag("--resume", resume, "continue the results file of the same tournament");
+  app.add_flag("--quiet", quiet, "print only the final table");
+  app.add_flag("--json", json, "print the final table as one JSON object instead");
+  if (const std::optional<int> done =
+          cli::Parse(app, argc, argv, "curling-tournament", cli::ProgramVersion("curling-tournament")))
+    return *done;
+
+  // Step 2. A merge takes the tournament from its files.
+  std::string error;
+  if (merge) {
+    for (const char* option : {"--gauntlet", "--games", "--seed", "--concurrency", "--ends",
+                               "--time", "--noise", "--shard", "--records", "--resume"})
+      if (app[option]->count() > 0)
+        return Usage(std::string(option) + " is not for --merge: the files say the tournament");
+    referee::tournament::MergeSettings settings;
+    settings.files = specs;
+    if (!sprt_text.empty()) {
+      settings.sprt = referee::tournament::ParseSprt(sprt_text, error);
+      if (!settings.sprt) return Usage(error);
+    }
+    if (app["--results"]->count() > 0) settings.results_path = results;
+    settings.json = json;
+    return referee::tournament::MergeResults(settings);
+  }
+
+  // Step 3. Players, the test and the shard, checked before any game starts.
+  referee::tournament::RunSettings settings;
+  settings.identity.entrants = referee::tournament::NameEntrants(specs, error);
+  if (!error.empty()) return Usage(error);
+  if (settings.identity.entrants.size() < 2) return Usage("at least two players are needed");
+  if (!sprt_text.empty()) {
+    if (settings.identity.entrants.size() != 2) return Usage("--sprt needs exactly two players");
+    settings.sprt = referee::tournament::ParseSprt(sprt_text, error);
+    if (!settings.sprt) return Usage(error);
+  }
+  if (!shard_text.empty()) {
+    if (settings.sprt)
+      return Usage(
+          "--sprt needs the games in order, a shard has only some: merge the shards "
+          "with --sprt for the LLR");
+    const auto shard = referee::tournament::ParseShard(shard_text, error);
+    if (!shard) return Usage(error);
+    settings.shard = *shard;
+  }
+
+  // Step 4. The tournament.
+  auto& id = settings.identity;
+  id.games = games;
+  id.seed = cli::ParseSeed(seed_text);
+  id.ends = ends;
+  if (time_option->count() > 0) id.time_seconds = time_seconds;
+  id.noise = noise;
+  id.gauntlet = gauntlet;
+  id.sprt = sprt_text;
+  settings.schedule =
+      referee::tournament::MakeSchedule(static_cast<int>(id.entrants.size()), gauntlet, games);
+  settings.match_program = referee::ProgramBeside("curling-match");
+  settings.game_options = {"--ends", std::to_string(ends), "--noise",
+                           app["--noise"]->as<std::string>()};
+  if (id.time_seconds)
+    settings.game_options.insert(settings.game_options.end(),
+                                 {"--time", app["--time"]->as<std::string>()});
+  settings.concurrency = concurrency;
+  settings.results_path = results;
+  settings.records_dir = records;
+  settings.resume = resume;
+  settings.quiet = quiet;
+  settings.json = json;
+  return referee::tournament::RunTournament(settings);
+}

@@ -1,0 +1,88 @@
+// The results file of a tournament: JSON Lines, flushed line by line. A
+// first line with the players, the options and the schedule; one line per
+// finished game; when the run ends, a line with the final table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tournament/entrants.h"
+#include "tournament/schedule.h"
+
+namespace referee::tournament {
+
+// The version of the results file's layout; any change of it raises it.
+inline constexpr int kResultsFormat = 1;
+
+// What makes two runs the same tournament (a resumed run must match it).
+struct Identity {
+  std::vector<Entrant> entrants;
+  int games = 0;  // per pairing, as given
+  uint64_t seed = 1;
+  int ends = 10;
+  std::optional<double> time_seconds;
+  double noise = 0.145;
+  bool gauntlet = false;
+  std::string sprt;  // as given, "" without
+};
+
+// One finished game.
+struct GameOutcome {
+  GameKey key;
+  uint64_t seed = 0;
+  std::array<int, 2> seat{};               // entrant index of A and of B
+  std::array<std::vector<int>, 2> points;  // per end, A and B
+  std::array<int, 2> totals{};
+  int winner = -1;  // 0 (A), 1 (B) or -1 (none)
+  std::string reason;
+  int failed = -1;  // 0 (A), 1 (B) or -1
+  std::string detail;
+  std::array<int64_t, 2> time_ms{};  // thinking time used by A and B
+};
+
+// The first line; a shard's also says which shard it is.
+nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& schedule,
+                                  const Shard& shard = {});
+nlohmann::ordered_json GameLine(const GameOutcome& game, const std::vector<Entrant>& entrants);
+
+// A game from the `result` object that curling-match --json prints.
+// Throws nlohmann::json::exception on a malformed object.
+GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, uint64_t seed,
+                              const std::array<int, 2>& seat);
+
+// A results file read back for --resume.
+struct ResultsFile {
+  nlohmann::json header;
+  std::map<GameKey, GameOutcome> games;  // a game found twice counts once
+  int duplicates = 0;
+  bool torn_last_line = false;  // dropped: a run killed mid-write
+  size_t good_bytes = 0;        // the length of the file without a torn line
+};
+
+// Reads a results file; throws std::runtime_error naming the line that is
+// not a results line.
+ResultsFile ReadResults(const std::string& path);
+
+// "" when `header` is of the tournament that `identity` and `schedule`
+// describe, else what differs, in words, calling the file's side "the file"
+// and the other `ours`. The shard is not compared.
+std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
+                        const Schedule& schedule, const std::string& ours = "this run");
+
+// The tournament that a header describes. Throws std::runtime_error on a
+// header that does not say it all.
+Identity IdentityFromHeader(const nlohmann::json& header);
+
+// The shard that a header says its file holds: the whole schedule when it
+// names none. Throws std::runtime_error on a malformed one.
+Shard ShardOf(const nlohmann::json& header);
+
+// "shard I/N", or "the whole tournament".
+std::string ShardName(const Shard& shard);
+
+}  // namespace referee::tournament

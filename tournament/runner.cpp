@@ -1,0 +1,318 @@
+#include "tournament/runner.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include "record/record.h"
+#include "process/stop_signals.h"
+#include "tournament/sequential_test.h"
+#include "tournament/standings.h"
+#include "tournament/worker.h"
+
+namespace referee::tournament {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Duration(double seconds) {
+  const long total = static_cast<long>(seconds + 0.5);
+  char text[32];
+  if (total >= 3600)
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+  else
+    std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+  return text;
+}
+
+// The games done, their rate, the time to go, and the table so far: redrawn
+// in place on a terminal, a plain line every few seconds otherwise.
+class Progress {
+ public:
+  Progress(bool quiet, int total) : quiet_(quiet), total_(total), tty_(::isatty(2) == 1) {}
+
+  // Takes the table drawn in place off the terminal, before the final one.
+  void Clear() {
+    if (tty_ && lines_ > 0) std::cerr << "\033[" << lines_ << "A\033[J" << std::flush;
+    lines_ = 0;
+  }
+
+  void Show(const Standings& standings, int done_at_start,
+            const std::optional<stats::SprtResult>& sprt, bool force) {
+    const auto now = Clock::now();
+    if (quiet_ || (!force && now < next_)) return;
+    next_ = now + (tty_ ? std::chrono::milliseconds(500) : std::chrono::seconds(5));
+    const int done = standings.Played();
+    const double minutes = std::chrono::duration<double>(now - start_).count() / 60.0;
+    const double rate = minutes > 0 ? (done - done_at_start) / minutes : 0.0;
+    char line[160];
+    std::snprintf(line, sizeof line, "games %d/%d, %.1f/min, about %s to go", done, total_, rate,
+                  rate > 0 ? Duration((total_ - done) / rate * 60.0).c_str() : "?");
+    std::string text = line;
+    if (sprt) {
+      std::snprintf(line, sizeof line, ", LLR %.2f [%.2f, %.2f]", sprt->llr, sprt->lower_bound,
+                    sprt->upper_bound);
+      text += line;
+    }
+    if (!tty_) {
+      std::cerr << text << " | " << standings.Brief() << std::endl;
+      return;
+    }
+    const std::string table = standings.Text({});
+    if (lines_ > 0) std::cerr << "\033[" << lines_ << "A\033[J";
+    std::cerr << text << "\n" << table << std::flush;
+    lines_ = 1;
+    for (char c : table) lines_ += c == '\n';
+  }
+
+ private:
+  bool quiet_;
+  int total_;
+  bool tty_;
+  int lines_ = 0;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point next_{};
+};
+
+class Run {
+ public:
+  explicit Run(const RunSettings& settings)
+      : s_(settings),
+        standings_(settings.identity.entrants, settings.schedule,
+                   !settings.identity.gauntlet && settings.identity.entrants.size() > 2,
+                   settings.shard),
+        progress_(settings.quiet || settings.json, standings_.Scheduled()) {
+    if (settings.sprt) sequential_test_.emplace(*settings.sprt);
+  }
+
+  int Go() {
+    // Step 1. The records' folder, then the results file: a new one, or the
+    // games of the one resumed. Either failing is bad usage, before any game.
+    if (!s_.records_dir.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(s_.records_dir, error);
+      if (error || !std::filesystem::is_directory(s_.records_dir)) {
+        std::cerr << "curling-tournament: --records: cannot make the folder " << s_.records_dir
+                  << (error ? ": " + error.message() : ": a file of that name exists") << "\n";
+        return 2;
+      }
+    }
+    if (const int status = OpenResults(); status != 0) return status;
+    const int done_at_start = standings_.Played();
+    std::deque<GameKey> queue;
+    for (const GameKey& key : s_.schedule.Games(s_.shard))
+      if (!standings_.Has(key)) queue.push_back(key);
+    stop::Install();
+    CheckSprt();
+
+    // Step 2. Games in schedule order, at most `concurrency` at once, until
+    // all are played, the test decides, or a signal stops the run.
+    const auto more_to_start = [&] { return !queue.empty() && !Decided() && stop::Signal() == 0; };
+    while (more_to_start() || !running_.empty()) {
+      if (stop::Signal() != 0 || Decided()) StopAll();
+      while (more_to_start() && static_cast<int>(running_.size()) < s_.concurrency) {
+        if (!Launch(queue.front())) return 1;
+        queue.pop_front();
+      }
+      if (!Wait()) return 1;
+      progress_.Show(standings_, done_at_start, sprt_, false);
+    }
+
+    // Step 3. The table; a complete or decided run also keeps it in the file.
+    // A run that ends with games left unplayed (curling-match gave no result)
+    // says so and fails: --resume plays them again.
+    const bool complete = standings_.Played() == standings_.Scheduled() || Decided();
+    const std::string unplayed = std::to_string(standings_.Scheduled() - standings_.Played()) +
+                                 " without a result: --resume plays them again";
+    std::string note;
+    if (stop::Signal() != 0)
+      note = ", stopped by a signal: --resume completes the run";
+    else if (!complete)
+      note = ", " + unplayed;
+    progress_.Clear();
+    if (s_.json)
+      std::cout << LineText(standings_.Json(sprt_)) << std::endl;
+    else
+      std::cout << standings_.Text(sprt_) << standings_.FinalLine(sprt_, note) << std::flush;
+    try {
+      if (complete && stop::Signal() == 0) results_->Write(LineText(standings_.Json(sprt_)));
+      results_->Close();
+    } catch (const RecordError& e) {
+      std::cerr << "curling-tournament: " << e.what() << "\n";
+      return 1;
+    }
+    if (stop::Signal() != 0) return 128 + stop::Signal();
+    if (!complete && s_.json) std::cerr << "curling-tournament: games: " << unplayed << "\n";
+    return complete ? 0 : 1;
+  }
+
+ private:
+  bool Decided() const { return sprt_ && sprt_->decision != stats::SprtDecision::kNone; }
+
+  int OpenResults() {
+    namespace fs = std::filesystem;
+    const bool exists = fs::exists(s_.results_path);
+    // A device or a pipe is no results file: reading it to its end may never end.
+    if (exists && s_.resume && !fs::is_regular_file(s_.results_path)) {
+      std::cerr << "curling-tournament: " << s_.results_path
+                << " is not a regular file: nothing to resume\n";
+      return 2;
+    }
+    try {
+      if (exists && !s_.resume) {
+        std::cerr << "curling-tournament: " << s_.results_path
+                  << " exists: --resume continues it; remove it to start anew\n";
+        return 2;
+      }
+      if (exists) {
+        const ResultsFile file = ReadResults(s_.results_path);
+        const std::string differs = WhatDiffers(file.header, s_.identity, s_.schedule);
+        if (!differs.empty()) {
+          std::cerr << "curling-tournament: " << s_.results_path
+                    << " is another tournament: " << differs << "\n";
+          return 2;
+        }
+        if (const Shard theirs = ShardOf(file.header); theirs != s_.shard) {
+          std::cerr << "curling-tournament: " << s_.results_path << " holds " << ShardName(theirs)
+                    << ", this run " << ShardName(s_.shard) << "\n";
+          return 2;
+        }
+        if (file.torn_last_line) {
+          std::cerr << "curling-tournament: warning: dropped the torn last line of "
+                    << s_.results_path << "\n";
+          fs::resize_file(s_.results_path, file.good_bytes);
+        }
+        if (file.duplicates > 0)
+          std::cerr << "curling-tournament: warning: " << file.duplicates
+                    << " games found twice in " << s_.results_path << " count once\n";
+        for (const auto& [key, game] : file.games) standings_.Add(game);
+        results_ = std::make_unique<RecordFile>(s_.results_path, true);
+      } else {
+        results_ = std::make_unique<RecordFile>(s_.results_path);
+        results_->Write(LineText(HeaderLine(s_.identity, s_.schedule, s_.shard)));
+      }
+    } catch (const RecordError& e) {
+      std::cerr << "curling-tournament: " << e.what() << "\n";
+      return 1;
+    } catch (const std::exception& e) {
+      std::cerr << "curling-tournament: " << e.what() << "\n";
+      return 2;
+    }
+    return 0;
+  }
+
+  bool Launch(const GameKey& key) {
+    // Step 1. Seats: leg 0 gives the pairing's first player seat A.
+    const Pairing& pairing = s_.schedule.pairings[key.pairing];
+    const std::array<int, 2> seat = key.leg == 0
+                                        ? std::array<int, 2>{pairing.first, pairing.second}
+                                        : std::array<int, 2>{pairing.second, pairing.first};
+    const uint64_t seed = GameSeed(s_.identity.seed, key.pairing, key.pair);
+    // Step 2. curling-match with the game's seed and the two commands.
+    std::vector<std::string> argv = {s_.match_program, "--quiet", "--json", "--seed",
+                                     std::to_string(seed)};
+    argv.insert(argv.end(), s_.game_options.begin(), s_.game_options.end());
+    argv.insert(argv.end(), {"-a", s_.identity.entrants[seat[0]].command, "-b",
+                             s_.identity.entrants[seat[1]].command});
+    if (!s_.records_dir.empty())
+      argv.insert(argv.end(), {"--record", s_.records_dir + "/game-" + std::to_string(key.pairing) +
+                                               "-" + std::to_string(key.pair) + "-" +
+                                               std::to_string(key.leg) + ".jsonl"});
+    Worker worker;
+    worker.key = key;
+    worker.seed = seed;
+    worker.seat = seat;
+    std::string error;
+    if (!StartWorker(argv, worker, error)) {
+      std::cerr << "curling-tournament: " << error << "\n";
+      return false;
+    }
+    running_[worker.output] = worker;
+    return true;
+  }
+
+  // Waits for output of a running game, a stop, or the next progress line.
+  bool Wait() {
+    std::vector<pollfd> fds;
+    for (const auto& [fd, worker] : running_) fds.push_back({fd, POLLIN, 0});
+    fds.push_back({stop::WakeFd(), POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), 500) <= 0) return true;
+    for (const pollfd& p : fds) {
+      if (p.fd == stop::WakeFd() || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      Worker& worker = running_.at(p.fd);
+      char chunk[4096];
+      const ssize_t got = ::read(p.fd, chunk, sizeof chunk);
+      if (got > 0) {
+        worker.text.append(chunk, static_cast<size_t>(got));
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      Worker done = worker;
+      running_.erase(p.fd);
+      if (!Finish(done)) return false;
+    }
+    return true;
+  }
+
+  // A game whose curling-match has ended: kept unless it was stopped.
+  bool Finish(Worker& worker) {
+    const int status = ReapWorker(worker);
+    const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) > 128;
+    if (stopped || stop::Signal() != 0 || Decided()) return true;  // aborted: not counted
+    try {
+      const nlohmann::json result = nlohmann::json::parse(worker.text);
+      const GameOutcome game = OutcomeFromResult(result, worker.key, worker.seed, worker.seat);
+      if (game.reason == "aborted") return true;
+      standings_.Add(game);
+      results_->Write(LineText(GameLine(game, s_.identity.entrants)));
+    } catch (const RecordError& e) {
+      StopAll();
+      std::cerr << "curling-tournament: " << e.what() << "\n";
+      return false;
+    } catch (const std::exception& e) {
+      std::cerr << "curling-tournament: game " << worker.key.pairing << "/" << worker.key.pair
+                << "/" << worker.key.leg << " (seed " << worker.seed
+                << ") has no result: curling-match ended with status " << status << "\n";
+      return true;
+    }
+    CheckSprt();
+    return true;
+  }
+
+  void CheckSprt() {
+    if (!sequential_test_) return;
+    sequential_test_->Update(standings_);
+    sprt_ = sequential_test_->Result();
+  }
+
+  // Stops every running game; their curling-match processes kill their players.
+  void StopAll() {
+    for (auto& [fd, worker] : running_)
+      if (!worker.stopped) {
+        StopWorker(worker);
+        worker.stopped = true;
+      }
+  }
+
+  const RunSettings& s_;
+  Standings standings_;
+  Progress progress_;
+  std::unique_ptr<RecordFile> results_;
+  std::map<int, Worker> running_;  // by output descriptor
+  std::optional<SequentialTest> sequential_test_;
+  std::optional<stats::SprtResult> sprt_;
+};
+
+}  // namespace
+
+int RunTournament(const RunSettings& settings) { return Run(settings).Go(); }
+
+}  // namespace referee::tournament

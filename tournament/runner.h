@@ -1,0 +1,37 @@
+// Runs a tournament: starts its games, at most `concurrency` at once, in
+// schedule order; keeps every finished game in the results file; shows
+// progress; stops on a signal or a decided sequential test.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tournament/results.h"
+#include "tournament/schedule.h"
+#include "tournament/stats.h"
+
+namespace referee::tournament {
+
+struct RunSettings {
+  Identity identity;
+  Schedule schedule;
+  Shard shard;                                // the games this run plays
+  std::optional<stats::SprtParameters> sprt;  // never with a shard
+  std::string match_program;                  // curling-match, which plays each game
+  std::vector<std::string> game_options;      // --ends, --time, --noise for it
+  int concurrency = 1;
+  std::string results_path;
+  std::string records_dir;  // "" keeps no records
+  bool resume = false;
+  bool quiet = false;
+  bool json = false;
+};
+
+// The whole run; returns the exit status: 0 when it ran to its end (or to
+// a decision), 128 + N when stopped by signal N, 1 when the results could
+// not be kept, 2 when the results file is not of this tournament (or of
+// another shard of it).
+int RunTournament(const RunSettings& settings);
+
+}  // namespace referee::tournament

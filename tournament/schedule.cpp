@@ -1,0 +1,50 @@
+#include "tournament/schedule.h"
+
+#include <cassert>
+#include <initializer_list>
+
+namespace referee::tournament {
+
+std::vector<GameKey> Schedule::Games(const Shard& shard) const {
+  std::vector<GameKey> games;
+  for (int pair = 0; pair < pairs_per_pairing; ++pair)
+    for (int pairing = 0; pairing < static_cast<int>(pairings.size()); ++pairing)
+      for (int leg = 0; leg < 2; ++leg)
+        if (Holds({pairing, pair, leg}, shard)) games.push_back({pairing, pair, leg});
+  return games;
+}
+
+int Schedule::PairIndex(const GameKey& key) const {
+  return key.pair * static_cast<int>(pairings.size()) + key.pairing;
+}
+
+bool Schedule::Holds(const GameKey& key, const Shard& shard) const {
+  return key.pairing >= 0 && key.pairing < static_cast<int>(pairings.size()) && key.pair >= 0 &&
+         key.pair < pairs_per_pairing && (key.leg == 0 || key.leg == 1) &&
+         PairIndex(key) % shard.count == shard.index;
+}
+
+Schedule MakeSchedule(int entrants, bool gauntlet, int games) {
+  assert(entrants >= 2 && games >= 1);
+  Schedule schedule;
+  for (int i = 0; i < (gauntlet ? 1 : entrants); ++i)
+    for (int j = i + 1; j < entrants; ++j) schedule.pairings.push_back({i, j});
+  schedule.pairs_per_pairing = (games + 1) / 2;  // an odd count is rounded up to whole pairs
+  return schedule;
+}
+
+uint64_t GameSeed(uint64_t tournament_seed, int pairing, int pair) {
+  // SplitMix64's finaliser over the seed, then over each number in turn,
+  // each folded in after the bits before it are mixed.
+  const auto mix = [](uint64_t h) {
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+    return h ^ (h >> 31);
+  };
+  uint64_t h = mix(tournament_seed + 0x9E3779B97F4A7C15ULL);
+  for (uint64_t part : {static_cast<uint64_t>(pairing), static_cast<uint64_t>(pair)})
+    h = mix(h ^ (part + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2)));
+  return h & ((uint64_t{1} << 53) - 1);
+}
+
+}  // namespace referee::tournament

@@ -1,0 +1,230 @@
+#include "tournament/standings.h"
+
+#include <cstdio>
+
+namespace referee::tournament {
+namespace {
+
+// The result of a game for the player in `seat`.
+stats::Outcome OutcomeFor(int winner, int seat) {
+  if (winner < 0) return stats::Outcome::kDraw;
+  return winner == seat ? stats::Outcome::kWin : stats::Outcome::kLoss;
+}
+
+std::string Percent(std::optional<double> value) {
+  if (!value) return "—";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f%%", 100.0 * *value);
+  return text;
+}
+
+std::string Margin(const std::optional<stats::MarginSummary>& margin) {
+  if (!margin) return "—";
+  char text[64];
+  if (margin->lower && margin->upper)
+    std::snprintf(text, sizeof text, "%+.2f [%+.2f, %+.2f]", margin->mean, *margin->lower,
+                  *margin->upper);
+  else
+    std::snprintf(text, sizeof text, "%+.2f", margin->mean);
+  return text;
+}
+
+std::string Pad(std::string text, size_t width) {
+  // Width in characters, not bytes: "—" is one character of three bytes.
+  size_t characters = 0;
+  for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+  if (characters < width) text.append(width - characters, ' ');
+  return text;
+}
+
+}  // namespace
+
+Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player,
+                     const Shard& shard)
+    : entrants_(std::move(entrants)),
+      schedule_(std::move(schedule)),
+      per_player_(per_player),
+      shard_(shard),
+      scheduled_(static_cast<int>(schedule_.Games(shard).size())) {}
+
+bool Standings::Add(const GameOutcome& game) {
+  return games_
+      .emplace(game.key, Tallied{game.seat, game.totals, game.winner, game.failed,
+                                 game.failed >= 0 ? game.reason : std::string()})
+      .second;
+}
+
+Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
+  Row row;
+  row.label = entrants_[player].name;
+  if (opponent) row.label += " vs " + entrants_[*opponent].name;
+  for (const auto& [key, game] : games_) {
+    // Step 1. The games of this player (and opponent).
+    const int seat = game.seat[0] == player ? 0 : game.seat[1] == player ? 1 : -1;
+    if (seat < 0 || (opponent && game.seat[1 - seat] != *opponent)) continue;
+    // Step 2. Every game counts in W, D, L and the margin.
+    row.counts.wdl.Add(OutcomeFor(game.winner, seat));
+    row.counts.margins.Add(game.totals[seat] - game.totals[1 - seat]);
+    if (game.failed >= 0)
+      ++row.failures[game.failure + " by " + entrants_[game.seat[game.failed]].name];
+    // Step 3. A complete pair counts once, at its second leg.
+    if (key.leg == 1) {
+      const auto first = games_.find({key.pairing, key.pair, 0});
+      if (first != games_.end()) {
+        const int first_seat = first->second.seat[0] == player ? 0 : 1;
+        row.counts.pairs.Add(OutcomeFor(first->second.winner, first_seat),
+                             OutcomeFor(game.winner, seat));
+      }
+    }
+  }
+  return row;
+}
+
+std::vector<Standings::Row> Standings::Rows() const {
+  std::vector<Row> rows;
+  for (const Pairing& p : schedule_.pairings) rows.push_back(Tally(p.first, p.second));
+  if (per_player_)
+    for (int i = 0; i < static_cast<int>(entrants_.size()); ++i) rows.push_back(Tally(i, {}));
+  return rows;
+}
+
+std::optional<std::pair<stats::Outcome, stats::Outcome>> Standings::FirstPairingPair(
+    int pair) const {
+  const int player = schedule_.pairings.at(0).first;
+  const auto first = games_.find({0, pair, 0});
+  const auto second = games_.find({0, pair, 1});
+  if (first == games_.end() || second == games_.end()) return std::nullopt;
+  return std::pair{OutcomeFor(first->second.winner, first->second.seat[0] == player ? 0 : 1),
+                   OutcomeFor(second->second.winner, second->second.seat[0] == player ? 0 : 1)};
+}
+
+stats::Pentanomial Standings::CompletePairs() const {
+  const Pairing& p = schedule_.pairings.at(0);
+  return Tally(p.first, p.second).counts.pairs;
+}
+
+std::string Standings::FinalLine(const std::optional<stats::SprtResult>& sprt,
+                                 const std::string& note) const {
+  std::string line = "Games: " + std::to_string(Played()) + " of " + std::to_string(scheduled_);
+  if (!shard_.Whole()) line += " in " + ShardName(shard_);
+  line += note;
+  if (sprt)
+    line += sprt->decision != stats::SprtDecision::kNone
+                ? std::string(", SPRT ") + stats::DecisionName(sprt->decision) + " accepted"
+                : std::string(", SPRT: no decision");
+  return line + "\n";
+}
+
+std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const {
+  const std::vector<Row> rows = Rows();
+  size_t label_width = 8;
+  for (const Row& row : rows) label_width = std::max(label_width, row.label.size() + 2);
+  std::string out;
+  const auto header = [&](const char* first) {
+    out += Pad(first, label_width) +
+           "Games  W-D-L          Score   Elo [95%]                     LOS     Draws   "
+           "Margin [95%]             Pairs 0/¼/½/¾/1\n";
+  };
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (r == 0) header("Pairing");
+    if (per_player_ && r == schedule_.pairings.size()) {
+      out += "\n";
+      header("Player");
+    }
+    const Row& row = rows[r];
+    const stats::Summary s = stats::Summarize(row.counts);
+    const auto& w = row.counts.wdl;
+    const auto& c = row.counts.pairs.counts;
+    char cell[256];
+    std::snprintf(
+        cell, sizeof cell, "%-5lld  %-13s  ", static_cast<long long>(s.games),
+        (std::to_string(w.wins) + "-" + std::to_string(w.draws) + "-" + std::to_string(w.losses))
+            .c_str());
+    out +=
+        Pad(row.label, label_width) + cell + Pad(Percent(s.score), 8) +
+        Pad((s.elo ? stats::FormatElo(*s.elo) : "—") + " " + stats::FormatEloInterval(s.interval),
+            30) +
+        Pad(Percent(s.los), 8) + Pad(Percent(s.draw_ratio), 8) + Pad(Margin(s.margin), 25);
+    std::snprintf(cell, sizeof cell, "%lld/%lld/%lld/%lld/%lld", static_cast<long long>(c[0]),
+                  static_cast<long long>(c[1]), static_cast<long long>(c[2]),
+                  static_cast<long long>(c[3]), static_cast<long long>(c[4]));
+    out += cell;
+    out += "\n";
+    if (!row.failures.empty()) {
+      out += Pad("", label_width) + "failures:";
+      for (const auto& [what, count] : row.failures)
+        out += " " + what + " " + std::to_string(count) + ";";
+      out.back() = '\n';
+    }
+  }
+  if (sprt) {
+    char line[160];
+    std::snprintf(line, sizeof line, "SPRT: LLR %.2f, bounds [%.2f, %.2f]: %s\n", sprt->llr,
+                  sprt->lower_bound, sprt->upper_bound,
+                  sprt->decision == stats::SprtDecision::kNone ? "no decision"
+                  : sprt->decision == stats::SprtDecision::kH0 ? "H0 accepted"
+                                                               : "H1 accepted");
+    out += line;
+  }
+  return out;
+}
+
+std::string Standings::Brief() const {
+  std::string text;
+  for (const Pairing& p : schedule_.pairings) {
+    const Row row = Tally(p.first, p.second);
+    const stats::Summary s = stats::Summarize(row.counts);
+    if (!text.empty()) text += "; ";
+    text += row.label + " " + Percent(s.score) + " " + (s.elo ? stats::FormatElo(*s.elo) : "—");
+  }
+  return text;
+}
+
+nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& sprt) const {
+  nlohmann::ordered_json pairings = nlohmann::ordered_json::array();
+  nlohmann::ordered_json players = nlohmann::ordered_json::array();
+  const std::vector<Row> rows = Rows();
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const Row& row = rows[r];
+    const stats::Summary s = stats::Summarize(row.counts);
+    nlohmann::ordered_json json;
+    if (r < schedule_.pairings.size()) {
+      json["first"] = entrants_[schedule_.pairings[r].first].name;
+      json["second"] = entrants_[schedule_.pairings[r].second].name;
+    } else {
+      json["player"] = entrants_[r - schedule_.pairings.size()].name;
+    }
+    json["games"] = s.games;
+    json["wins"] = row.counts.wdl.wins;
+    json["draws"] = row.counts.wdl.draws;
+    json["losses"] = row.counts.wdl.losses;
+    json["score"] = s.score ? nlohmann::ordered_json(*s.score) : nlohmann::ordered_json(nullptr);
+    json["elo"] = stats::EloJson(s.elo);
+    json["elo_interval"] = stats::EloIntervalJson(s.interval);
+    json["los"] = s.los;
+    json["draw_ratio"] =
+        s.draw_ratio ? nlohmann::ordered_json(*s.draw_ratio) : nlohmann::ordered_json(nullptr);
+    if (s.margin) {
+      json["margin"] = {{"mean", s.margin->mean},
+                        {"lower", s.margin->lower ? nlohmann::ordered_json(*s.margin->lower)
+                                                  : nlohmann::ordered_json(nullptr)},
+                        {"upper", s.margin->upper ? nlohmann::ordered_json(*s.margin->upper)
+                                                  : nlohmann::ordered_json(nullptr)}};
+    } else {
+      json["margin"] = nullptr;
+    }
+    json["pentanomial"] = row.counts.pairs.counts;
+    json["failures"] = row.failures;
+    (r < schedule_.pairings.size() ? pairings : players).push_back(json);
+  }
+  nlohmann::ordered_json table = {{"type", "table"},
+                                  {"games", Played()},
+                                  {"games_scheduled", scheduled_},
+                                  {"pairings", pairings}};
+  if (per_player_) table["players"] = players;
+  table["sprt"] =
+      sprt ? nlohmann::ordered_json(stats::SprtJson(*sprt)) : nlohmann::ordered_json(nullptr);
+  return table;
+}
+
+}  // namespace referee::tournament

@@ -1,0 +1,76 @@
+// The standings of a tournament: what the table needs of every finished
+// game, and the table made of them, per pairing and (in a round robin) per
+// player, as text and as JSON.
+#pragma once
+
+#include <array>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tournament/results.h"
+#include "tournament/schedule.h"
+#include "tournament/stats.h"
+
+namespace referee::tournament {
+
+class Standings {
+ public:
+  // The games of `shard` are the ones scheduled.
+  Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player,
+            const Shard& shard = {});
+
+  // A finished game; false when the same game was already there.
+  bool Add(const GameOutcome& game);
+  bool Has(const GameKey& key) const { return games_.count(key) > 0; }
+  int Played() const { return static_cast<int>(games_.size()); }
+  int Scheduled() const { return scheduled_; }
+
+  // The two results of pair `pair` of pairing 0 for its first player, once
+  // both games are played.
+  std::optional<std::pair<stats::Outcome, stats::Outcome>> FirstPairingPair(int pair) const;
+  // Every complete pair of pairing 0, in any order.
+  stats::Pentanomial CompletePairs() const;
+
+  // "Games: P of S", then `note`, then the test's state when there is one.
+  std::string FinalLine(const std::optional<stats::SprtResult>& sprt,
+                        const std::string& note = "") const;
+
+  // The final table: a block per pairing, then per player in a round robin.
+  std::string Text(const std::optional<stats::SprtResult>& sprt) const;
+  nlohmann::ordered_json Json(const std::optional<stats::SprtResult>& sprt) const;
+  // One line: each pairing's score and Elo so far.
+  std::string Brief() const;
+
+ private:
+  // What the table needs of a game, and no more (not its points per end, its
+  // detail or its times), so that a long run's memory hardly grows with it.
+  struct Tallied {
+    std::array<int, 2> seat{};    // entrant index of A and of B
+    std::array<int, 2> totals{};  // points of A and of B
+    int winner = -1;              // 0 (A), 1 (B) or -1 (none)
+    int failed = -1;              // 0 (A), 1 (B) or -1
+    std::string failure;          // the reason, when a player failed
+  };
+  struct Row {
+    std::string label;
+    stats::Counts counts;
+    std::map<std::string, int> failures;  // "reason by player" -> games
+  };
+  // The counts of the games in which `player` plays (against `opponent`
+  // only, when one is given), from `player`'s view.
+  Row Tally(int player, std::optional<int> opponent) const;
+  std::vector<Row> Rows() const;
+
+  std::vector<Entrant> entrants_;
+  Schedule schedule_;
+  bool per_player_;
+  Shard shard_;
+  int scheduled_;
+  std::map<GameKey, Tallied> games_;
+};
+
+}  // namespace referee::tournament
