@@ -1,18 +1,26 @@
 # Thin wrapper over CMake presets. Every target installs what it needs first.
 SHELL := /bin/bash
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
-PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev python3 \
-            libbenchmark-dev libcli11-dev nlohmann-json3-dev slurmctld slurmd slurm-client munge \
-            chromium
+# Playing needs a compiler and two libraries; testing needs the rest: the
+# test and benchmark libraries, clang (fuzzing, formatting, tidy checks),
+# pkg-config (the installed library's test), a browser and a Slurm cluster.
+PLAY_PACKAGES := cmake ninja-build g++ libcli11-dev nlohmann-json3-dev
+PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev \
+            libgmock-dev python3 libbenchmark-dev pkgconf binutils slurmctld slurmd slurm-client \
+            munge chromium
+# Warnings are errors in CI (make test WERROR=ON), not for every user.
+WERROR ?= OFF
 
-.PHONY: all deps build play test test-asan bench ladder ladder-ai strength ablation win-table ref-ai regret doubling clean
+.PHONY: all deps play-deps build play test test-asan test-tsan lint format bench ladder ladder-ai strength ablation win-table ref-ai regret doubling clean
 
 all: build
 
 # Installs the Debian packages that are missing (CI has no terminal: no prompts).
-deps:
+deps: PACKAGES_NEEDED = $(PACKAGES)
+play-deps: PACKAGES_NEEDED = $(PLAY_PACKAGES)
+deps play-deps:
 	@missing=""; \
-	for pkg in $(PACKAGES); do dpkg -s $$pkg >/dev/null 2>&1 || missing="$$missing $$pkg"; done; \
+	for pkg in $(PACKAGES_NEEDED); do dpkg -s $$pkg >/dev/null 2>&1 || missing="$$missing $$pkg"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && \
@@ -20,12 +28,15 @@ deps:
 	fi
 
 build: deps
-	cmake --preset release
+	cmake --preset release -DCURLING_TESTS=ON -DCURLING_BENCH=ON -DCURLING_FUZZ=ON \
+	  -DCURLING_WERROR=$(WERROR)
 	cmake --build --preset release
 
 # The main job: one full ten-end match of the bundled player against itself,
 # its record and its report (a page for any browser).
-play: build
+play: play-deps
+	cmake --preset release -DCURLING_TESTS=OFF -DCURLING_BENCH=OFF -DCURLING_FUZZ=OFF
+	cmake --build --preset release --target curling-match curling-player
 	./build/bin/curling-match --record match.jsonl --report match.html $(MATCH_ARGS)
 	@echo "report: $(CURDIR)/match.html"
 
@@ -127,6 +138,19 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# curling-ai's tests built with ThreadSanitizer: its samples run on threads.
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
+
+# Formatting (.clang-format) and the tidy checks (.clang-tidy) over every
+# C and C++ file of the project; `make format` applies the formatting.
+lint: build
+	./tools/lint.sh check
+format: deps
+	./tools/lint.sh format
 
 bench: build
 	./build/bin/bench_simulation --benchmark_repetitions=9 --benchmark_report_aggregates_only=true

@@ -1,9 +1,11 @@
 /* A complete curling player in C: it draws every stone to the tee, its curl
  * alternating from one of its stones to the next.
  *
- * Build (from the top of the source tree, after make build):
- *   cc -std=c11 -I. examples/c/draw_player.c -Lbuild/lib -lcurlsim \
- *      -Wl,-rpath,$PWD/build/lib -o draw_player
+ * Build against an installed copy (cmake --install build --prefix $HOME/.local):
+ *   export PKG_CONFIG_PATH=$HOME/.local/lib/pkgconfig
+ *   cc -std=c11 draw_player.c $(pkg-config --cflags --libs curlsim) \
+ *      -Wl,-rpath,$HOME/.local/lib -o draw_player
+ * or with CMake: find_package(curlsim) and link curlsim::curlsim.
  * Play:
  *   ./build/bin/curling-match ./draw_player ./build/bin/curling-player
  *
@@ -13,7 +15,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "curlsim/simulator.h"
+#include <curlsim/simulator.h>
 
 static void reply(const char* text) {
   if (write(STDOUT_FILENO, text, strlen(text)) < 0) _exit(1);

@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "curlsim/version.h"  // CURLSIM_VERSION_MAJOR, _MINOR, _PATCH, _STRING
+
 #ifdef __cplusplus
 extern "C" {
 #endif
