@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cmath>
 
-#include "tactics/path_offset.h"
 #include "rules/sheet.h"
+#include "tactics/path_offset.h"
 
 namespace ai {
 
@@ -24,7 +24,8 @@ const Table& Offsets() {
   static const Table table = [] {
     Table t{};
     for (uint8_t curl = 0; curl < 2; ++curl)
-      for (int row = 0; row <= kRows; ++row) t[curl][row] = baselines::MeasurePathOffset(row * kStep, curl);
+      for (int row = 0; row <= kRows; ++row)
+        t[curl][row] = baselines::MeasurePathOffset(row * kStep, curl);
     return t;
   }();
   return table;

@@ -15,9 +15,9 @@
 #include "ai/random.h"
 #include "ai/shot_search.h"
 #include "ai/time_budget.h"
-#include "kit/command_line.h"
-#include "kit/protocol_loop.h"
 #include "cli/cli_checks.h"
+#include "cli/version.h"
+#include "kit/protocol_loop.h"
 
 namespace {
 
@@ -68,12 +68,13 @@ ShotVelocity Decide(const Options& options, Memory& memory, const GameState& sta
   memory.last_position = state;
   memory.last_aim = result.chosen.target;
   if (options.verbose || result.stopped_by_clock) {
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+    const auto ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
     std::cerr << "curling-ai: end " << state.current_end << " shot " << state.shot_num << ": kind "
               << static_cast<int>(result.chosen.kind) << " target " << result.chosen.target.x << ","
-              << result.chosen.target.y << " curl " << int(result.chosen.target.curl) << " error " << sigma << " value "
-              << result.value << " samples " << result.samples << ", work " << result.work
-              << " of " << budget.work << " in " << ms.count() << " ms"
+              << result.chosen.target.y << " curl " << int(result.chosen.target.curl) << " error "
+              << sigma << " value " << result.value << " samples " << result.samples << ", work "
+              << result.work << " of " << budget.work << " in " << ms.count() << " ms"
               << (result.stopped_by_clock ? " (safety stop)" : "") << std::endl;
   }
   return result.velocity;
@@ -81,12 +82,16 @@ ShotVelocity Decide(const Options& options, Memory& memory, const GameState& sta
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   Options options;
-  CLI::App app{"A strong curling player: shots judged under the execution error, ends played out, "
-               "the end's points as the value."};
+  CLI::App app{
+      "A strong curling player: shots judged under the execution error, ends played out, "
+      "the end's points as the value."};
   std::string seed_text = "1";
-  app.add_option("--seed", seed_text, "seed of every sample, 0 to 2^64-1: the same seed plays the same shots")
+  app.add_option("--seed", seed_text,
+                 "seed of every sample, 0 to 2^64-1: the same seed plays the same shots")
       ->check(cli::Seed())
       ->capture_default_str();
   app.add_option("--threads", options.threads, "threads that sample")
@@ -114,7 +119,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-bandit{false}", options.bandit, "share samples evenly")->group("");
   app.add_flag("--no-refine{false}", options.refine, "keep the best candidate as it is")->group("");
   app.add_flag("--no-noise-estimate{false}", options.learn_noise, "keep --noise")->group("");
-  if (const auto status = baselines::ParseCommandLine(app, argc, argv)) return *status;
+  if (const auto status =
+          cli::Parse(app, argc, argv, "curling-ai", cli::ProgramVersion("curling-ai")))
+    return *status;
   options.seed = cli::ParseSeed(seed_text);
   options.win_probability = value == "game";
   ai::MeasurePaths();
@@ -123,4 +130,10 @@ int main(int argc, char** argv) {
       [&options, &memory](const GameState& state, const baselines::TurnContext& context) {
         return Decide(options, memory, state, context);
       });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::Guarded("curling-ai", [argc, argv] { return Run(argc, argv); });
 }

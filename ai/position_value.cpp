@@ -38,7 +38,8 @@ double EndValue(const Situation& situation, int points, bool win_probability) {
 
 double OutcomeValue(GameState after, const Situation& situation, const ValueSettings& settings,
                     Random& random, long& work) {
-  if (settings.lookahead) work += PlayOutEnd(after, settings.sigma, random, settings.lookahead_shots);
+  if (settings.lookahead)
+    work += PlayOutEnd(after, settings.sigma, random, settings.lookahead_shots);
   return EndValue(situation, PointsFor(after, situation.side), settings.win_probability);
 }
 

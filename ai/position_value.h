@@ -10,10 +10,10 @@ namespace ai {
 
 // The thrower's view of the game at a decision.
 struct Situation {
-  int side = 0;        // parity of the thrower's stones
-  int lead = 0;        // the thrower's points less the other side's, before this end
-  int ends_after = 0;  // ends still to play after this one
-  bool hammer = false; // the thrower has the last stone of this end
+  int side = 0;         // parity of the thrower's stones
+  int lead = 0;         // the thrower's points less the other side's, before this end
+  int ends_after = 0;   // ends still to play after this one
+  bool hammer = false;  // the thrower has the last stone of this end
   bool extra_on_tie = false;
 };
 
@@ -21,9 +21,9 @@ struct Situation {
 Situation SituationOf(const GameState& state, int lead);
 
 struct ValueSettings {
-  double sigma = 0.145;       // the execution error the rollouts play with
-  bool lookahead = true;      // play the end out; otherwise count it as it lies
-  int lookahead_shots = 16;   // the end is played out this many shots at most
+  double sigma = 0.145;      // the execution error the rollouts play with
+  bool lookahead = true;     // play the end out; otherwise count it as it lies
+  int lookahead_shots = 16;  // the end is played out this many shots at most
   // Value the game (the win table) rather than the end's points. Off by
   // default, since it lost to the end's points in self-play (the README has
   // the figures): the hammer is worth so much in its counts that giving up a

@@ -35,7 +35,8 @@ double Random::Normal() {
 }
 
 uint64_t StreamSeed(uint64_t parent, uint64_t first, uint64_t second) {
-  return Mix(Mix(parent ^ Mix(first + 0x632BE59BD9B4E019ULL)) + Mix(second ^ 0x8CB92BA72F3D8DD7ULL));
+  return Mix(Mix(parent ^ Mix(first + 0x632BE59BD9B4E019ULL)) +
+             Mix(second ^ 0x8CB92BA72F3D8DD7ULL));
 }
 
 }  // namespace ai

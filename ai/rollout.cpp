@@ -4,8 +4,8 @@
 
 #include "ai/execution.h"
 #include "ai/hit_aim.h"
-#include "tactics/greedy_shot.h"
 #include "rules/sheet.h"
+#include "tactics/greedy_shot.h"
 
 namespace ai {
 

@@ -4,12 +4,13 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
 #include "ai/execution.h"
-#include "tactics/greedy_shot.h"
 #include "rules/sheet.h"
+#include "tactics/greedy_shot.h"
 
 namespace ai {
 
@@ -53,7 +54,9 @@ struct Arm {
   double sum = 0.0;
   int samples = 0;
   std::vector<float> values;  // each sample's value, in sample order
-  double Mean() const { return samples > 0 ? sum / samples : -INFINITY; }
+  double Mean() const {
+    return samples > 0 ? sum / samples : -std::numeric_limits<double>::infinity();
+  }
   // The mean of the first `count` samples (all of them must be there).
   double MeanOfFirst(int count) const {
     assert(count > 0 && count <= samples);
@@ -101,7 +104,8 @@ struct Sampler {
       }
       work += made;
     };
-    const int threads = static_cast<int>(std::clamp<size_t>(total, 1, static_cast<size_t>(settings.threads)));
+    const int threads =
+        static_cast<int>(std::clamp<size_t>(total, 1, static_cast<size_t>(settings.threads)));
     {
       std::vector<std::jthread> pool;
       for (int t = 1; t < threads; ++t) pool.emplace_back(sample);
@@ -137,7 +141,9 @@ void Rank(std::vector<Arm>& arms) {
 void RankSmoothed(std::vector<Arm>& arms, const std::vector<Candidate>& candidates, double sigma) {
   const double h = 0.5 * sigma;
   const double reach = 2.0 * h;
-  const auto target = [&](size_t a) { return candidates[static_cast<size_t>(arms[a].candidate)].target; };
+  const auto target = [&](size_t a) {
+    return candidates[static_cast<size_t>(arms[a].candidate)].target;
+  };
   // Neighbours are looked for in order of curl, then x: a window each.
   std::vector<size_t> by_x(arms.size());
   for (size_t a = 0; a < arms.size(); ++a) by_x[a] = a;
@@ -162,7 +168,8 @@ void RankSmoothed(std::vector<Arm>& arms, const std::vector<Candidate>& candidat
       weighted += w * b.Mean();
       weights += w;
     }
-    keyed[by_x[i]] = {weights > 0.0 ? weighted / weights : -INFINITY, by_x[i]};
+    keyed[by_x[i]] = {weights > 0.0 ? weighted / weights : -std::numeric_limits<double>::infinity(),
+                      by_x[i]};
   }
   std::stable_sort(keyed.begin(), keyed.end(),
                    [](const auto& x, const auto& y) { return x.first > y.first; });
@@ -227,7 +234,8 @@ Arm Refine(Sampler& sampler, Arm centre, int count, const ValueSettings& value) 
   for (int step = 0; step < kRefineSteps && !sampler.stopped; ++step) {
     const ShotTarget at = sampler.candidates[static_cast<size_t>(centre.candidate)].target;
     std::vector<Arm> around;
-    for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+    for (const auto& [dx, dy] :
+         {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
       const ShotTarget moved{static_cast<float>(at.x + dx * across),
                              static_cast<float>(at.y + dy * along), at.curl};
       sampler.candidates.push_back({moved, kind});
@@ -287,8 +295,8 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   const bool no_rollout = !settings.value.lookahead || state.shot_num == kLastStone;
   const double screen_share = no_rollout ? kScreenShareLastStone : kScreenShare;
   const int screen = static_cast<int>(std::clamp<long>(
-      static_cast<long>(screen_share * static_cast<double>(settings.work_budget)) / screen_work,
-      1, exact ? 1 : kMaxScreenSamples));
+      static_cast<long>(screen_share * static_cast<double>(settings.work_budget)) / screen_work, 1,
+      exact ? 1 : kMaxScreenSamples));
   std::vector<Arm> arms(candidates.size());
   for (size_t i = 0; i < arms.size(); ++i) arms[i].candidate = static_cast<int>(i);
   ValueSettings as_it_lies = settings.value;
@@ -338,15 +346,13 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   // stone.
   if (exact) {
     while (rollout_shots > 0 && kExactField * sample_cost(rollout_shots) > left) --rollout_shots;
-    if (rollout_shots < shots_after && rollout_shots % 2 == 0 && rollout_shots > 0)
-      --rollout_shots;
+    if (rollout_shots < shots_after && rollout_shots % 2 == 0 && rollout_shots > 0) --rollout_shots;
   }
   value.lookahead_shots = rollout_shots;
   const long samples = left / sample_cost(rollout_shots);
   const int field =
       exact ? static_cast<int>(std::clamp(samples, 1L, static_cast<long>(kMaxField)))
-            : static_cast<int>(std::clamp(samples / kSamplesPerMember,
-                                          static_cast<long>(kMinField),
+            : static_cast<int>(std::clamp(samples / kSamplesPerMember, static_cast<long>(kMinField),
                                           static_cast<long>(kMaxField)));
   std::vector<Arm> alive = Shortlist(arms, candidates, field, exact ? 1 : kKeepPerKind);
 
@@ -358,7 +364,8 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
                          ? std::max(1, static_cast<int>(std::ceil(std::log2(alive.size()))))
                          : 1;
   const bool refine = settings.refine && !exact;
-  const long refine_samples = refine ? static_cast<long>(kRefineShare * static_cast<double>(samples)) : 0;
+  const long refine_samples =
+      refine ? static_cast<long>(kRefineShare * static_cast<double>(samples)) : 0;
   long samples_left = exact ? static_cast<long>(alive.size()) : samples - refine_samples;
   for (int round = 0; round < rounds && !sampler.stopped; ++round) {
     const long share = samples_left / (rounds - round);
@@ -372,7 +379,7 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   // Step 4. The continuous space of shots: the best arm's rest point moved
   // until no small move gains, each move judged on the same samples.
   Rank(alive);
-  const int refine_count = static_cast<int>(refine_samples / (4 * kRefineSteps));
+  const int refine_count = static_cast<int>(refine_samples / (4 * int64_t{kRefineSteps}));
   if (refine && refine_count >= kMinRefineSamples && !sampler.stopped) {
     const Arm refined = Refine(sampler, alive.front(), refine_count, value);
     if (refined.candidate != alive.front().candidate) alive.insert(alive.begin(), refined);

@@ -18,23 +18,23 @@
 namespace ai {
 
 struct SearchSettings {
-  ValueSettings value;           // how a sample is valued, and the rollouts' error
-  double sigma = 0.145;          // the error each candidate is sampled with
-  long work_budget = 100'000;     // in ShotWork units
+  ValueSettings value;         // how a sample is valued, and the rollouts' error
+  double sigma = 0.145;        // the error each candidate is sampled with
+  long work_budget = 100'000;  // in ShotWork units
   int threads = 1;
-  uint64_t seed = 1;             // fixes every sample: the same seed, the same shot
-  bool bandit = true;            // halve the field each round; otherwise share evenly
-  bool refine = true;            // move the best shot in the space of shots at the end
+  uint64_t seed = 1;   // fixes every sample: the same seed, the same shot
+  bool bandit = true;  // halve the field each round; otherwise share evenly
+  bool refine = true;  // move the best shot in the space of shots at the end
   std::chrono::steady_clock::time_point safety_stop = std::chrono::steady_clock::time_point::max();
 };
 
 struct SearchResult {
   Candidate chosen;
   ShotVelocity velocity{};
-  double value = 0.0;        // mean sample value of the chosen shot
-  int samples = 0;           // samples of the chosen shot
-  long work = 0;             // work done in all, in ShotWork units
-  int candidates = 0;        // candidates generated
+  double value = 0.0;  // mean sample value of the chosen shot
+  int samples = 0;     // samples of the chosen shot
+  long work = 0;       // work done in all, in ShotWork units
+  int candidates = 0;  // candidates generated
   bool stopped_by_clock = false;
 };
 

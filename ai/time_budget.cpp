@@ -36,7 +36,8 @@ Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms
   // Step 2. The share of the clock, capped (unless the cap is 0), weighted
   // by the stone.
   const double share = static_cast<double>(clock) / shots_left;
-  const double cap = move_time_ms == kSpendTheClock ? 1.5 * share : static_cast<double>(move_time_ms);
+  const double cap =
+      move_time_ms == kSpendTheClock ? 1.5 * share : static_cast<double>(move_time_ms);
   const double planned = Importance(state.shot_num) * std::min(cap, 1.5 * share);
   Budget budget;
   budget.planned_ms = static_cast<int64_t>(planned);

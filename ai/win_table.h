@@ -7,9 +7,9 @@
 namespace ai {
 
 struct GameOutlook {
-  int lead = 0;             // own points less the other side's
-  int ends_left = 0;        // ends still to play; 0: the game is over
-  bool hammer = false;      // this side throws last in the next end
+  int lead = 0;               // own points less the other side's
+  int ends_left = 0;          // ends still to play; 0: the game is over
+  bool hammer = false;        // this side throws last in the next end
   bool extra_on_tie = false;  // a tie after the last end goes to extra ends
 };
 

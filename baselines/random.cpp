@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "kit/command_line.h"
-#include "kit/protocol_loop.h"
 #include "cli/cli_checks.h"
+#include "cli/version.h"
+#include "kit/protocol_loop.h"
 #include "rules/sheet.h"
 
 namespace {
@@ -25,13 +25,17 @@ double Uniform(std::mt19937_64& generator) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{"A curling player that throws at a random target in and around the house."};
   std::string seed_text = "1";
   app.add_option("--seed", seed_text, "seed of the player's generator, 0 to 2^64-1")
       ->check(cli::Seed())
       ->capture_default_str();
-  if (const auto status = baselines::ParseCommandLine(app, argc, argv)) return *status;
+  if (const auto status =
+          cli::Parse(app, argc, argv, "baseline-random", cli::ProgramVersion("baseline-random")))
+    return *status;
   std::mt19937_64 generator(cli::ParseSeed(seed_text));
   return baselines::RunProtocolLoop([&generator](const GameState&) {
     const double x = sheet::kTeeX + (2.0 * Uniform(generator) - 1.0) * kHalfWidth;
@@ -41,4 +45,10 @@ int main(int argc, char** argv) {
     CreateShot(ShotTarget{static_cast<float>(x), static_cast<float>(y), curl}, &shot);
     return shot;
   });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::Guarded("baseline-random", [argc, argv] { return Run(argc, argv); });
 }

@@ -7,18 +7,20 @@
 
 #include <cstdint>
 
+#include "curlsim/simulator.h"
 #include "player/decide_shot.h"
 #include "player/process_clock.h"
-#include "curlsim/simulator.h"
 
-extern "C" int __real_Simulation(GameState*, ShotVelocity, float, uint32_t, int32_t);
+// The linker's --wrap=Simulation gives these two names; they are its, not ours.
+extern "C" int __real_Simulation(  // NOLINT(bugprone-reserved-identifier)
+    GameState*, ShotVelocity, float, uint32_t, int32_t);
 
 namespace {
 int64_t simulations = 0;
 }
 
-extern "C" int __wrap_Simulation(GameState* state, ShotVelocity shot, float error, uint32_t seed,
-                                 int32_t limit) {
+extern "C" int __wrap_Simulation(  // NOLINT(bugprone-reserved-identifier)
+    GameState* state, ShotVelocity shot, float error, uint32_t seed, int32_t limit) {
   ++simulations;
   return __real_Simulation(state, shot, error, seed, limit);
 }

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 
 namespace cli {
@@ -53,7 +55,7 @@ CLI::Validator WholeNumber(int low, int high) {
 CLI::Validator Seed() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        const std::string problem =
+        std::string problem =
             "'" + text + "' must be a whole number from 0 to 18446744073709551615, without a sign";
         if (!AllDigits(text)) return problem;
         errno = 0;
@@ -80,6 +82,17 @@ uint64_t ParseSeed(const std::string& text) { return std::strtoull(text.c_str(),
 int Usage(const std::string& program, const std::string& message) {
   std::cerr << program << ": " << message << "\nRun with --help for usage.\n";
   return 2;
+}
+
+int Guarded(const std::string& program, const std::function<int()>& body) noexcept {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: error: %s\n", program.c_str(), e.what());
+  } catch (...) {
+    std::fprintf(stderr, "%s: error: an unknown exception\n", program.c_str());
+  }
+  return 1;
 }
 
 std::optional<int> Parse(CLI::App& app, int argc, char** argv, const std::string& program,

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,11 @@ uint64_t ParseSeed(const std::string& text);
 // Bad usage: one line naming the program and what is wrong, a pointer to
 // --help, and exit status 2.
 int Usage(const std::string& program, const std::string& message);
+
+// Runs a program's body and returns its exit status; an exception that
+// escapes it is reported in one line naming the program, with exit status 1,
+// where it would otherwise abort the program with a core dump.
+int Guarded(const std::string& program, const std::function<int()>& body) noexcept;
 
 // Parses the command line. Returns the exit status when the program is done
 // already (--help, --version: 0; bad usage: 2), nothing when it goes on.

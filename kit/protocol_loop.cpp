@@ -148,7 +148,7 @@ Response HandleMessage(Session& session, std::string_view message, const ChooseS
 
 Response HandleMessage(GameState& state, std::string_view message, const ChooseShot& choose) {
   Session session{state, {}};
-  const Response response = HandleMessage(
+  Response response = HandleMessage(
       session, message, [&choose](const GameState& s, const TurnContext&) { return choose(s); });
   state = session.state;
   return response;

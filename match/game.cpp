@@ -4,13 +4,13 @@
 #include <csignal>
 #include <cstring>
 
+#include "curlsim/simulator.h"
+#include "match/shot_seed.h"
 #include "process/descendants.h"
 #include "process/player_process.h"
+#include "process/stop_signals.h"
 #include "protocol/messages.h"
 #include "record/record.h"
-#include "match/shot_seed.h"
-#include "process/stop_signals.h"
-#include "curlsim/simulator.h"
 
 namespace referee {
 namespace {
@@ -253,7 +253,6 @@ class Game {
 };
 
 }  // namespace
-
 
 GameResult PlayGame(const GameSetup& setup, RecordSink* record,
                     const std::function<void(const EndProgress&)>& on_end) {

@@ -4,15 +4,15 @@
 #include <memory>
 
 #include "cli/cli_checks.h"
+#include "cli/version.h"
 #include "match/game.h"
+#include "match/scoreboard.h"
 #include "process/player_process.h"
-#include "record/record.h"
+#include "process/stop_signals.h"
 #include "record/kept_record.h"
 #include "record/match_record.h"
+#include "record/record.h"
 #include "report/report_page.h"
-#include "match/scoreboard.h"
-#include "process/stop_signals.h"
-#include "cli/version.h"
 
 namespace {
 
@@ -22,7 +22,9 @@ int Usage(const std::string& message) { return cli::Usage("curling-match", messa
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   // Step 1. The command line.
   CLI::App app{
       "Plays one game of curling between two player programs and prints the scoreboard.\n"
@@ -128,8 +130,7 @@ int main(int argc, char** argv) {
         });
     if (record) record->Close();
     if (kept) {
-      report::WriteReportFile(report::ReportPage(report::ReadRecord(kept->lines())),
-                              report_path);
+      report::WriteReportFile(report::ReportPage(report::ReadRecord(kept->lines())), report_path);
     }
     if (json)
       std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
@@ -140,4 +141,10 @@ int main(int argc, char** argv) {
     std::cerr << "curling-match: " << e.what() << "\n";
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::Guarded("curling-match", [argc, argv] { return Run(argc, argv); });
 }

@@ -2,12 +2,12 @@
 // result codes of Simulation and SimulationMotion.
 #include <cmath>
 
+#include "curlsim/simulator.h"
 #include "physics/motion_law.h"
 #include "physics/motion_trace.h"
 #include "physics/play_shot.h"
 #include "physics/random_error.h"
 #include "rules/sheet.h"
-#include "curlsim/simulator.h"
 
 namespace {
 

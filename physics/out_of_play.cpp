@@ -28,8 +28,8 @@ Fate fate_when_untouched(const Motion& m, bool clear_of_lines) {
   if (!(std::fabs(m.rest_x) < 1e29) || !(std::fabs(m.rest_y) < 1e29)) return Fate::kUndecided;
   if (clear_of_lines) return Fate::kRests;
   if (m.spin != 0) return Fate::kUndecided;
-  const double gap = std::min({left_line_gap(m.rest_x), right_line_gap(m.rest_x),
-                               back_line_gap(m.rest_y)});
+  const double gap =
+      std::min({left_line_gap(m.rest_x), right_line_gap(m.rest_x), back_line_gap(m.rest_y)});
   if (gap < 0.0) return Fate::kLeavesPlay;
   return gap >= kContactTolerance ? Fate::kRests : Fate::kUndecided;
 }

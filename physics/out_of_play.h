@@ -2,9 +2,9 @@
 // line. The lines themselves live in rules/sheet.h.
 #pragma once
 
+#include "curlsim/simulator.h"
 #include "physics/motion_law.h"
 #include "rules/sheet.h"
-#include "curlsim/simulator.h"
 
 namespace curlsim {
 

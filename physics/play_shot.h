@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "physics/shot_loop.h"
 #include "curlsim/simulator.h"
+#include "physics/shot_loop.h"
 
 namespace curlsim {
 

@@ -113,8 +113,7 @@ struct NoObserver {
 };
 
 template <typename Observer>
-ShotOutcome run_shot_told(Scene& scene, double time_limit, int iteration_cap,
-                          Observer& observer) {
+ShotOutcome run_shot_told(Scene& scene, double time_limit, int iteration_cap, Observer& observer) {
   assert(scene.thrown >= 0 && scene.thrown < kStoneCount && scene.is_in_play(scene.thrown));
   observer.started(scene);
   Stone* const stones = scene.stones;
@@ -264,8 +263,7 @@ ShotOutcome run_shot_told(Scene& scene, double time_limit, int iteration_cap,
     if (time_limit < 0.0 && !any_overlapping && all_apart(moving)) {
       for (uint32_t m = moving; m != 0; m &= m - 1) {
         const int i = std::countr_zero(m);
-        const Fate fate =
-            fate_when_untouched(stones[i].motion, (clear_of_lines & bit(i)) != 0);
+        const Fate fate = fate_when_untouched(stones[i].motion, (clear_of_lines & bit(i)) != 0);
         if (fate == Fate::kUndecided) continue;
         moving &= ~bit(i);
         if (fate == Fate::kLeavesPlay) {

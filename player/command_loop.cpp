@@ -81,6 +81,7 @@ TurnOutcome HandleMessage(PlayerState& player, std::string_view text, ProtocolOu
 
   if (command == "ISREADY") {
     output.Reply("READYOK");
+    // NOLINTNEXTLINE(bugprone-branch-clone): a message of its own, which does nothing
   } else if (command == "NEWGAME") {
     // Deliberately not reset: the referee sends SETSTATE, POSITION and SCORE
     // before each GO, and a field that no message wrote keeps its value.

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "rules/sheet.h"
 #include "curlsim/simulator.h"
+#include "rules/sheet.h"
 
 // Signed count of scoring stones: positive when `side` scores, negative when
 // the other side does. It follows throw order: a stone counts when it is in

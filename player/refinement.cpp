@@ -43,8 +43,10 @@ void RefineShot(BestShot& best, int32_t direction, float x, float y, GameState s
   // Step 2. Shots the side still has to play in the game, this one included.
   const int64_t shots_left = ShotsLeftForSide(state);
 
-  // Step 3. This shot's share of the side's time.
-  const float allowance = static_cast<float>(own_time / shots_left);
+  // Step 3. This shot's share of the side's time, in whole milliseconds: the
+  // player has always divided so, and its replies must not move.
+  const float allowance  // NOLINT(bugprone-integer-division)
+      = static_cast<float>(own_time / shots_left);
 
   // Step 4. Out of nodes or out of time: leave everything as it is.
   if (tree_budget <= 0 || total_budget <= 0) return;

@@ -43,6 +43,7 @@ bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& err
     return false;
   }
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   int input[2], output[2], exec_status[2];
@@ -64,7 +65,7 @@ bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& err
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != referee) ::_exit(127);  // the referee died before prctl
-    ::signal(SIGPIPE, SIG_DFL);  // the referee's own choices, not the player's
+    ::signal(SIGPIPE, SIG_DFL);                // the referee's own choices, not the player's
     ::signal(SIGXFSZ, SIG_DFL);
     ::dup2(input[0], STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
@@ -254,7 +255,8 @@ std::string ResolveProgram(const std::string& program, std::string& problem) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-    const std::string candidate = dir + "/" + program;
+    std::string candidate = dir;
+    candidate.append("/").append(program);
     const std::string why = RunProblem(candidate);
     if (why.empty()) {
       problem.clear();

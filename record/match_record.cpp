@@ -169,13 +169,15 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
                             : last->shot == 15
                                 ? shot.end == last->end + 1 && shot.shot == 0
                                 : shot.end == last->end && shot.shot == last->shot + 1;
-      if (!in_order) check.Fail("end " + std::to_string(shot.end) + " shot " +
-                                std::to_string(shot.shot) + " is out of order");
+      if (!in_order)
+        check.Fail("end " + std::to_string(shot.end) + " shot " + std::to_string(shot.shot) +
+                   " is out of order");
       record.shots.push_back(shot);
     } else if (type == "end") {
       check.Whole("end", 0, kMaxEnds - 1);
       for (const char* key : {"hammer", "next_hammer"}) check.Team(line, key);
-      check.PerTeam("points", [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, 8); });
+      check.PerTeam("points",
+                    [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, 8); });
       check.PerTeam("totals",
                     [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
       check.PerTeam("clock_ms", [&](const Json& o, const std::string& t) {

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/version.h"
 #include "protocol/messages.h"
 #include "rules/rules.h"
-#include "cli/version.h"
 
 namespace referee {
 namespace {

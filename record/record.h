@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "rules/game.h"
 #include "curlsim/simulator.h"
+#include "rules/game.h"
 
 namespace referee {
 

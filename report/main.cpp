@@ -3,9 +3,9 @@
 #include <iostream>
 
 #include "cli/cli_checks.h"
+#include "cli/version.h"
 #include "record/match_record.h"
 #include "report/report_page.h"
-#include "cli/version.h"
 
 namespace {
 
@@ -13,13 +13,16 @@ namespace {
 std::string DefaultOutput(const std::string& record) {
   const size_t slash = record.find_last_of('/');
   const size_t dot = record.find_last_of('.');
-  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const bool has_extension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   return (has_extension ? record.substr(0, dot) : record) + ".html";
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   // Step 1. The command line.
   CLI::App app{
       "Writes the report of a match record (curling-match --record) as one HTML page that\n"
@@ -54,4 +57,10 @@ int main(int argc, char** argv) {
   }
   std::cout << output << "\n";
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::Guarded("curling-report", [argc, argv] { return Run(argc, argv); });
 }

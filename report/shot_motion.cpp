@@ -24,10 +24,10 @@ struct Trace {
 void TraceShot(const GameState& before, ShotVelocity played, Trace& trace) {
   for (;;) {
     trace.after = before;
-    trace.result = SimulationMotion(
-        &trace.after, played, 0.0f, 0, -1, kFrameInterval, trace.frames.data(),
-        static_cast<int32_t>(trace.frames.size()), &trace.frame_count, trace.events.data(),
-        static_cast<int32_t>(trace.events.size()), &trace.event_count);
+    trace.result = SimulationMotion(&trace.after, played, 0.0f, 0, -1, kFrameInterval,
+                                    trace.frames.data(), static_cast<int32_t>(trace.frames.size()),
+                                    &trace.frame_count, trace.events.data(),
+                                    static_cast<int32_t>(trace.events.size()), &trace.event_count);
     if (trace.result != -3) return;
     // Grown to the counts, the trace fits on the next try.
     trace.frames.resize(std::max<size_t>(trace.frame_count, trace.frames.size()));

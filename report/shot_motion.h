@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "record/match_record.h"
 #include "curlsim/simulator.h"
+#include "record/match_record.h"
 
 namespace report {
 

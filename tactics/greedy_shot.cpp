@@ -4,9 +4,9 @@
 #include <cassert>
 #include <cmath>
 
-#include "tactics/path_offset.h"
 #include "rules/rules.h"
 #include "rules/sheet.h"
+#include "tactics/path_offset.h"
 
 namespace baselines {
 

@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "rules/sheet.h"
 #include "curlsim/simulator.h"
+#include "rules/sheet.h"
 
 namespace baselines {
 

@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "cli/cli_checks.h"
+#include "cli/version.h"
 #include "process/player_process.h"
 #include "rules/rules.h"
 #include "tournament/entrants.h"
 #include "tournament/merge.h"
 #include "tournament/options.h"
 #include "tournament/runner.h"
-#include "cli/version.h"
 
 namespace {
 
@@ -21,7 +21,9 @@ int Usage(const std::string& message) { return cli::Usage("curling-tournament", 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   // Step 1. The command line.
   CLI::App app{
       "Plays paired games between players and prints who is stronger, with Elo, its 95%\n"
@@ -75,8 +77,8 @@ int main(int argc, char** argv) {
   app.add_flag("--resume", resume, "continue the results file of the same tournament");
   app.add_flag("--quiet", quiet, "print only the final table");
   app.add_flag("--json", json, "print the final table as one JSON object instead");
-  if (const std::optional<int> done =
-          cli::Parse(app, argc, argv, "curling-tournament", cli::ProgramVersion("curling-tournament")))
+  if (const std::optional<int> done = cli::Parse(app, argc, argv, "curling-tournament",
+                                                 cli::ProgramVersion("curling-tournament")))
     return *done;
 
   // Step 2. A merge takes the tournament from its files.
@@ -141,4 +143,10 @@ int main(int argc, char** argv) {
   settings.quiet = quiet;
   settings.json = json;
   return referee::tournament::RunTournament(settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::Guarded("curling-tournament", [argc, argv] { return Run(argc, argv); });
 }

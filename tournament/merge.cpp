@@ -149,8 +149,7 @@ int MergeResults(const MergeSettings& settings) {
   try {
     RecordFile merged(settings.results_path);
     merged.Write(LineText(HeaderLine(identity, schedule)));
-    for (const auto& [key, game] : kept)
-      merged.Write(LineText(GameLine(game, identity.entrants)));
+    for (const auto& [key, game] : kept) merged.Write(LineText(GameLine(game, identity.entrants)));
     if (complete) merged.Write(LineText(standings.Json(test)));
     merged.Close();
   } catch (const RecordError& e) {

@@ -42,10 +42,12 @@ nlohmann::ordered_json SchedulePart(const Schedule& schedule) {
 
 nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& schedule,
                                   const Shard& shard) {
-  nlohmann::ordered_json header = {
-      {"type", "tournament"},          {"format", kResultsFormat},
-      {"version", cli::ProgramVersion("curling-tournament")}, {"players", Players(identity.entrants)},
-      {"options", Options(identity)},  {"schedule", SchedulePart(schedule)}};
+  nlohmann::ordered_json header = {{"type", "tournament"},
+                                   {"format", kResultsFormat},
+                                   {"version", cli::ProgramVersion("curling-tournament")},
+                                   {"players", Players(identity.entrants)},
+                                   {"options", Options(identity)},
+                                   {"schedule", SchedulePart(schedule)}};
   if (!shard.Whole()) header["shard"] = {{"index", shard.index}, {"count", shard.count}};
   return header;
 }

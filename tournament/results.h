@@ -56,7 +56,7 @@ GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, 
                               const std::array<int, 2>& seat);
 
 // A results file read back for --resume.
-struct ResultsFile {
+struct ResultsFile {  // NOLINT(bugprone-exception-escape): json's move does not throw
   nlohmann::json header;
   std::map<GameKey, GameOutcome> games;  // a game found twice counts once
   int duplicates = 0;

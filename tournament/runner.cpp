@@ -6,14 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <iostream>
 #include <map>
 
-#include "record/record.h"
 #include "process/stop_signals.h"
+#include "record/record.h"
 #include "tournament/sequential_test.h"
 #include "tournament/standings.h"
 #include "tournament/worker.h"
@@ -24,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string Duration(double seconds) {
-  const long total = static_cast<long>(seconds + 0.5);
+  const long total = std::lround(seconds);
   char text[32];
   if (total >= 3600)
     std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);

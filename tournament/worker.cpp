@@ -14,6 +14,7 @@ namespace referee::tournament {
 bool StartWorker(const std::vector<std::string>& argv, Worker& worker, std::string& error) {
   // Step 1. Everything the child needs, before the fork.
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   int output[2];

@@ -11,11 +11,10 @@
  *
  * Each read of standard input is one message, without a line end; each reply
  * is one write, without a line end. */
+#include <curlsim/simulator.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
-
-#include <curlsim/simulator.h>
 
 static void reply(const char* text) {
   if (write(STDOUT_FILENO, text, strlen(text)) < 0) _exit(1);

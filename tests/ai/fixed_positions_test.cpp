@@ -8,9 +8,9 @@
 
 #include "ai/execution.h"
 #include "ai/shot_search.h"
-#include "tactics/greedy_shot.h"
 #include "rules/rules.h"
 #include "rules/sheet.h"
+#include "tactics/greedy_shot.h"
 
 namespace ai {
 namespace {
@@ -19,7 +19,7 @@ constexpr double kNoise = 0.145;
 constexpr long kBudget = 150'000;
 constexpr int kTrials = 200;
 
-GameState Position(int shot_num, std::vector<std::pair<int, StonePosition>> stones,
+GameState Position(int shot_num, const std::vector<std::pair<int, StonePosition>>& stones,
                    int current_end = 9) {
   GameState state{};
   state.shot_num = shot_num;
@@ -81,23 +81,29 @@ TEST(FixedPositions, ChoicesAchieveTheirAim) {
       // The hammer's last stone, one stone of the other side in the house
       // (a foot off the button, open): the hammer scores.
       {"hammer's last stone against one in the house",
-       Position(15, {{14, {static_cast<float>(sheet::kTeeX + 0.3), static_cast<float>(sheet::kTeeY + 0.4)}}}),
+       Position(15, {{14,
+                      {static_cast<float>(sheet::kTeeX + 0.3),
+                       static_cast<float>(sheet::kTeeY + 0.4)}}}),
        0, ThrowerLiesShot, 0.8},
       // The second stone of an end with a centre guard of the other side in
       // the free guard zone: whatever is chosen, it does not remove the guard.
-      {"free guard zone", Position(2, {{1, {static_cast<float>(sheet::kTeeX), static_cast<float>(sheet::kTeeY + 3.0)}}}),
+      {"free guard zone",
+       Position(2,
+                {{1, {static_cast<float>(sheet::kTeeX), static_cast<float>(sheet::kTeeY + 3.0)}}}),
        0, NotVoid, 0.9},
   };
   for (const Case& c : cases) {
     const SearchResult result = Search(c.state, c.lead);
-    EXPECT_TRUE(c.achieved(c.state, Played(c.state, result.velocity))) << c.name << ": kind " << static_cast<int>(result.chosen.kind);
+    EXPECT_TRUE(c.achieved(c.state, Played(c.state, result.velocity)))
+        << c.name << ": kind " << static_cast<int>(result.chosen.kind);
     Random random(99);
     int achieved = 0;
     for (int t = 0; t < kTrials; ++t) {
       const GameState noisy = Played(c.state, NoisyVelocity(result.chosen.target, kNoise, random));
       achieved += c.achieved(c.state, noisy) ? 1 : 0;
     }
-    EXPECT_GE(achieved, c.least_share * kTrials) << c.name << ": kind " << static_cast<int>(result.chosen.kind);
+    EXPECT_GE(achieved, c.least_share * kTrials)
+        << c.name << ": kind " << static_cast<int>(result.chosen.kind);
     std::cout << c.name << ": kind " << static_cast<int>(result.chosen.kind) << " target "
               << result.chosen.target.x << "," << result.chosen.target.y << " curl "
               << int(result.chosen.target.curl) << " value " << result.value << " achieved "

@@ -1,9 +1,10 @@
 // Telling a sheet without error from the player's own shots: each shot is
 // played as the referee plays it (PerturbShot with a seed), and the other
 // side's stone goes where it does not touch anything.
+#include "ai/noise_estimate.h"
+
 #include <gtest/gtest.h>
 
-#include "ai/noise_estimate.h"
 #include "rules/sheet.h"
 
 namespace ai {

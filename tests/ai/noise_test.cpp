@@ -46,7 +46,8 @@ TEST(AiExecutionError, RestPointsSpreadAsTheReferees) {
       return played;
     });
     Random random(7);
-    const Moments ours = RestPoints(kShots, [&](int) { return NoisyVelocity(aim, kNoise, random); });
+    const Moments ours =
+        RestPoints(kShots, [&](int) { return NoisyVelocity(aim, kNoise, random); });
     // Means within 3.5 standard errors of the tee; deviations within 5%.
     const double se = kNoise / std::sqrt(kShots);
     for (const Moments& m : {referee, ours}) {

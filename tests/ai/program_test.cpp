@@ -31,8 +31,9 @@ void ExpectPlayedOut(const nlohmann::json& result, const std::string& what) {
 
 TEST(AiProgram, PlaysWholeGamesAsAAndAsBAgainstEveryBaseline) {
   const std::string ai = kAi + " --move-time 20";
-  for (const std::string& other : {std::string(BASELINE_DRAW_PATH), std::string(BASELINE_RANDOM_PATH),
-                                   std::string(BASELINE_GREEDY_PATH), std::string(PLAYER_PATH)}) {
+  for (const std::string& other :
+       {std::string(BASELINE_DRAW_PATH), std::string(BASELINE_RANDOM_PATH),
+        std::string(BASELINE_GREEDY_PATH), std::string(PLAYER_PATH)}) {
     for (const bool ai_first : {true, false}) {
       const std::string what = other + (ai_first ? ", curling-ai as A" : ", curling-ai as B");
       const nlohmann::json result = PlayMatch(
@@ -74,8 +75,8 @@ TEST(AiProgram, SameSeedSameShots) {
   std::string position = "POSITION 2.3 5.1 2.6 4.6 2.0 7.5";
   for (int i = 3; i < 16; ++i) position += " 0 0";
   const std::vector<std::string> messages = {
-      "ISREADY",           "NEWGAME", position,           "SETSTATE 3 4 9 1", "GO 900 150",
-      "SCORE 2",           position,  "SETSTATE 3 5 9 0", "GO 140 800",       position,
+      "ISREADY",           "NEWGAME",    position,           "SETSTATE 3 4 9 1", "GO 900 150",
+      "SCORE 2",           position,     "SETSTATE 3 5 9 0", "GO 140 800",       position,
       "SETSTATE 15 6 9 1", "GO 700 130", "GAMEOVER"};
   constexpr int kDecisions = 3;
   // Each run's shots, and whether the wall-clock safety stop cut each one
@@ -110,7 +111,8 @@ TEST(AiProgram, SameSeedSameShots) {
   std::vector<Decisions> runs;
   const auto full = [&](int k) {
     int n = 0;
-    for (const Decisions& d : runs) n += d.cut_short.size() > static_cast<size_t>(k) && !d.cut_short[k];
+    for (const Decisions& d : runs)
+      n += d.cut_short.size() > static_cast<size_t>(k) && !d.cut_short[k];
     return n;
   };
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -132,16 +134,18 @@ TEST(AiProgram, SameSeedSameShots) {
     // An optimised build does its work well within the safety stop.
     EXPECT_EQ(full(k), static_cast<int>(runs.size())) << "decision " << k;
 #endif
-    EXPECT_GE(full(k), 2) << "decision " << k << " was cut short in all but "
-                          << full(k) << " of " << runs.size() << " runs";
+    EXPECT_GE(full(k), 2) << "decision " << k << " was cut short in all but " << full(k) << " of "
+                          << runs.size() << " runs";
   }
 }
 
 TEST(AiProgram, BadUsageExitsTwo) {
-  for (const std::vector<std::string>& argv :
-       {std::vector<std::string>{kAi, "--threads", "0"}, {kAi, "--move-time", "x"},
-        {kAi, "--move-time", "-1"}, {kAi, "--value", "wins"}, {kAi, "--seed", "-3"},
-        {kAi, "extra"}}) {
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{kAi, "--threads", "0"},
+                                               {kAi, "--move-time", "x"},
+                                               {kAi, "--move-time", "-1"},
+                                               {kAi, "--value", "wins"},
+                                               {kAi, "--seed", "-3"},
+                                               {kAi, "extra"}}) {
     const packet::Finished f = packet::Run(argv, {});
     EXPECT_EQ(f.exit_code, 2) << argv[1];
     EXPECT_FALSE(f.err.empty()) << argv[1];

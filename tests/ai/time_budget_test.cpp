@@ -1,8 +1,8 @@
 // The work of a move: from the GO clock and the cap alone, the late stones
 // of an end weighted up, a safety stop that can never spend the clock.
-#include <gtest/gtest.h>
-
 #include "ai/time_budget.h"
+
+#include <gtest/gtest.h>
 
 namespace ai {
 namespace {

@@ -16,8 +16,8 @@ TEST(TurnContext, KeepsClocksAndScoreUntilNewGame) {
     own_clock = context.OwnTimeMs(state);
     return ShotVelocity{0.1f, -2.2f, 0};
   };
-  for (const char* message : {"NEWGAME", "SCORE 2", "SCORE -3", "SCORE 0", "SCORE x",
-                              "SETSTATE 4 3 9 1", "GO 1000 2000"})
+  for (const char* message :
+       {"NEWGAME", "SCORE 2", "SCORE -3", "SCORE 0", "SCORE x", "SETSTATE 4 3 9 1", "GO 1000 2000"})
     HandleMessage(session, message, choose);
   EXPECT_EQ(seen.own_points, 2);
   EXPECT_EQ(seen.other_points, 3);

@@ -1,8 +1,8 @@
 // The win table: the game's outcome at its end, symmetry between the two
 // sides, and more lead or the hammer never hurting.
-#include <gtest/gtest.h>
-
 #include "ai/win_table.h"
+
+#include <gtest/gtest.h>
 
 namespace ai {
 namespace {

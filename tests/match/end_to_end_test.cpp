@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "rules/rules.h"
 #include "curlsim/simulator.h"
+#include "rules/rules.h"
 #include "tests/support/packet_process.h"
 #include "tests/support/process_state.h"
 
@@ -194,10 +194,10 @@ TEST(EndToEnd, ARecordThatCannotBeWrittenIsAFailureOfTheReferee) {
   const std::string record =
       (std::filesystem::temp_directory_path() / ("record_fsize_" + std::to_string(::getpid())))
           .string();
-  const packet::Finished limited = packet::Run(
-      {"/bin/sh", "-c", "ulimit -f 4 && exec \"$0\" --record \"$1\" --ends 1 --quiet", kMatch,
-       record},
-      {});
+  const packet::Finished limited =
+      packet::Run({"/bin/sh", "-c", "ulimit -f 4 && exec \"$0\" --record \"$1\" --ends 1 --quiet",
+                   kMatch, record},
+                  {});
   EXPECT_EQ(limited.exit_code, 1);
   // (The players, stopped in mid-game, may have written to standard error first.)
   EXPECT_TRUE(limited.err.ends_with("curling-match: cannot write the record " + record +
@@ -225,6 +225,7 @@ Background Launch(const std::string& mode_a, const std::string& tag) {
                                          kMock + " good " + b.pids.string(), "--record",
                                          b.record.string()};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   b.pid = ::fork();

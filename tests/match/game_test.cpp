@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "match/shot_seed.h"
 #include "protocol/messages.h"
 #include "record/record.h"
-#include "match/shot_seed.h"
 #include "tests/support/process_state.h"
 
 using packet::Alive;

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
+#include "curlsim/simulator.h"
 #include "physics/shot_loop.h"
 #include "rules/sheet.h"
-#include "curlsim/simulator.h"
 #include "tests/support/scenes.h"
 
 namespace {

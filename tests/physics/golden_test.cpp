@@ -1,7 +1,7 @@
 // The library's results, bit for bit, on a fixed set of shots.
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/support/golden_shots.h"
 

@@ -1,13 +1,12 @@
 // The motion law: exactness of the inverse, the measured-ice figures, and
 // the direction of curl.
-#include "physics/motion_law.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "rules/sheet.h"
 #include "curlsim/simulator.h"
+#include "physics/motion_law.h"
+#include "rules/sheet.h"
 #include "tests/support/scenes.h"
 
 namespace {

@@ -32,10 +32,10 @@ Trace trace(const GameState& before, ShotVelocity shot, int32_t time_limit_ms = 
   t.events.resize(8);
   for (;;) {
     t.state = before;
-    t.result = SimulationMotion(&t.state, shot, error, seed, time_limit_ms, interval,
-                                t.frames.data(), static_cast<int32_t>(t.frames.size()),
-                                &frame_count, t.events.data(),
-                                static_cast<int32_t>(t.events.size()), &event_count);
+    t.result =
+        SimulationMotion(&t.state, shot, error, seed, time_limit_ms, interval, t.frames.data(),
+                         static_cast<int32_t>(t.frames.size()), &frame_count, t.events.data(),
+                         static_cast<int32_t>(t.events.size()), &event_count);
     if (t.result != -3) break;
     t.frames.resize(std::max<size_t>(frame_count, t.frames.size()));
     t.events.resize(std::max<size_t>(event_count, t.events.size()));

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
+#include "curlsim/simulator.h"
 #include "physics/play_shot.h"
 #include "rules/sheet.h"
-#include "curlsim/simulator.h"
 #include "tests/support/scenes.h"
 
 namespace {

@@ -79,7 +79,8 @@ class Decision : public ::testing::Test {
 
   // Sweep candidates in `good` get kGood, draws get draw0 / draw1, refined
   // points next to candidate 10 get `refined`, all else kPoor.
-  void Script(std::vector<size_t> good, Outcome draw0, Outcome draw1, Outcome refined = kPoor) {
+  void Script(const std::vector<size_t>& good, Outcome draw0, Outcome draw1,
+              Outcome refined = kPoor) {
     const GameState before = Position();
     std::vector<ShotTarget> sweep;  // the sweep's targets, in order
     const float y = before.stones[0].y - 2.5f;

@@ -108,7 +108,7 @@ TEST_F(ShotSearch, SweepWithoutAUsableStoneTriesNothing) {
 // Good shots rest on the tee (value 2.3 for the thrower), others leave play
 // (value 1).
 
-void Landscape(std::function<bool(const ShotTarget&)> good) {
+void Landscape(const std::function<bool(const ShotTarget&)>& good) {
   fake::simulator().outcome = [good](GameState& state, const ShotTarget& aimed) {
     state.stones[state.shot_num] =
         good(aimed) ? StonePosition{sheet::kTee.x, sheet::kTee.y} : StonePosition{0.0f, 0.0f};

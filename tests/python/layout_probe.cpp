@@ -3,15 +3,15 @@
 // layout test to compare with its own.
 #include <cstddef>
 #include <cstdio>
+#include <type_traits>
 
-#include "rules/sheet.h"
 #include "curlsim/simulator.h"
+#include "rules/sheet.h"
 
 // "record NAME size alignment" and "field NAME.FIELD offset size".
 #define SIZE(type) std::printf("record %s %zu %zu\n", #type, sizeof(type), alignof(type))
-#define FIELD(type, field)                                                                  \
-  std::printf("field %s.%s %zu %zu\n", #type, #field, offsetof(type, field), \
-              sizeof(type::field))
+#define FIELD(type, field) \
+  std::printf("field %s.%s %zu %zu\n", #type, #field, offsetof(type, field), sizeof(type::field))
 #define CONSTANT(name, value) std::printf("constant %s %.17g\n", name, static_cast<double>(value))
 
 int main() {
@@ -63,6 +63,6 @@ int main() {
   CONSTANT("BACK_LINE_Y", sheet::kBackLine);
   CONSTANT("RELEASE_X", sheet::kReleaseX);
   CONSTANT("RELEASE_Y", sheet::kReleaseY);
-  CONSTANT("STONES_PER_END", sizeof(GameState::stones) / sizeof(StonePosition));
+  CONSTANT("STONES_PER_END", std::extent_v<decltype(GameState::stones)>);
   return 0;
 }

@@ -21,12 +21,12 @@ TEST(BenchmarkFile, PositionsBeforeTheLastStoneOfEveryEnd) {
   // Two ends: B has the hammer in the first (A throws stone 14) and scores
   // 2; A has it in the second.
   std::stringstream record;
-  record << R"({"type":"match","players":{"A":"/x/bin/one --seed 3","B":"two"},"options":{"ends":4}})"
-         << '\n'
-         << ShotLine(0, 13, "B", 1.0f) << ShotLine(0, 14, "A", 2.0f) << ShotLine(0, 15, "B", 3.0f)
-         << R"({"type":"end","end":0,"points":{"A":0,"B":2}})" << '\n'
-         << ShotLine(1, 14, "B", 2.5f)
-         << R"({"type":"end","end":1,"points":{"A":1,"B":0}})" << '\n';
+  record
+      << R"({"type":"match","players":{"A":"/x/bin/one --seed 3","B":"two"},"options":{"ends":4}})"
+      << '\n'
+      << ShotLine(0, 13, "B", 1.0f) << ShotLine(0, 14, "A", 2.0f) << ShotLine(0, 15, "B", 3.0f)
+      << R"({"type":"end","end":0,"points":{"A":0,"B":2}})" << '\n'
+      << ShotLine(1, 14, "B", 2.5f) << R"({"type":"end","end":1,"points":{"A":1,"B":0}})" << '\n';
   const auto positions = PositionsFromRecord(record, "game");
   ASSERT_EQ(positions.size(), 2u);
   EXPECT_EQ(positions[0].id, "game end 0");
@@ -87,7 +87,8 @@ TEST(Oracle, FindsTheTakeoutOfALoneStoneOnTheTee) {
   std::vector<int8_t> points(4096);
   SamplePointsInto(position, found.velocity, SampleSet{99, 0.145}, 0, points);
   const Estimate independent = SummarisePoints(points);
-  EXPECT_NEAR(independent.mean, found.value.mean, 4 * (independent.standard_error + found.value.standard_error) + 0.02);
+  EXPECT_NEAR(independent.mean, found.value.mean,
+              4 * (independent.standard_error + found.value.standard_error) + 0.02);
 }
 
 TEST(LastStone, PairedSamplesShareTheirErrors) {

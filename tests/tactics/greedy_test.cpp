@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "tactics/greedy_shot.h"
 #include "rules/rules.h"
 #include "rules/sheet.h"
+#include "tactics/greedy_shot.h"
 
 namespace baselines {
 namespace {

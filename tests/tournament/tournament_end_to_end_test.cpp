@@ -16,8 +16,8 @@
 #include <set>
 #include <thread>
 
-#include "tournament/stats.h"
 #include "tests/support/packet_process.h"
+#include "tournament/stats.h"
 
 namespace {
 
@@ -118,9 +118,9 @@ TEST(Tournament, AFailingPlayerLosesItsGamesButNotTheRun) {
 
 TEST(Tournament, AGauntletOfTheBundledPlayerAgainstTwoBaselinesEndsWithATableAndNoFailure) {
   const Folder folder("tournament_gauntlet");
-  const packet::Finished run = Tournament({kPlayer, kDraw, kRandom, "--gauntlet", "--games", "4",
-                                           "--ends", "2", "--results", folder / "r.jsonl",
-                                           "--json"});
+  const packet::Finished run =
+      Tournament({kPlayer, kDraw, kRandom, "--gauntlet", "--games", "4", "--ends", "2", "--results",
+                  folder / "r.jsonl", "--json"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const nlohmann::json table = nlohmann::json::parse(run.out);
   ASSERT_EQ(table["pairings"].size(), 2u);
@@ -142,9 +142,9 @@ TEST(Tournament, GamesLeftWithoutAResultFailTheRun) {
   const std::string once = folder / "once.sh";
   std::ofstream(once) << "#!/bin/sh\nchmod -x \"$0\"\nexec " << kMock << " good\n";
   fs::permissions(once, fs::perms::owner_all);
-  const packet::Finished run = Tournament({"once=" + once, kMock + " good", "--games", "4",
-                                           "--ends", "1", "--concurrency", "1", "--results",
-                                           folder / "r.jsonl"});
+  const packet::Finished run =
+      Tournament({"once=" + once, kMock + " good", "--games", "4", "--ends", "1", "--concurrency",
+                  "1", "--results", folder / "r.jsonl"});
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
   EXPECT_NE(run.out.find("Games: 1 of 4, 3 without a result: --resume plays them again"),
             std::string::npos)
@@ -159,6 +159,7 @@ TEST(Tournament, AStoppedRunKeepsItsGamesAndResumeCompletesIt) {
                                          "--concurrency", "1",     "--results",     results};
   // Step 1. Stopped by SIGINT while games are played.
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = ::fork();
@@ -212,8 +213,8 @@ TEST(Tournament, AStoppedRunKeepsItsGamesAndResumeCompletesIt) {
   EXPECT_EQ(lines.back()["pairings"][0]["games"], 8);
 
   // Step 5. The same table as the same tournament played without a stop.
-  const packet::Finished whole = Tournament({kPlayer, kMock + " good", "--games", "8",
-                                             "--results", folder / "whole.jsonl", "--quiet"});
+  const packet::Finished whole = Tournament(
+      {kPlayer, kMock + " good", "--games", "8", "--results", folder / "whole.jsonl", "--quiet"});
   ASSERT_EQ(whole.exit_code, 0) << whole.err;
   EXPECT_EQ(lines.back(), Lines(folder / "whole.jsonl").back());
   EXPECT_EQ(resumed.out, whole.out);

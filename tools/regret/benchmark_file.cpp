@@ -71,8 +71,8 @@ std::vector<LastStonePosition> PositionsFromRecord(std::istream& record, const s
       players['B'] = j.at("players").at("B").get<std::string>();
       last_end = j.at("options").at("ends").get<int>() - 1;
     } else if (type == "end") {
-      ends.push_back({{'A', j.at("points").at("A").get<int>()},
-                      {'B', j.at("points").at("B").get<int>()}});
+      ends.push_back(
+          {{'A', j.at("points").at("A").get<int>()}, {'B', j.at("points").at("B").get<int>()}});
     } else if (type == "shot" && j.at("shot").get<int>() == kLastStone - 1) {
       // The position after stone 14 is the one the hammer throws on.
       const int end = j.at("end").get<int>();
@@ -87,7 +87,8 @@ std::vector<LastStonePosition> PositionsFromRecord(std::istream& record, const s
       p.state.turn_flag = 1;
       const json& stones = j.at("stones");
       for (size_t i = 0; i < 16; ++i)
-        p.state.stones[i] = StonePosition{stones[i].at(0).get<float>(), stones[i].at(1).get<float>()};
+        p.state.stones[i] =
+            StonePosition{stones[i].at(0).get<float>(), stones[i].at(1).get<float>()};
       const char other = hammer == 'A' ? 'B' : 'A';
       for (const auto& e : ends) p.earlier_ends.push_back(e.at(hammer) - e.at(other));
       out.push_back(p);
@@ -96,12 +97,17 @@ std::vector<LastStonePosition> PositionsFromRecord(std::istream& record, const s
   return out;
 }
 
-std::string PositionLine(const LastStonePosition& position) { return PositionJson(position).dump(); }
+std::string PositionLine(const LastStonePosition& position) {
+  return PositionJson(position).dump();
+}
 
 std::string AnswerLine(const Answer& a) {
   json j = PositionJson(a.position);
-  j["best"] = {{"x", a.target.x}, {"y", a.target.y}, {"curl", a.target.curl},
-               {"vx", a.best.vx}, {"vy", a.best.vy}};
+  j["best"] = {{"x", a.target.x},
+               {"y", a.target.y},
+               {"curl", a.target.curl},
+               {"vx", a.best.vx},
+               {"vy", a.best.vy}};
   j["value"] = a.value.mean;
   j["standard_error"] = a.value.standard_error;
   j["samples"] = a.value.samples;

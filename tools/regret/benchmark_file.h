@@ -15,19 +15,19 @@
 namespace regret {
 
 struct LastStonePosition {
-  std::string id;                // the record and the end it comes from
-  std::string hammer;            // the command of the player that held the hammer
-  GameState state{};             // shot_num kLastStone, turn_flag 1
-  std::vector<int> earlier_ends; // each earlier end's points from the hammer's view
+  std::string id;                 // the record and the end it comes from
+  std::string hammer;             // the command of the player that held the hammer
+  GameState state{};              // shot_num kLastStone, turn_flag 1
+  std::vector<int> earlier_ends;  // each earlier end's points from the hammer's view
 };
 
 struct Answer {
   LastStonePosition position;
-  ShotTarget target{};           // the best shot found, as a rest point
-  ShotVelocity best{};           // and as the velocity sent
-  SampleSet set;                 // the samples it is valued on, independent of its search
-  Estimate value;                // its mean points on `set`
-  double search_value = 0.0;     // its mean on the samples that chose it
+  ShotTarget target{};        // the best shot found, as a rest point
+  ShotVelocity best{};        // and as the velocity sent
+  SampleSet set;              // the samples it is valued on, independent of its search
+  Estimate value;             // its mean points on `set`
+  double search_value = 0.0;  // its mean on the samples that chose it
 };
 
 // The positions before stone kLastStone of every end of a match record

@@ -10,6 +10,8 @@
 #include <iostream>
 #include <set>
 
+#include "cli/cli_checks.h"
+#include "cli/version.h"
 #include "tools/regret/benchmark_file.h"
 #include "tools/regret/oracle_search.h"
 
@@ -78,35 +80,51 @@ int Search(const std::string& positions_path, const std::string& answers_path,
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  CLI::App app{"The best last stone of an end, found by a patient search, for the regret benchmark."};
+namespace {
+
+int Run(int argc, char** argv) {
+  CLI::App app{
+      "The best last stone of an end, found by a patient search, for the regret benchmark."};
   app.require_subcommand(1);
   std::vector<std::string> records;
   std::string out_path;
-  auto* positions = app.add_subcommand("positions", "the positions before the hammer's last stone in match records");
-  positions->add_option("RECORD", records, "records of curling-match --record")->required()->check(CLI::ExistingFile);
+  auto* positions = app.add_subcommand(
+      "positions", "the positions before the hammer's last stone in match records");
+  positions->add_option("RECORD", records, "records of curling-match --record")
+      ->required()
+      ->check(CLI::ExistingFile);
   positions->add_option("-o,--output", out_path, "the positions file to write")->required();
 
   std::string positions_path;
   regret::OracleSettings settings;
   uint64_t value_seed = 2;
   auto* search = app.add_subcommand("search", "the best shot of each position (appends; resumes)");
-  search->add_option("POSITIONS", positions_path, "a positions file")->required()->check(CLI::ExistingFile);
+  search->add_option("POSITIONS", positions_path, "a positions file")
+      ->required()
+      ->check(CLI::ExistingFile);
   search->add_option("-o,--output", out_path, "the answers file to append to")->required();
-  search->add_option("--threads", settings.threads, "threads that sample")->check(CLI::Range(1, 64))->capture_default_str();
-  search->add_option("--seed", settings.set.seed, "seed of the samples that choose the shot")->capture_default_str();
-  search->add_option("--value-seed", value_seed, "seed of the independent samples that value it")->capture_default_str();
-  search->add_option("--noise", settings.set.noise, "the execution error, metres per axis")->check(CLI::Range(0.0, 2.0))->capture_default_str();
-  search->add_option("--samples", settings.final_samples, "samples of the finalists and of the value")->check(CLI::Range(64, 1 << 20))->capture_default_str();
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? 0 : 2;
-  }
+  search->add_option("--threads", settings.threads, "threads that sample")
+      ->check(CLI::Range(1, 64))
+      ->capture_default_str();
+  search->add_option("--seed", settings.set.seed, "seed of the samples that choose the shot")
+      ->capture_default_str();
+  search->add_option("--value-seed", value_seed, "seed of the independent samples that value it")
+      ->capture_default_str();
+  search->add_option("--noise", settings.set.noise, "the execution error, metres per axis")
+      ->check(CLI::Range(0.0, 2.0))
+      ->capture_default_str();
+  search
+      ->add_option("--samples", settings.final_samples, "samples of the finalists and of the value")
+      ->check(CLI::Range(64, 1 << 20))
+      ->capture_default_str();
+  if (const auto status =
+          cli::Parse(app, argc, argv, "curling-oracle", cli::ProgramVersion("curling-oracle")))
+    return *status;
   try {
     if (*positions) return Positions(records, out_path);
     if (settings.set.seed == value_seed) {
-      std::cerr << "curling-oracle: --seed and --value-seed must differ: the value must not come from the samples that chose the shot\n";
+      std::cerr << "curling-oracle: --seed and --value-seed must differ: the value must not come "
+                   "from the samples that chose the shot\n";
       return 2;
     }
     return Search(positions_path, out_path, settings, value_seed);
@@ -114,4 +132,10 @@ int main(int argc, char** argv) {
     std::cerr << "curling-oracle: " << e.what() << '\n';
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::Guarded("curling-oracle", [argc, argv] { return Run(argc, argv); });
 }

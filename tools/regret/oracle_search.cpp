@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace {
 
 // The grid. Draws and guards: rest points over the play area in front of
 // the back line. Hits: rest points behind it, in rows from a tap to full
-// weight (71 m behind the tee, 3.7 m/s), finer across the sheet, where a heavy shot's line matters most.
+// weight (71 m behind the tee, 3.7 m/s), finer across the sheet, where a heavy shot's line matters
+// most.
 constexpr double kDrawSpacingX = 0.075;
 constexpr double kDrawSpacingY = 0.1;
 constexpr double kDrawNearest = 2.95;   // y of the deepest draw row
@@ -30,7 +32,7 @@ constexpr double kSideMargin = 0.6;
 
 struct Arm {
   ShotTarget target{};
-  double mean = -INFINITY;
+  double mean = -std::numeric_limits<double>::infinity();
 };
 
 ShotVelocity VelocityOf(ShotTarget t) {
@@ -71,7 +73,8 @@ void Value(const GameState& position, std::vector<Arm>& arms, int count,
 }
 
 void KeepBest(std::vector<Arm>& arms, int keep) {
-  std::stable_sort(arms.begin(), arms.end(), [](const Arm& a, const Arm& b) { return a.mean > b.mean; });
+  std::stable_sort(arms.begin(), arms.end(),
+                   [](const Arm& a, const Arm& b) { return a.mean > b.mean; });
   if (arms.size() > static_cast<size_t>(keep)) arms.resize(static_cast<size_t>(keep));
 }
 
@@ -82,7 +85,8 @@ double StepY(double y) { return y >= kDrawNearest ? 0.05 : 0.25 + 0.05 * (kDrawN
 // A compass search from `start`: the eight neighbours at the current steps,
 // all valued on the same samples; move to the best if it gains, else halve
 // the steps, down to a millimetre across.
-Arm Refine(const GameState& position, Arm start, const OracleSettings& settings, long& simulations) {
+Arm Refine(const GameState& position, Arm start, const OracleSettings& settings,
+           long& simulations) {
   double step_x = 0.02;
   double scale_y = 1.0;
   Arm best = start;

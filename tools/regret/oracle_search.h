@@ -9,9 +9,9 @@
 namespace regret {
 
 struct OracleSettings {
-  SampleSet set;          // the samples that choose the shot
+  SampleSet set;  // the samples that choose the shot
   int threads = 1;
-  int screen_samples = 32;    // every grid shot
+  int screen_samples = 32;  // every grid shot
   int keep_after_screen = 200;
   int second_samples = 256;
   int keep_to_refine = 16;
@@ -23,7 +23,7 @@ struct OracleSettings {
 struct OracleResult {
   ShotTarget target{};
   ShotVelocity velocity{};
-  Estimate value;        // on the final samples of the choosing set
+  Estimate value;  // on the final samples of the choosing set
   long simulations = 0;
 };
 

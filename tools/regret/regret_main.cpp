@@ -10,6 +10,8 @@
 #include <iostream>
 #include <string>
 
+#include "cli/cli_checks.h"
+#include "cli/version.h"
 #include "process/player_process.h"
 #include "protocol/messages.h"
 #include "tools/regret/benchmark_file.h"
@@ -88,19 +90,21 @@ struct Row {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{"Each player's loss on the hammer's last stone against the stored best shots."};
   std::string answers_path;
   std::vector<std::string> players;
   bool each = false;
-  app.add_option("ANSWERS", answers_path, "the benchmark (curling-oracle search)")->required()->check(CLI::ExistingFile);
+  app.add_option("ANSWERS", answers_path, "the benchmark (curling-oracle search)")
+      ->required()
+      ->check(CLI::ExistingFile);
   app.add_option("PLAYER", players, "player commands, NAME=COMMAND to name one")->required();
   app.add_flag("--each", each, "each position's loss on standard error");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
-  }
+  if (const auto status =
+          cli::Parse(app, argc, argv, "curling-regret", cli::ProgramVersion("curling-regret")))
+    return *status;
   std::vector<regret::Answer> answers;
   try {
     answers = regret::ReadRows(answers_path, &regret::ParseAnswer);
@@ -112,11 +116,15 @@ int main(int argc, char** argv) {
     std::cerr << "curling-regret: " << answers_path << ": no positions\n";
     return 1;
   }
-  std::printf("%zu positions before the hammer's last stone; loss: the stored best shot's mean "
-              "points less the player's, on the same %d samples\n\n",
-              answers.size(), answers.front().value.samples);
-  std::printf("| Player | Mean loss (points an end) | Lost by more than %.1f | Beats the best | Median time |\n"
-              "|---|---|---|---|---|\n", kLostAbove);
+  std::printf(
+      "%zu positions before the hammer's last stone; loss: the stored best shot's mean "
+      "points less the player's, on the same %d samples\n\n",
+      answers.size(), answers.front().value.samples);
+  std::printf(
+      "| Player | Mean loss (points an end) | Lost by more than %.1f | Beats the best | Median "
+      "time |\n"
+      "|---|---|---|---|---|\n",
+      kLostAbove);
   int status = 0;
   for (const std::string& text : players) {
     const Entrant entrant = ParseEntrant(text);
@@ -126,7 +134,8 @@ int main(int argc, char** argv) {
       int64_t time_ms = 0;
       std::string error;
       if (!AskShot(entrant, a, shot, time_ms, error)) {
-        std::cerr << "curling-regret: " << entrant.name << " on " << a.position.id << ": " << error << '\n';
+        std::cerr << "curling-regret: " << entrant.name << " on " << a.position.id << ": " << error
+                  << '\n';
         status = 1;
         break;
       }
@@ -151,4 +160,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cli::Guarded("curling-regret", [argc, argv] { return Run(argc, argv); });
 }
