@@ -45,51 +45,67 @@ ShotTarget At(double x, double y, uint8_t curl) {
   return ShotTarget{static_cast<float>(x), static_cast<float>(y), curl};
 }
 
+// Draws: a grid over the house (centres within the house).
+void AddDraws(uint8_t curl, std::vector<Candidate>& out) {
+  const int steps = static_cast<int>(std::floor(std::sqrt(sheet::kInHouseLimit) / kHouseSpacing));
+  for (int j = -steps; j <= steps; ++j)
+    for (int i = -steps; i <= steps; ++i) {
+      const double dx = i * kHouseSpacing, dy = j * kHouseSpacing;
+      if (dx * dx + dy * dy < sheet::kInHouseLimit)
+        out.push_back({At(sheet::kTeeX + dx, sheet::kTeeY + dy, curl), ShotKind::kDraw});
+    }
+}
+
+// Guards: a grid in front of the house.
+void AddGuards(uint8_t curl, std::vector<Candidate>& out) {
+  const double house = std::sqrt(sheet::kInHouseLimit);
+  for (double y = sheet::kTeeY + house + 0.2; y <= sheet::kTeeY + kGuardFarthest;
+       y += kGuardSpacingY)
+    for (double x = -kGuardHalfWidth; x <= kGuardHalfWidth + 1e-9; x += kGuardSpacingX)
+      out.push_back({At(sheet::kTeeX + x, y, curl), ShotKind::kGuard});
+}
+
+// At a stone in play, whoever's: freezes, come-arounds and hits at several
+// weights, up to full weight.
+void AddShotsAt(StonePosition s, uint8_t curl, std::vector<Candidate>& out) {
+  out.push_back({At(s.x, s.y + kFreezeGap, curl), ShotKind::kFreeze});
+  for (const double depth : kComeAroundDepths)
+    out.push_back({At(s.x, s.y - depth, curl), ShotKind::kComeAround});
+  for (const double beyond : kTapBeyond)
+    out.push_back({HitTarget(s, beyond, 0.0, curl), ShotKind::kTap});
+  const double takeout = TakeoutBeyond(s);
+  out.push_back({HitTarget(s, takeout, 0.0, curl), ShotKind::kHitAndStay});
+  for (const double side : kRollSides)
+    out.push_back({HitTarget(s, takeout, side, curl), ShotKind::kHitAndRoll});
+  for (const double beyond : kHeavyBeyond)
+    for (const double side : kHeavySides)
+      out.push_back({HitTarget(s, beyond, side, curl), ShotKind::kHeavyHit});
+}
+
+// The last stone's heavy lines across the whole house.
+void AddLastStoneSweep(std::vector<Candidate>& out) {
+  for (const uint8_t curl : {uint8_t{0}, uint8_t{1}})
+    for (const double beyond : kSweepBeyond)
+      for (double x = -kSweepHalfWidth; x <= kSweepHalfWidth + 1e-9; x += kSweepSpacing)
+        out.push_back({HitTarget(sheet::kTee, beyond, x, curl), ShotKind::kHeavyHit});
+}
+
 }  // namespace
 
 std::vector<Candidate> GenerateCandidates(const GameState& state) {
   assert(state.shot_num >= 0 && state.shot_num < 16);
   std::vector<Candidate> out;
-  const double house = std::sqrt(sheet::kInHouseLimit);
   for (const uint8_t curl : {uint8_t{0}, uint8_t{1}}) {
-    // Step 1. Draws: a grid over the house (centres within the house).
-    const int steps = static_cast<int>(std::floor(house / kHouseSpacing));
-    for (int j = -steps; j <= steps; ++j)
-      for (int i = -steps; i <= steps; ++i) {
-        const double dx = i * kHouseSpacing, dy = j * kHouseSpacing;
-        if (dx * dx + dy * dy < sheet::kInHouseLimit)
-          out.push_back({At(sheet::kTeeX + dx, sheet::kTeeY + dy, curl), ShotKind::kDraw});
-      }
-    // Step 2. Guards: a grid in front of the house.
-    for (double y = sheet::kTeeY + house + 0.2; y <= sheet::kTeeY + kGuardFarthest;
-         y += kGuardSpacingY)
-      for (double x = -kGuardHalfWidth; x <= kGuardHalfWidth + 1e-9; x += kGuardSpacingX)
-        out.push_back({At(sheet::kTeeX + x, y, curl), ShotKind::kGuard});
-    // Step 3. For every stone in play, whoever's: freezes, come-arounds and
-    // hits at several weights, up to full weight.
-    for (int i = 0; i < state.shot_num; ++i) {
-      const StonePosition s = state.stones[i];
-      if (sheet::IsOutOfPlay(s)) continue;
-      out.push_back({At(s.x, s.y + kFreezeGap, curl), ShotKind::kFreeze});
-      for (const double depth : kComeAroundDepths)
-        out.push_back({At(s.x, s.y - depth, curl), ShotKind::kComeAround});
-      for (const double beyond : kTapBeyond)
-        out.push_back({HitTarget(s, beyond, 0.0, curl), ShotKind::kTap});
-      const double takeout = TakeoutBeyond(s);
-      out.push_back({HitTarget(s, takeout, 0.0, curl), ShotKind::kHitAndStay});
-      for (const double side : kRollSides)
-        out.push_back({HitTarget(s, takeout, side, curl), ShotKind::kHitAndRoll});
-      for (const double beyond : kHeavyBeyond)
-        for (const double side : kHeavySides)
-          out.push_back({HitTarget(s, beyond, side, curl), ShotKind::kHeavyHit});
-    }
+    // Step 1. Draws.
+    AddDraws(curl, out);
+    // Step 2. Guards.
+    AddGuards(curl, out);
+    // Step 3. Shots at every stone in play.
+    for (int i = 0; i < state.shot_num; ++i)
+      if (!sheet::IsOutOfPlay(state.stones[i])) AddShotsAt(state.stones[i], curl, out);
   }
   // Step 4. The last stone: heavy lines across the whole house.
-  if (state.shot_num == kLastStone)
-    for (const uint8_t curl : {uint8_t{0}, uint8_t{1}})
-      for (const double beyond : kSweepBeyond)
-        for (double x = -kSweepHalfWidth; x <= kSweepHalfWidth + 1e-9; x += kSweepSpacing)
-          out.push_back({HitTarget(sheet::kTee, beyond, x, curl), ShotKind::kHeavyHit});
+  if (state.shot_num == kLastStone) AddLastStoneSweep(out);
   // Step 5. A shot that changes nothing, for when every other one hurts.
   out.push_back({At(sheet::kTeeX, kThrowAwayY, 0), ShotKind::kThrowAway});
   return out;

@@ -6,6 +6,7 @@
 // of shots; the work is set by the clock.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ai/random.h"
 #include "ai/shot_search.h"
 #include "ai/time_budget.h"
+#include "ai/win_table.h"
 #include "cli/cli_checks.h"
 #include "cli/version.h"
 #include "kit/protocol_loop.h"
@@ -70,19 +72,33 @@ ShotVelocity Decide(const Options& options, Memory& memory, const GameState& sta
   if (options.verbose || result.stopped_by_clock) {
     const auto ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
-    std::cerr << "curling-ai: end " << state.current_end << " shot " << state.shot_num << ": kind "
-              << static_cast<int>(result.chosen.kind) << " target " << result.chosen.target.x << ","
-              << result.chosen.target.y << " curl " << int(result.chosen.target.curl) << " error "
-              << sigma << " value " << result.value << " samples " << result.samples << ", work "
-              << result.work << " of " << budget.work << " in " << ms.count() << " ms"
-              << (result.stopped_by_clock ? " (safety stop)" : "") << std::endl;
+    // Ends and shots counted from 1, as people count them.
+    std::cerr << "curling-ai: end " << state.current_end + 1 << " shot " << state.shot_num + 1
+              << ": kind " << static_cast<int>(result.chosen.kind) << " target "
+              << result.chosen.target.x << "," << result.chosen.target.y << " curl "
+              << int(result.chosen.target.curl) << " error " << sigma << " value " << result.value
+              << " samples " << result.samples << ", work " << result.work << " of " << budget.work
+              << " in " << ms.count() << " ms" << (result.stopped_by_clock ? " (safety stop)" : "")
+              << std::endl;
   }
   return result.velocity;
 }
 
-}  // namespace
-
-namespace {
+// The win table as people read it: the chance to win of the side with the
+// hammer in the next end, by its lead, with one to three ends to play.
+int PrintWinTable() {
+  std::printf("chance to win with the hammer, by lead (columns) and ends to play (rows)\n");
+  std::printf("ends");
+  for (int lead = -3; lead <= 3; ++lead) std::printf(" %6d", lead);
+  std::printf("\n");
+  for (int ends_left = 1; ends_left <= 3; ++ends_left) {
+    std::printf("%4d", ends_left);
+    for (int lead = -3; lead <= 3; ++lead)
+      std::printf(" %5.1f%%", 100.0 * ai::WinProbability({lead, ends_left, true, true}));
+    std::printf("\n");
+  }
+  return 0;
+}
 
 int Run(int argc, char** argv) {
   Options options;
@@ -119,9 +135,13 @@ int Run(int argc, char** argv) {
   app.add_flag("--no-bandit{false}", options.bandit, "share samples evenly")->group("");
   app.add_flag("--no-refine{false}", options.refine, "keep the best candidate as it is")->group("");
   app.add_flag("--no-noise-estimate{false}", options.learn_noise, "keep --noise")->group("");
+  bool print_win_table = false;
+  app.add_flag("--print-win-table", print_win_table,
+               "print the chance to win before the last ends, by lead and hammer, and exit");
   if (const auto status =
           cli::Parse(app, argc, argv, "curling-ai", cli::ProgramVersion("curling-ai")))
     return *status;
+  if (print_win_table) return PrintWinTable();
   options.seed = cli::ParseSeed(seed_text);
   options.win_probability = value == "game";
   ai::MeasurePaths();

@@ -255,6 +255,23 @@ Arm Refine(Sampler& sampler, Arm centre, int count, const ValueSettings& value) 
   return centre;
 }
 
+// Without error the greedy choice is always a candidate (a kind of its own,
+// so that the shortlist keeps it): the search then never picks a shot that
+// its own rollout model values below it. Returns its work, which comes
+// before the budget: a search without error always pays it.
+long AddGreedyChoice(const GameState& state, std::vector<Candidate>& candidates) {
+  const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
+  const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+    return c.target.x == greedy.target.x && c.target.y == greedy.target.y &&
+           c.target.curl == greedy.target.curl;
+  });
+  if (same != candidates.end())
+    same->kind = ShotKind::kBestNow;
+  else
+    candidates.push_back({greedy.target, ShotKind::kBestNow});
+  return ShotWork(state) * greedy.tried;
+}
+
 }  // namespace
 
 SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& settings) {
@@ -266,23 +283,7 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   const bool exact = settings.sigma == 0.0;
   assert(exact == (settings.value.sigma == 0.0));
   std::vector<Candidate> candidates = GenerateCandidates(state);
-  long greedy_work = 0;
-  if (exact) {
-    // The greedy choice is always a candidate (a kind of its own, so that
-    // the shortlist keeps it): the search then never picks a shot that its
-    // own rollout model values below it. Its work comes before the budget:
-    // a search without error always pays it.
-    const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
-    greedy_work = ShotWork(state) * greedy.tried;
-    const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
-      return c.target.x == greedy.target.x && c.target.y == greedy.target.y &&
-             c.target.curl == greedy.target.curl;
-    });
-    if (same != candidates.end())
-      same->kind = ShotKind::kBestNow;
-    else
-      candidates.push_back({greedy.target, ShotKind::kBestNow});
-  }
+  const long greedy_work = exact ? AddGreedyChoice(state, candidates) : 0;
   const Situation situation = SituationOf(state, lead);
   Sampler sampler{state, candidates, situation, settings};
   sampler.work = greedy_work;

@@ -38,33 +38,47 @@ double ExtraEndsWithHammer() {
   return scored / (1.0 - Share(0));
 }
 
+// Calls f(lead, hammer, extra_on_tie) for every cell of one row of ends.
+template <typename F>
+void ForEachCell(F f) {
+  for (int lead = -kMaxLead; lead <= kMaxLead; ++lead)
+    for (int h = 0; h < 2; ++h)
+      for (int extra = 0; extra < 2; ++extra) f(lead, h, extra);
+}
+
+// The game over: the lead decides; a tie is a draw, or extra ends played
+// by sudden death.
+double GameOver(int lead, int h, int extra, double sudden) {
+  if (lead == 0 && extra) return h ? sudden : 1.0 - sudden;
+  return lead > 0 ? 1.0 : lead < 0 ? 0.0 : 0.5;
+}
+
+// One more end: each of the hammer team's scores, with the hammer going to
+// the team that did not score (staying after a blank).
+double OneMoreEnd(const Table& t, int n, int lead, int h, int extra) {
+  double value = 0.0;
+  for (int s = -kMaxPoints; s <= kMaxPoints; ++s) {
+    const int mine = h ? s : -s;  // the end's points from this side's view
+    const int next_lead = std::clamp(lead + mine, -kMaxLead, kMaxLead);
+    const int next_hammer = mine > 0 ? 0 : mine < 0 ? 1 : h;
+    value += Share(s) * t.p[n - 1][next_lead + kMaxLead][next_hammer][extra];
+  }
+  return value;
+}
+
 const Table& Build() {
   static const Table table = [] {
     Table t{};
+    // Step 1. The game over.
     const double sudden = ExtraEndsWithHammer();
-    // Step 1. The game over: the lead decides; a tie is a draw or extra ends.
-    for (int lead = -kMaxLead; lead <= kMaxLead; ++lead)
-      for (int h = 0; h < 2; ++h)
-        for (int extra = 0; extra < 2; ++extra) {
-          double value = lead > 0 ? 1.0 : lead < 0 ? 0.0 : 0.5;
-          if (lead == 0 && extra) value = h ? sudden : 1.0 - sudden;
-          t.p[0][lead + kMaxLead][h][extra] = value;
-        }
-    // Step 2. One more end: each of the hammer team's scores, with the
-    // hammer going to the team that did not score (staying after a blank).
+    ForEachCell([&](int lead, int h, int extra) {
+      t.p[0][lead + kMaxLead][h][extra] = GameOver(lead, h, extra, sudden);
+    });
+    // Step 2. Each further end from the ends after it.
     for (int n = 1; n <= kMaxEnds; ++n)
-      for (int lead = -kMaxLead; lead <= kMaxLead; ++lead)
-        for (int h = 0; h < 2; ++h)
-          for (int extra = 0; extra < 2; ++extra) {
-            double value = 0.0;
-            for (int s = -kMaxPoints; s <= kMaxPoints; ++s) {
-              const int mine = h ? s : -s;  // the end's points from this side's view
-              const int next_lead = std::clamp(lead + mine, -kMaxLead, kMaxLead);
-              const int next_hammer = mine > 0 ? 0 : mine < 0 ? 1 : h;
-              value += Share(s) * t.p[n - 1][next_lead + kMaxLead][next_hammer][extra];
-            }
-            t.p[n][lead + kMaxLead][h][extra] = value;
-          }
+      ForEachCell([&](int lead, int h, int extra) {
+        t.p[n][lead + kMaxLead][h][extra] = OneMoreEnd(t, n, lead, h, extra);
+      });
     return t;
   }();
   return table;

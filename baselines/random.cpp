@@ -23,10 +23,6 @@ double Uniform(std::mt19937_64& generator) {
   return static_cast<double>(generator() >> 11) * 0x1.0p-53;
 }
 
-}  // namespace
-
-namespace {
-
 int Run(int argc, char** argv) {
   CLI::App app{"A curling player that throws at a random target in and around the house."};
   std::string seed_text = "1";

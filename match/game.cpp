@@ -23,8 +23,9 @@ int Index(Team t) { return static_cast<int>(t); }
 
 std::string Quoted(const std::string& bytes) { return "\"" + protocol::ShowBytes(bytes) + "\""; }
 
+// People count ends and shots from 1; the record and the protocol from 0.
 std::string Where(int end, int shot) {
-  return "at end " + std::to_string(end) + " shot " + std::to_string(shot);
+  return "at end " + std::to_string(end + 1) + " shot " + std::to_string(shot + 1);
 }
 
 // Ends every descendant when the game is over, however it ends; declared

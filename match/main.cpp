@@ -20,10 +20,6 @@ constexpr double kMaxTimeSeconds = 1e7;
 
 int Usage(const std::string& message) { return cli::Usage("curling-match", message); }
 
-}  // namespace
-
-namespace {
-
 int Run(int argc, char** argv) {
   // Step 1. The command line.
   CLI::App app{

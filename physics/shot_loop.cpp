@@ -112,214 +112,257 @@ struct NoObserver {
   void removed_at_rest(int) {}
 };
 
+// One shot's run: the scene, what the loop knows about its pairs and lines,
+// and one function for each step of an iteration.
 template <typename Observer>
-ShotOutcome run_shot_told(Scene& scene, double time_limit, int iteration_cap, Observer& observer) {
-  assert(scene.thrown >= 0 && scene.thrown < kStoneCount && scene.is_in_play(scene.thrown));
-  observer.started(scene);
-  Stone* const stones = scene.stones;
-  uint32_t& in_play = scene.in_play;
-  uint32_t moving = 0;
-  for (uint32_t rest = in_play; rest != 0; rest &= rest - 1) {
-    const int i = std::countr_zero(rest);
-    if (stones[i].now.moving) moving |= bit(i);
+class ShotRun {
+ public:
+  ShotRun(Scene& scene, Observer& observer)
+      : scene_(scene),
+        stones_(scene.stones),
+        in_play_(scene.in_play),
+        observer_(observer),
+        overlapping_(overlapping_pairs(scene)),
+        any_overlapping_(!overlapping_.empty()),
+        piled_(overlapping_.members()) {
+    assert(scene.thrown >= 0 && scene.thrown < kStoneCount && scene.is_in_play(scene.thrown));
+    observer_.started(scene);
+    for (uint32_t rest = in_play_; rest != 0; rest &= rest - 1) {
+      const int i = std::countr_zero(rest);
+      if (stones_[i].now.moving) moving_ |= bit(i);
+    }
   }
 
-  ShotOutcome outcome;
-  bool thrown_hit = false;
-  double t = 0.0;
-  // Pairs and stones that their remaining paths keep apart from each other
-  // and from every line. Remaining paths only shrink, so this holds until a
-  // contact changes one of the stones' motion.
-  PairSet apart;
-  uint32_t clear_of_lines = 0;
-  // Stones given overlapping: no contact between them until they come apart.
-  PairSet overlapping = overlapping_pairs(scene);
-  bool any_overlapping = !overlapping.empty();
-  // Stones given overlapping some stone: their pairs have a contact budget.
-  const uint32_t piled = overlapping.members();
-  // Such pairs that have touched once, twice, and kContactsPerPair times.
-  PairSet touched_once, touched_twice, spent;
-  static_assert(kContactsPerPair == 3);
-
-  const auto motion_changed = [&](int k) {
-    apart.remove_all_of(k);
-    clear_of_lines &= ~bit(k);
-  };
-  // The stones that moving stone i is checked against: every other stone in
-  // play but the moving ones before it (they check against i themselves),
-  // less the pairs known apart and the overlapping ones.
-  const auto partners_of = [&](int i) {
-    return in_play & ~bit(i) & ~(moving & bits_below(i)) & ~apart.rows[i] &
-           ~(overlapping.rows[i] | spent.rows[i]);
-  };
-
-  // Whether every pair of a moving stone with another stone is apart.
-  const auto all_apart = [&](uint32_t movers) {
-    for (; movers != 0; movers &= movers - 1) {
-      const int i = std::countr_zero(movers);
-      if ((in_play & ~bit(i) & ~apart.rows[i] & ~spent.rows[i]) != 0) return false;
+  ShotOutcome run(double time_limit, int iteration_cap) {
+    outcome_.end = ShotEnd::kWorkCap;
+    for (; outcome_.iterations < iteration_cap; ++outcome_.iterations) {
+      // Step 1. A moving stone that has reached a line leaves play.
+      leave_play_at_lines();
+      // Step 2. Stones given overlapping that have come apart touch from now on.
+      if (any_overlapping_) part_overlapping();
+      // Step 3. Contacts: every touching, approaching pair exchanges its impulse.
+      exchange_contacts();
+      // Step 4. The longest step that provably skips no contact and no line.
+      if (moving_ == 0) {
+        outcome_.end = ShotEnd::kAtRest;
+        break;
+      }
+      double last_stop = t_;
+      const double step = longest_safe_step(last_stop);
+      // Step 5. Once every moving stone is apart from every other stone, no
+      // contact can happen any more in this shot: stones whose fate is
+      // decided go to it at once.
+      if (time_limit < 0.0 && !any_overlapping_ && all_apart() && settle_untouched()) {
+        outcome_.end = ShotEnd::kAtRest;
+        break;
+      }
+      double next = step == kInfinity ? last_stop : t_ + std::max(step, 0.0);
+      const bool limit_reached = time_limit >= 0.0 && next >= time_limit;
+      if (limit_reached) next = time_limit;
+      // Step 6. Every moving stone to the end of the step, in closed form.
+      advance_all(next);
+      if (limit_reached) {
+        outcome_.end = ShotEnd::kTimeLimit;
+        break;
+      }
     }
-    return true;
-  };
+    // The last step may have brought every stone to rest just as the cap came.
+    if (outcome_.end == ShotEnd::kWorkCap && moving_ == 0) outcome_.end = ShotEnd::kAtRest;
+    // Step 7. Lines once more for the stones that are still moving: the loop
+    // may have stopped right after a step that took one onto a line.
+    leave_play_at_lines();
+    // Step 8. The thrown stone that rests short of the far hog line without
+    // having hit a stone leaves play.
+    remove_thrown_short_of_hog_line();
+    outcome_.time = t_;
+    return outcome_;
+  }
 
-  outcome.end = ShotEnd::kWorkCap;
-  for (; outcome.iterations < iteration_cap; ++outcome.iterations) {
-    // Step 1. A moving stone that has reached a line leaves play.
-    for (uint32_t m = moving; m != 0; m &= m - 1) {
+ private:
+  void leave_play_at_lines() {
+    for (uint32_t m = moving_; m != 0; m &= m - 1) {
       const int i = std::countr_zero(m);
-      if (leaves_play(stones[i].now)) {
-        in_play &= ~bit(i);
-        moving &= ~bit(i);
-        observer.left_play(t, i);
+      if (leaves_play(stones_[i].now)) {
+        in_play_ &= ~bit(i);
+        moving_ &= ~bit(i);
+        observer_.left_play(t_, i);
       }
     }
+  }
 
-    // Step 2. Stones given overlapping that have come apart touch from now on.
-    if (any_overlapping) {
-      for (int i = 0; i < kStoneCount; ++i) {
-        for (uint32_t m = overlapping.rows[i] & bits_above(i); m != 0; m &= m - 1) {
-          const int j = std::countr_zero(m);
-          const bool in = (in_play & bit(i)) && (in_play & bit(j));
-          if (!in || squared_distance(stones[i].now, stones[j].now) >=
-                         4.0 * sheet::kStoneRadius * sheet::kStoneRadius)
-            overlapping.remove(i, j);
-        }
+  void part_overlapping() {
+    for (int i = 0; i < kStoneCount; ++i) {
+      for (uint32_t m = overlapping_.rows[i] & bits_above(i); m != 0; m &= m - 1) {
+        const int j = std::countr_zero(m);
+        const bool in = (in_play_ & bit(i)) && (in_play_ & bit(j));
+        if (!in || squared_distance(stones_[i].now, stones_[j].now) >=
+                       4.0 * sheet::kStoneRadius * sheet::kStoneRadius)
+          overlapping_.remove(i, j);
       }
-      any_overlapping = !overlapping.empty();
     }
+    any_overlapping_ = !overlapping_.empty();
+  }
 
-    // Step 3. Contacts: every touching, approaching pair exchanges its
-    // impulse, moving stones in index order, each against its partners in
-    // index order; repeat while a pass exchanged any.
+  // Moving stones in index order, each against its partners in index order;
+  // repeated while a pass exchanged any impulse.
+  void exchange_contacts() {
     for (int pass = 0; pass < kContactPasses; ++pass) {
       bool any = false;
-      for (uint32_t left = moving; left != 0;) {
+      for (uint32_t left = moving_; left != 0;) {
         const int i = std::countr_zero(left);
-        Stone& a = stones[i];
-        uint32_t partners = partners_of(i);
-        while (partners != 0) {
-          const int j = std::countr_zero(partners);
-          partners &= partners - 1;
-          Stone& b = stones[j];
-          if (!exchange_impulse(a.now, b.now)) continue;
-          any = true;
-          ++outcome.collisions;
-          if (i == scene.thrown || j == scene.thrown) thrown_hit = true;
-          // Only pairs with a piled stone spend (see kContactsPerPair).
-          if ((piled & (bit(i) | bit(j))) != 0) {
-            if (touched_twice.has(i, j)) {
-              spent.add(i, j);
-            } else if (touched_once.has(i, j)) {
-              touched_twice.add(i, j);
-            } else {
-              touched_once.add(i, j);
-            }
-          }
-          // The striker keeps its spin; a stone set moving from rest has none.
-          const int b_spin = (moving & bit(j)) != 0 ? b.motion.spin : 0;
-          set_moving(a, a.now.x, a.now.y, a.now.vx, a.now.vy, a.motion.spin, t);
-          set_moving(b, b.now.x, b.now.y, b.now.vx, b.now.vy, b_spin, t);
-          moving = (moving & ~(bit(i) | bit(j))) | (a.now.moving ? bit(i) : 0u) |
-                   (b.now.moving ? bit(j) : 0u);
-          motion_changed(i);
-          motion_changed(j);
-          observer.collided(t, i, j, scene);
-          if (!a.now.moving) break;
-          partners = partners_of(i) & bits_above(j);
-        }
+        any |= exchange_with_partners(i);
         // Stones set moving during this pass before i wait for the next one.
-        left = moving & bits_above(i);
+        left = moving_ & bits_above(i);
       }
       if (!any) break;
     }
+  }
 
-    // Step 4. The longest step that provably skips no contact and no line.
-    if (moving == 0) {
-      outcome.end = ShotEnd::kAtRest;
-      break;
+  // Moving stone i against each of its partners; whether any touched.
+  bool exchange_with_partners(int i) {
+    Stone& a = stones_[i];
+    bool any = false;
+    uint32_t partners = partners_of(i);
+    while (partners != 0) {
+      const int j = std::countr_zero(partners);
+      partners &= partners - 1;
+      Stone& b = stones_[j];
+      if (!exchange_impulse(a.now, b.now)) continue;
+      any = true;
+      ++outcome_.collisions;
+      if (i == scene_.thrown || j == scene_.thrown) thrown_hit_ = true;
+      count_contact(i, j);
+      // The striker keeps its spin; a stone set moving from rest has none.
+      const int b_spin = (moving_ & bit(j)) != 0 ? b.motion.spin : 0;
+      set_moving(a, a.now.x, a.now.y, a.now.vx, a.now.vy, a.motion.spin, t_);
+      set_moving(b, b.now.x, b.now.y, b.now.vx, b.now.vy, b_spin, t_);
+      moving_ = (moving_ & ~(bit(i) | bit(j))) | (a.now.moving ? bit(i) : 0u) |
+                (b.now.moving ? bit(j) : 0u);
+      motion_changed(i);
+      motion_changed(j);
+      observer_.collided(t_, i, j, scene_);
+      if (!a.now.moving) break;
+      partners = partners_of(i) & bits_above(j);
     }
+    return any;
+  }
+
+  // Only pairs with a piled stone spend their contacts (see kContactsPerPair).
+  void count_contact(int i, int j) {
+    static_assert(kContactsPerPair == 3);
+    if ((piled_ & (bit(i) | bit(j))) == 0) return;
+    if (touched_twice_.has(i, j)) {
+      spent_.add(i, j);
+    } else if (touched_once_.has(i, j)) {
+      touched_twice_.add(i, j);
+    } else {
+      touched_once_.add(i, j);
+    }
+  }
+
+  // The longest step that skips no contact and no line; `last_stop` grows to
+  // the latest rest time of a moving stone.
+  double longest_safe_step(double& last_stop) {
     double step = kInfinity;
-    double last_stop = t;
-    for (uint32_t m = moving; m != 0; m &= m - 1) {
+    for (uint32_t m = moving_; m != 0; m &= m - 1) {
       const int i = std::countr_zero(m);
-      const Stone& a = stones[i];
+      const Stone& a = stones_[i];
       last_stop = std::max(last_stop, a.motion.stop_time);
-      if ((clear_of_lines & bit(i)) == 0) {
+      if ((clear_of_lines_ & bit(i)) == 0) {
         const double clear = time_clear_of_lines(a, step);
-        if (clear == kInfinity) clear_of_lines |= bit(i);
+        if (clear == kInfinity) clear_of_lines_ |= bit(i);
         step = std::min(step, clear);
       }
       for (uint32_t p = partners_of(i); p != 0; p &= p - 1) {
         const int j = std::countr_zero(p);
-        const double clear = time_apart(a, stones[j], step);
-        if (clear == kInfinity) apart.add(i, j);
+        const double clear = time_apart(a, stones_[j], step);
+        if (clear == kInfinity) apart_.add(i, j);
         step = std::min(step, clear);
       }
     }
-    // Step 5. Once every moving stone is apart from every other stone, no
-    // contact can happen any more in this shot: a stone whose path cannot
-    // reach a line, or runs straight, ends at its rest point or out of play,
-    // and needs no more steps.
-    if (time_limit < 0.0 && !any_overlapping && all_apart(moving)) {
-      for (uint32_t m = moving; m != 0; m &= m - 1) {
-        const int i = std::countr_zero(m);
-        const Fate fate = fate_when_untouched(stones[i].motion, (clear_of_lines & bit(i)) != 0);
-        if (fate == Fate::kUndecided) continue;
-        moving &= ~bit(i);
-        if (fate == Fate::kLeavesPlay) {
-          in_play &= ~bit(i);
-          observer.leaves_play_untouched(t, i);
-        } else {
-          advance_to(stones[i], stones[i].motion.stop_time);
-        }
-      }
-      if (moving == 0) {
-        outcome.end = ShotEnd::kAtRest;
-        break;
-      }
-    }
+    return step;
+  }
 
-    double next = step == kInfinity ? last_stop : t + std::max(step, 0.0);
-    const bool limit_reached = time_limit >= 0.0 && next >= time_limit;
-    if (limit_reached) next = time_limit;
-
-    // Step 6. Every moving stone to the end of the step, in closed form.
-    for (uint32_t m = moving; m != 0; m &= m - 1) {
+  // A stone whose path cannot reach a line, or runs straight, ends at its
+  // rest point or out of play, and needs no more steps. Whether every stone
+  // is then at rest.
+  bool settle_untouched() {
+    for (uint32_t m = moving_; m != 0; m &= m - 1) {
       const int i = std::countr_zero(m);
-      advance_to(stones[i], next);
-      if (!stones[i].now.moving) moving &= ~bit(i);
+      const Fate fate = fate_when_untouched(stones_[i].motion, (clear_of_lines_ & bit(i)) != 0);
+      if (fate == Fate::kUndecided) continue;
+      moving_ &= ~bit(i);
+      if (fate == Fate::kLeavesPlay) {
+        in_play_ &= ~bit(i);
+        observer_.leaves_play_untouched(t_, i);
+      } else {
+        advance_to(stones_[i], stones_[i].motion.stop_time);
+      }
     }
-    t = next;
-    if (limit_reached) {
-      outcome.end = ShotEnd::kTimeLimit;
-      break;
+    return moving_ == 0;
+  }
+
+  void advance_all(double next) {
+    for (uint32_t m = moving_; m != 0; m &= m - 1) {
+      const int i = std::countr_zero(m);
+      advance_to(stones_[i], next);
+      if (!stones_[i].now.moving) moving_ &= ~bit(i);
+    }
+    t_ = next;
+  }
+
+  void remove_thrown_short_of_hog_line() {
+    const int thrown = scene_.thrown;
+    if (scene_.is_in_play(thrown) && (moving_ & bit(thrown)) == 0 && !thrown_hit_ &&
+        short_of_far_hog_line(stones_[thrown].now.y)) {
+      in_play_ &= ~bit(thrown);
+      observer_.removed_at_rest(thrown);
     }
   }
 
-  // The last step may have brought every stone to rest just as the cap came.
-  if (outcome.end == ShotEnd::kWorkCap && moving == 0) outcome.end = ShotEnd::kAtRest;
+  void motion_changed(int k) {
+    apart_.remove_all_of(k);
+    clear_of_lines_ &= ~bit(k);
+  }
 
-  // Step 7. Lines once more for the stones that are still moving: the loop
-  // may have stopped right after a step that took one onto a line.
-  for (uint32_t m = moving; m != 0; m &= m - 1) {
-    const int i = std::countr_zero(m);
-    if (leaves_play(stones[i].now)) {
-      in_play &= ~bit(i);
-      observer.left_play(t, i);
+  // The stones that moving stone i is checked against: every other stone in
+  // play but the moving ones before it (they check against i themselves),
+  // less the pairs known apart and the overlapping ones.
+  uint32_t partners_of(int i) const {
+    return in_play_ & ~bit(i) & ~(moving_ & bits_below(i)) & ~apart_.rows[i] &
+           ~(overlapping_.rows[i] | spent_.rows[i]);
+  }
+
+  // Whether every pair of a moving stone with another stone is apart.
+  bool all_apart() const {
+    for (uint32_t movers = moving_; movers != 0; movers &= movers - 1) {
+      const int i = std::countr_zero(movers);
+      if ((in_play_ & ~bit(i) & ~apart_.rows[i] & ~spent_.rows[i]) != 0) return false;
     }
+    return true;
   }
 
-  // Step 8. The thrown stone that rests short of the far hog line without
-  // having hit a stone leaves play.
-  const int thrown = scene.thrown;
-  if (scene.is_in_play(thrown) && (moving & bit(thrown)) == 0 && !thrown_hit &&
-      short_of_far_hog_line(stones[thrown].now.y)) {
-    in_play &= ~bit(thrown);
-    observer.removed_at_rest(thrown);
-  }
-  outcome.time = t;
-  return outcome;
-}
+  Scene& scene_;
+  Stone* const stones_;
+  uint32_t& in_play_;
+  Observer& observer_;
+  uint32_t moving_ = 0;
+  ShotOutcome outcome_;
+  bool thrown_hit_ = false;
+  double t_ = 0.0;
+  // Pairs and stones that their remaining paths keep apart from each other
+  // and from every line. Remaining paths only shrink, so this holds until a
+  // contact changes one of the stones' motion.
+  PairSet apart_;
+  uint32_t clear_of_lines_ = 0;
+  // Stones given overlapping: no contact between them until they come apart.
+  PairSet overlapping_;
+  bool any_overlapping_;
+  // Stones given overlapping some stone: their pairs have a contact budget.
+  const uint32_t piled_;
+  // Such pairs that have touched once, twice, and kContactsPerPair times.
+  PairSet touched_once_, touched_twice_, spent_;
+};
 
 }  // namespace
 
@@ -328,11 +371,11 @@ ShotOutcome run_shot_told(Scene& scene, double time_limit, int iteration_cap, Ob
 // below calls them too, which would otherwise leave them out of line).
 [[gnu::flatten]] ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap) {
   NoObserver none;
-  return run_shot_told(scene, time_limit, iteration_cap, none);
+  return ShotRun<NoObserver>(scene, none).run(time_limit, iteration_cap);
 }
 
 ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap, ShotObserver& observer) {
-  return run_shot_told(scene, time_limit, iteration_cap, observer);
+  return ShotRun<ShotObserver>(scene, observer).run(time_limit, iteration_cap);
 }
 
 }  // namespace curlsim

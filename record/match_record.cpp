@@ -137,6 +137,46 @@ RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number) 
   return shot;
 }
 
+// A shot follows the one before it: end by end, stone 0 to 15.
+void CheckShotOrder(const LineCheck& check, const MatchRecord& record, const RecordedShot& shot) {
+  const bool first = record.shots.empty();
+  const RecordedShot* last = first ? nullptr : &record.shots.back();
+  const bool in_order = first              ? shot.end == 0 && shot.shot == 0
+                        : last->shot == 15 ? shot.end == last->end + 1 && shot.shot == 0
+                                           : shot.end == last->end && shot.shot == last->shot + 1;
+  // People count ends and shots from 1.
+  if (!in_order)
+    check.Fail("end " + std::to_string(shot.end + 1) + " shot " + std::to_string(shot.shot + 1) +
+               " is out of order");
+}
+
+void CheckEndLine(const LineCheck& check, const Json& line) {
+  check.Whole("end", 0, kMaxEnds - 1);
+  for (const char* key : {"hammer", "next_hammer"}) check.Team(line, key);
+  check.PerTeam("points", [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, 8); });
+  check.PerTeam("totals",
+                [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
+  check.PerTeam("clock_ms",
+                [&](const Json& o, const std::string& t) { check.Whole(o, t, -kMaxInt, kMaxInt); });
+}
+
+void CheckResultLine(const LineCheck& check, const Json& line) {
+  check.Team(line, "winner", true);
+  check.Text(line, "reason");
+  check.PerTeam("score",
+                [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
+  check.PerTeam("points", [&](const Json& o, const std::string& t) {
+    const Json& points = o[t];
+    if (!points.is_array()) check.Fail("\"points\" of " + t + " is not a list");
+    for (const Json& p : points)
+      if (!p.is_number_integer()) check.Fail("\"points\" of " + t + " holds a non-number");
+  });
+  check.PerTeam("time_ms",
+                [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
+  if (line.contains("failed")) check.Team(line, "failed");
+  if (line.contains("detail")) check.Text(line, "detail");
+}
+
 }  // namespace
 
 MatchRecord ReadRecord(const std::vector<std::string>& lines) {
@@ -163,41 +203,12 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
       CheckMatchLine(check, line);
     } else if (type == "shot") {
       const RecordedShot shot = ReadShotLine(check, line, number);
-      const bool first = record.shots.empty();
-      const RecordedShot* last = first ? nullptr : &record.shots.back();
-      const bool in_order = first ? shot.end == 0 && shot.shot == 0
-                            : last->shot == 15
-                                ? shot.end == last->end + 1 && shot.shot == 0
-                                : shot.end == last->end && shot.shot == last->shot + 1;
-      if (!in_order)
-        check.Fail("end " + std::to_string(shot.end) + " shot " + std::to_string(shot.shot) +
-                   " is out of order");
+      CheckShotOrder(check, record, shot);
       record.shots.push_back(shot);
     } else if (type == "end") {
-      check.Whole("end", 0, kMaxEnds - 1);
-      for (const char* key : {"hammer", "next_hammer"}) check.Team(line, key);
-      check.PerTeam("points",
-                    [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, 8); });
-      check.PerTeam("totals",
-                    [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
-      check.PerTeam("clock_ms", [&](const Json& o, const std::string& t) {
-        check.Whole(o, t, -kMaxInt, kMaxInt);
-      });
+      CheckEndLine(check, line);
     } else if (type == "result") {
-      check.Team(line, "winner", true);
-      check.Text(line, "reason");
-      check.PerTeam("score",
-                    [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
-      check.PerTeam("points", [&](const Json& o, const std::string& t) {
-        const Json& points = o[t];
-        if (!points.is_array()) check.Fail("\"points\" of " + t + " is not a list");
-        for (const Json& p : points)
-          if (!p.is_number_integer()) check.Fail("\"points\" of " + t + " holds a non-number");
-      });
-      check.PerTeam("time_ms",
-                    [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
-      if (line.contains("failed")) check.Team(line, "failed");
-      if (line.contains("detail")) check.Text(line, "detail");
+      CheckResultLine(check, line);
       record.finished = true;
     } else {
       check.Fail("unknown line type " + type.dump());

@@ -18,10 +18,6 @@ std::string DefaultOutput(const std::string& record) {
   return (has_extension ? record.substr(0, dot) : record) + ".html";
 }
 
-}  // namespace
-
-namespace {
-
 int Run(int argc, char** argv) {
   // Step 1. The command line.
   CLI::App app{

@@ -220,9 +220,11 @@
       return;
     }
     const score = `${result.score.A}-${result.score.B}`;
+    // The winner's score first, as the scoreboard on the console says it.
+    const loser = result.winner === "A" ? "B" : "A";
     let words = result.winner === "none"
       ? (result.reason === "draw" ? `Draw ${score}` : `No winner at ${score}`)
-      : `${result.winner} wins ${score}`;
+      : `${result.winner} wins ${result.score[result.winner]}-${result.score[loser]}`;
     const why = reasons[result.reason] || result.reason;
     if (result.failed) {
       words += `: ${result.failed} (${match.players[result.failed]}) ${why}`;

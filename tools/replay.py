@@ -84,14 +84,21 @@ def parse_shot(line_number, entry, expected):
     except (KeyError, TypeError, ValueError) as error:
         raise NotARecord(f"line {line_number} is not a shot line ({error!r})") from None
     if (end, shot) != expected:
-        raise NotARecord(f"line {line_number}: end {end!r} shot {shot!r} where end "
-                         f"{expected[0]} shot {expected[1]} was due")
+        raise NotARecord(f"line {line_number}: {where(end, shot)} where "
+                         f"{where(*expected)} was due")
     if curl not in (0, 1) or not isinstance(void, bool):
         raise NotARecord(f"line {line_number}: a curl other than 0 or 1, or a void "
                          "that is not true or false")
     if len(stones) != curlsim.STONES_PER_END:
         raise NotARecord(f"line {line_number}: {len(stones)} stones, not 16")
     return end, shot, curlsim.ShotVelocity(vx, vy, curl), void, stones
+
+
+def where(end, shot):
+    """An end and a shot as people count them, from 1 (the record counts from 0)."""
+    if isinstance(end, int) and isinstance(shot, int):
+        return f"end {end + 1} shot {shot + 1}"
+    return f"end {end!r} shot {shot!r}"
 
 
 def replay(shots):
@@ -106,7 +113,7 @@ def replay(shots):
         before = state.copy()
         state.shot_num = shot
         if curlsim.simulate(state, velocity, 0.0, 0, -1) < 0:
-            return f"end {end} shot {shot}: the library refused the played velocity"
+            return f"{where(end, shot)}: the library refused the played velocity"
         if void:
             state = before
             state.stones[shot] = curlsim.StonePosition(0.0, 0.0)
@@ -118,7 +125,7 @@ def replay(shots):
 
 
 def describe_difference(end, shot, replayed, recorded):
-    lines = [f"end {end} shot {shot}: the stones differ from the record"]
+    lines = [f"{where(end, shot)}: the stones differ from the record"]
     largest = 0.0
     for index, (mine, theirs) in enumerate(zip(replayed, recorded)):
         if mine != theirs:

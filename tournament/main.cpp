@@ -19,10 +19,6 @@ namespace {
 
 int Usage(const std::string& message) { return cli::Usage("curling-tournament", message); }
 
-}  // namespace
-
-namespace {
-
 int Run(int argc, char** argv) {
   // Step 1. The command line.
   CLI::App app{

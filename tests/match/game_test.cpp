@@ -101,7 +101,7 @@ TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
        Ending::kIllegalReply,
        Team::kA,
        0,
-       "\"BESTSHOT 0.08 -2.2\" at end 0 shot 0 and nothing more for 1000 ms"},
+       "\"BESTSHOT 0.08 -2.2\" at end 1 shot 1 and nothing more for 1000 ms"},
       {"good", "non_utf8", {}, Ending::kIllegalReply, Team::kB, 1, "\"BESTSHOT \\xFF\\xFE\""},
   };
   for (const Case& c : cases) {

@@ -87,7 +87,7 @@ class Replay(unittest.TestCase):
                 status, out, err = self.replay(self.write("changed.jsonl", changed))
                 self.assertEqual(status, 1, out + err)
                 end, shot = lines[index]["end"], lines[index]["shot"]
-                self.assertTrue(out.startswith(f"end {end} shot {shot}: the stones differ"), out)
+                self.assertTrue(out.startswith(f"end {end + 1} shot {shot + 1}: the stones differ"), out)
                 self.assertIn(f"stone {stone}: ", out)
                 self.assertIn(apart, out)
 
@@ -101,7 +101,7 @@ class Replay(unittest.TestCase):
                 ("format 2", [dict(match, format=2)], "record format 2"),
                 ("shot without stones", [match, no_stones], "line 2 is not a shot line"),
                 ("shot out of order", [match, first_shot, first_shot],
-                 "line 3: end 0 shot 0 where end 0 shot 1 was due")]:
+                 "line 3: end 1 shot 1 where end 1 shot 2 was due")]:
             with self.subTest(name):
                 status, out, err = self.replay(self.write("bad.jsonl", lines))
                 self.assertEqual((status, out), (2, ""))

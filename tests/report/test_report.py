@@ -292,7 +292,11 @@ class PlayedOutMatch(ReportOfMatch, unittest.TestCase):
     def test_result_and_scoreboard(self):
         result = self.lines[-1]
         self.assertEqual(result["type"], "result")
-        self.assertIn(f"{result['score']['A']}-{result['score']['B']}",
+        # One wording everywhere: the winner, then its score first.
+        winner = result["winner"]
+        loser = "B" if winner == "A" else "A"
+        self.assertNotEqual(result["score"][winner], result["score"][loser])
+        self.assertIn(f"{winner} wins {result['score'][winner]}-{result['score'][loser]}",
                       self.dom.text_of("result"))
         ends = [a for t, a in self.dom.elements if t == "th" and "end" in a.get("class", "")]
         self.assertEqual(len(ends), 10)
@@ -413,7 +417,7 @@ class UnfinishedAndBrokenRecords(unittest.TestCase):
             ([match, with_shot(stones=[[0, 0]] * 15)], "line 2: \"stones\""),
             ([match, with_shot(void="no")], "line 2: \"void\""),
             ([match, with_shot(played={"vx": "1", "vy": 0, "curl": 0})], "line 2: \"vx\""),
-            ([match, with_shot(shot=3)], "line 2: end 0 shot 3 is out of order"),
+            ([match, with_shot(shot=3)], "line 2: end 1 shot 4 is out of order"),
             ([match, self.text[1], "[1, 2]"], "line 3: not a JSON object"),
             ([match, '{"type": "comment"}'], "line 2: unknown line type"),
         ]

@@ -78,10 +78,6 @@ int Search(const std::string& positions_path, const std::string& answers_path,
   return out ? 0 : 1;
 }
 
-}  // namespace
-
-namespace {
-
 int Run(int argc, char** argv) {
   CLI::App app{
       "The best last stone of an end, found by a patient search, for the regret benchmark."};

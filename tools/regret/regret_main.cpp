@@ -88,10 +88,6 @@ struct Row {
   std::vector<double> times;
 };
 
-}  // namespace
-
-namespace {
-
 int Run(int argc, char** argv) {
   CLI::App app{"Each player's loss on the hammer's last stone against the stored best shots."};
   std::string answers_path;
