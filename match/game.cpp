@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <stdexcept>
 
 #include "curlsim/simulator.h"
 #include "match/shot_seed.h"
@@ -211,10 +212,15 @@ class Game {
     // recorded, and played exactly, so that the record replays without a
     // generator.
     const uint32_t seed = ShotSeed(options_.seed, kGameNumber, end, shot);
+    // The reply was judged finite and the noise checked, so the library
+    // refuses neither; if it did, no record of this game could replay.
     ShotVelocity played = reply.velocity;
-    PerturbShot(reply.velocity, static_cast<float>(options_.noise), seed, &played);
+    if (PerturbShot(reply.velocity, static_cast<float>(options_.noise), seed, &played) != 1)
+      throw std::logic_error("the library refused the shot's error " + Where(end, shot));
     const GameState before = state;
-    Simulation(&state, played, 0.0f, 0, -1);
+    // -2 (the work cap) is a result too: the stones stay where they stopped.
+    if (Simulation(&state, played, 0.0f, 0, -1) == -1)
+      throw std::logic_error("the library refused the shot " + Where(end, shot));
     const bool void_shot = BreaksFreeGuardZone(before, state);
     if (void_shot) state = VoidedShot(before, state);
 

@@ -62,7 +62,8 @@ ShotTarget DecideShot(const GameState& state, const int32_t time_left[2], int32_
   // Step 5. The record that the refinement updates, and its budget for the
   // whole decision.
   BestShot best{choice.x, choice.y, choice.curl != 0 ? 1.0f : 0.0f, sweep_best};
-  int32_t total_budget = kTotalBudget;
+  RefineBudgets budgets{0, kTotalBudget};
+  const RefineSetting setting{state, own, own_time, start_clock};
 
   // Step 6. Refine every promising candidate, four walks each, each walk with
   // a fresh tree budget.
@@ -70,9 +71,8 @@ ShotTarget DecideShot(const GameState& state, const int32_t time_left[2], int32_
     if (!(values[j] > kPromisingFraction * best.value)) continue;
     static constexpr int32_t kWalks[4][2] = {{-1, -1}, {+1, -1}, {-1, +1}, {+1, +1}};
     for (const auto& [direction, y_sign] : kWalks) {
-      int32_t tree_budget = kTreeBudget;
-      RefineShot(best, direction, targets[j].x, targets[j].y, state, y_sign, tree_budget,
-                 total_budget, own, own_time, start_clock);
+      budgets.tree = kTreeBudget;
+      RefineShot(best, {targets[j].x, targets[j].y, direction, y_sign}, setting, budgets);
     }
   }
 

@@ -32,31 +32,32 @@ int64_t ShotsLeftForSide(const GameState& state) {
   return shots > 0 ? shots : 1;
 }
 
-void RefineShot(BestShot& best, int32_t direction, float x, float y, GameState state,
-                int32_t y_sign, int32_t& tree_budget, int32_t& total_budget, int32_t side,
-                int32_t own_time, int32_t start_clock) {
-  assert(y_sign == -1 || y_sign == 1);
+void RefineShot(BestShot& best, const RefineNode& node, const RefineSetting& setting,
+                RefineBudgets& budgets) {
+  assert(node.y_sign == -1 || node.y_sign == 1);
+  const auto [x, y, direction, y_sign] = node;
+  const GameState& state = setting.state;
 
   // Step 1. Elapsed time since the "GO" line was read.
-  const int64_t elapsed = ElapsedMilliseconds(start_clock);
+  const int64_t elapsed = ElapsedMilliseconds(setting.start_clock);
 
   // Step 2. Shots the side still has to play in the game, this one included.
   const int64_t shots_left = ShotsLeftForSide(state);
 
   // Step 3. This shot's share of the side's time, in whole milliseconds: the
   // player has always divided so, and its replies must not move.
-  const float allowance  // NOLINT(bugprone-integer-division)
-      = static_cast<float>(own_time / shots_left);
+  // NOLINTNEXTLINE(bugprone-integer-division)
+  const float allowance = static_cast<float>(setting.own_time / shots_left);
 
   // Step 4. Out of nodes or out of time: leave everything as it is.
-  if (tree_budget <= 0 || total_budget <= 0) return;
+  if (budgets.tree <= 0 || budgets.total <= 0) return;
   if (allowance - static_cast<float>(elapsed) < kTimeReserve) return;
 
   // Step 5. Curl 0 at this point.
-  const float value0 = PositionValue(SimulateShot(state, x, y, 0), side);
+  const float value0 = PositionValue(SimulateShot(state, x, y, 0), setting.side);
 
   // Step 6. Curl 1 at this point.
-  const float value1 = PositionValue(SimulateShot(state, x, y, 1), side);
+  const float value1 = PositionValue(SimulateShot(state, x, y, 1), setting.side);
 
   // Step 7. Record the point against the reference as it stands; a later
   // curl-1 success wins over curl 0 even when curl 0 was higher. On purpose:
@@ -67,8 +68,8 @@ void RefineShot(BestShot& best, int32_t direction, float x, float y, GameState s
   if (value1 > reference) best = BestShot{x, y, 1.0f, best.value};
 
   // Step 8. Every evaluated node costs one unit of each budget.
-  --tree_budget;
-  --total_budget;
+  --budgets.tree;
+  --budgets.total;
 
   // Step 9. Go deeper only while the point stays promising.
   const float better = value0 > value1 ? value0 : value1;
@@ -77,11 +78,8 @@ void RefineShot(BestShot& best, int32_t direction, float x, float y, GameState s
   // Step 10. From a -1 node, the child one lattice step to the left and
   // further in y, with its whole subtree.
   const float child_y = y + static_cast<float>(y_sign) * kLatticeStep;
-  if (direction == -1)
-    RefineShot(best, -1, x - kLatticeStep, child_y, state, y_sign, tree_budget, total_budget, side,
-               own_time, start_clock);
+  if (direction == -1) RefineShot(best, {x - kLatticeStep, child_y, -1, y_sign}, setting, budgets);
 
   // Step 11. The child one lattice step to the right and further in y.
-  RefineShot(best, +1, x + kLatticeStep, child_y, state, y_sign, tree_budget, total_budget, side,
-             own_time, start_clock);
+  RefineShot(best, {x + kLatticeStep, child_y, +1, y_sign}, setting, budgets);
 }

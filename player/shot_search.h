@@ -47,6 +47,23 @@ int64_t ShotsLeftForSide(const GameState& state);
 // the point in `best` when a curl beats best.value, spends one unit of each
 // budget, and, while the better curl stays promising, walks on one lattice
 // step further in y (x - step first from a -1 node, then x + step).
-void RefineShot(BestShot& best, int32_t direction, float x, float y, GameState state,
-                int32_t y_sign, int32_t& tree_budget, int32_t& total_budget, int32_t side,
-                int32_t own_time, int32_t start_clock);
+struct RefineNode {
+  float x = 0.0f, y = 0.0f;
+  int32_t direction = -1;  // -1 or +1: the step that led here across the sheet
+  int32_t y_sign = 1;      // -1 or +1: the walk's direction along the sheet
+};
+// What stays the same over one decision's walks: the position before the
+// shot, the side to move, its clock and when the GO line was read.
+struct RefineSetting {
+  const GameState& state;
+  int32_t side = 0;
+  int32_t own_time = 0;
+  int32_t start_clock = 0;
+};
+// Nodes left: in this walk, and in the whole decision.
+struct RefineBudgets {
+  int32_t tree = 0;
+  int32_t total = 0;
+};
+void RefineShot(BestShot& best, const RefineNode& node, const RefineSetting& setting,
+                RefineBudgets& budgets);

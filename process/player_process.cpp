@@ -20,82 +20,16 @@
 
 namespace referee {
 
-std::string ExitInfo::Describe() const {
-  if (signal != 0) return std::string("killed by signal ") + strsignal(signal);
-  return "exited with status " + std::to_string(exit_status);
-}
-
 PlayerProcess::~PlayerProcess() {
   if (pid_ > 0) Finish(std::chrono::milliseconds(0));
 }
 
 bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& error) {
-  // Step 1. Everything the child needs is prepared before the fork: between
-  // fork and exec it makes only async-signal-safe calls.
-  if (argv.empty()) {
-    error = "empty command";
-    return false;
-  }
-  std::string problem;
-  const std::string program = ResolveProgram(argv[0], problem);
-  if (program.empty()) {
-    error = argv[0] + ": " + problem;
-    return false;
-  }
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  int input[2], output[2], exec_status[2];
-  if (::pipe2(input, O_DIRECT | O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 ||
-      ::pipe2(exec_status, O_CLOEXEC) != 0) {
-    error = std::string("cannot make pipes: ") + std::strerror(errno);
-    return false;
-  }
-  const pid_t referee = ::getpid();
-
-  // Step 2. The child: its own process group, so that killing the group
-  // takes whatever it started; killed with the referee, even by SIGKILL.
-  const pid_t child = ::fork();
-  if (child < 0) {
-    error = std::string("cannot fork: ") + std::strerror(errno);
-    return false;
-  }
-  if (child == 0) {
-    ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != referee) ::_exit(127);  // the referee died before prctl
-    ::signal(SIGPIPE, SIG_DFL);                // the referee's own choices, not the player's
-    ::signal(SIGXFSZ, SIG_DFL);
-    ::dup2(input[0], STDIN_FILENO);
-    ::dup2(output[1], STDOUT_FILENO);
-    ::execv(program.c_str(), args.data());
-    const int failure = errno;  // exec failed: tell the referee why
-    [[maybe_unused]] const ssize_t ignored = ::write(exec_status[1], &failure, sizeof failure);
-    ::_exit(127);
-  }
-
-  // Step 3. The referee: the group exists before any kill; an exec that
-  // failed reports its errno through the status pipe, one that worked
-  // closes it.
-  ::setpgid(child, child);
-  ::close(input[0]);
-  ::close(output[1]);
-  ::close(exec_status[1]);
-  pid_ = child;
-  to_player_ = input[1];
-  from_player_ = output[0];
-  int failure = 0;
-  ssize_t got;
-  do {
-    got = ::read(exec_status[0], &failure, sizeof failure);
-  } while (got < 0 && errno == EINTR);
-  ::close(exec_status[0]);
-  if (got == static_cast<ssize_t>(sizeof failure)) {
-    error = program + ": " + std::strerror(failure);
-    Finish(std::chrono::milliseconds(0));
-    return false;
-  }
+  const auto child = process::Spawn(argv, process::Input::kPacketPipe, error);
+  if (!child) return false;
+  pid_ = child->pid;
+  to_player_ = child->input;
+  from_player_ = child->output;
   return true;
 }
 
@@ -163,17 +97,6 @@ Reply PlayerProcess::Read(protocol::Judgement (*judge)(std::string_view),
   }
 }
 
-namespace {
-
-ExitInfo FromStatus(int status) {
-  ExitInfo info;
-  if (WIFEXITED(status)) info.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) info.signal = WTERMSIG(status);
-  return info;
-}
-
-}  // namespace
-
 std::optional<ExitInfo> PlayerProcess::Exited(std::chrono::milliseconds wait) {
   if (exit_) return exit_;
   if (pid_ <= 0) return std::nullopt;
@@ -181,7 +104,7 @@ std::optional<ExitInfo> PlayerProcess::Exited(std::chrono::milliseconds wait) {
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) return exit_ = FromStatus(status);
+    if (done == pid_) return exit_ = process::FromWaitStatus(status);
     if (done < 0 && errno == ECHILD) return exit_ = ExitInfo{};  // reaped elsewhere
     if (Clock::now() >= until || stop::Signal() != 0) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -202,7 +125,7 @@ void PlayerProcess::Finish(std::chrono::milliseconds grace) {
       do {
         done = ::waitpid(pid_, &status, 0);
       } while (done < 0 && errno == EINTR);
-      exit_ = done == pid_ ? FromStatus(status) : ExitInfo{};
+      exit_ = done == pid_ ? process::FromWaitStatus(status) : ExitInfo{};
     }
   }
   if (from_player_ >= 0) ::close(from_player_);
@@ -219,54 +142,10 @@ std::vector<std::string> SplitCommandLine(const std::string& command) {
   return words;
 }
 
-namespace {
-
-// "" when `path` is a file this process may run, else why not.
-std::string RunProblem(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return "no such program";
-  if (S_ISDIR(info.st_mode)) return "is a directory";
-  if (!S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) return "is not executable";
-  return "";
-}
-
-}  // namespace
-
 std::string ProgramBeside(const std::string& name) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   return (self.parent_path() / name).string();
-}
-
-std::string ResolveProgram(const std::string& program, std::string& problem) {
-  problem = "no such program";
-  if (program.empty()) return "";
-  if (program.find('/') != std::string::npos) {
-    problem = RunProblem(program);
-    return problem.empty() ? program : "";
-  }
-  // Like a shell: the first runnable file on PATH; if there is none, why the
-  // first file of that name cannot run.
-  const char* path = std::getenv("PATH");
-  const std::string dirs = path ? path : "/usr/bin:/bin";
-  std::string first_problem;
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-    std::string candidate = dir;
-    candidate.append("/").append(program);
-    const std::string why = RunProblem(candidate);
-    if (why.empty()) {
-      problem.clear();
-      return candidate;
-    }
-    if (first_problem.empty() && why != "no such program") first_problem = why;
-    start = end + 1;
-  }
-  if (!first_problem.empty()) problem = first_problem;
-  return "";
 }
 
 }  // namespace referee

@@ -11,18 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "process/spawn.h"
 #include "protocol/messages.h"
 
 namespace referee {
 
 using Clock = std::chrono::steady_clock;
 
-// How a player left, once it has.
-struct ExitInfo {
-  int exit_status = 0;  // when it exited normally
-  int signal = 0;       // when a signal ended it
-  std::string Describe() const;
-};
+using process::ExitInfo;
 
 // How a wait for a reply ended.
 enum class Wait {
@@ -78,17 +74,16 @@ class PlayerProcess {
   std::optional<ExitInfo> exit_;
 };
 
-// Splits a command line as a shell splits words (quotes, backslashes,
-// variables; no command substitution). Empty on a syntax error.
+// Splits a command line as a shell splits words: quotes, backslashes,
+// variables, a leading ~, and file-name patterns (a word with * ? or [
+// becomes the files it matches, or stays as it is when none does); no
+// command substitution. Empty on a syntax error.
 std::vector<std::string> SplitCommandLine(const std::string& command);
 
 // The program called `name` in the folder of the running program: the
 // referee's programs find each other (and the bundled player) there.
 std::string ProgramBeside(const std::string& name);
 
-// Where `program` would be run from: itself if it has a slash, else the
-// first file of that name on PATH. Sets `problem` ("no such program",
-// "is a directory", "is not executable") and returns "" when it cannot run.
-std::string ResolveProgram(const std::string& program, std::string& problem);
+using process::ResolveProgram;
 
 }  // namespace referee

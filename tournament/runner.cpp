@@ -5,19 +5,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <iostream>
 #include <map>
 
+#include "process/spawn.h"
 #include "process/stop_signals.h"
 #include "record/record.h"
+#include "tournament/game_process.h"
 #include "tournament/sequential_test.h"
 #include "tournament/standings.h"
-#include "tournament/worker.h"
 
 namespace referee::tournament {
 namespace {
@@ -83,9 +86,9 @@ class Progress {
   Clock::time_point next_{};
 };
 
-class Run {
+class TournamentRun {
  public:
-  explicit Run(const RunSettings& settings)
+  explicit TournamentRun(const RunSettings& settings)
       : s_(settings),
         standings_(settings.identity.entrants, settings.schedule,
                    !settings.identity.gauntlet && settings.identity.entrants.size() > 2,
@@ -94,7 +97,7 @@ class Run {
     if (settings.sprt) sequential_test_.emplace(*settings.sprt);
   }
 
-  int Go() {
+  int PlayAll() {
     // Step 1. The records' folder, then the results file: a new one, or the
     // games of the one resumed. Either failing is bad usage, before any game.
     if (!s_.records_dir.empty()) {
@@ -227,12 +230,12 @@ class Run {
       argv.insert(argv.end(), {"--record", s_.records_dir + "/game-" + std::to_string(key.pairing) +
                                                "-" + std::to_string(key.pair) + "-" +
                                                std::to_string(key.leg) + ".jsonl"});
-    Worker worker;
+    GameProcess worker;
     worker.key = key;
     worker.seed = seed;
     worker.seat = seat;
     std::string error;
-    if (!StartWorker(argv, worker, error)) {
+    if (!StartGame(argv, worker, error)) {
       std::cerr << "curling-tournament: " << error << "\n";
       return false;
     }
@@ -245,10 +248,17 @@ class Run {
     std::vector<pollfd> fds;
     for (const auto& [fd, worker] : running_) fds.push_back({fd, POLLIN, 0});
     fds.push_back({stop::WakeFd(), POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), 500) <= 0) return true;
+    const int ready = ::poll(fds.data(), fds.size(), 500);
+    if (ready < 0 && errno != EINTR) {
+      // Nothing to wait with: stop rather than spin.
+      std::cerr << "curling-tournament: cannot wait for games: " << std::strerror(errno) << "\n";
+      StopAll();
+      return false;
+    }
+    if (ready <= 0) return true;
     for (const pollfd& p : fds) {
       if (p.fd == stop::WakeFd() || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      Worker& worker = running_.at(p.fd);
+      GameProcess& worker = running_.at(p.fd);
       char chunk[4096];
       const ssize_t got = ::read(p.fd, chunk, sizeof chunk);
       if (got > 0) {
@@ -256,7 +266,7 @@ class Run {
         continue;
       }
       if (got < 0 && errno == EINTR) continue;
-      Worker done = worker;
+      GameProcess done = worker;
       running_.erase(p.fd);
       if (!Finish(done)) return false;
     }
@@ -264,8 +274,8 @@ class Run {
   }
 
   // A game whose curling-match has ended: kept unless it was stopped.
-  bool Finish(Worker& worker) {
-    const int status = ReapWorker(worker);
+  bool Finish(GameProcess& worker) {
+    const int status = ReapGame(worker);
     const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) > 128;
     if (stopped || stop::Signal() != 0 || Decided()) return true;  // aborted: not counted
     try {
@@ -281,7 +291,8 @@ class Run {
     } catch (const std::exception& e) {
       std::cerr << "curling-tournament: game " << worker.key.pairing << "/" << worker.key.pair
                 << "/" << worker.key.leg << " (seed " << worker.seed
-                << ") has no result: curling-match ended with status " << status << "\n";
+                << ") has no result: curling-match " << process::FromWaitStatus(status).Describe()
+                << "\n";
       return true;
     }
     CheckSprt();
@@ -298,7 +309,7 @@ class Run {
   void StopAll() {
     for (auto& [fd, worker] : running_)
       if (!worker.stopped) {
-        StopWorker(worker);
+        StopGame(worker);
         worker.stopped = true;
       }
   }
@@ -307,13 +318,13 @@ class Run {
   Standings standings_;
   Progress progress_;
   std::unique_ptr<RecordFile> results_;
-  std::map<int, Worker> running_;  // by output descriptor
+  std::map<int, GameProcess> running_;  // by output descriptor
   std::optional<SequentialTest> sequential_test_;
   std::optional<stats::SprtResult> sprt_;
 };
 
 }  // namespace
 
-int RunTournament(const RunSettings& settings) { return Run(settings).Go(); }
+int RunTournament(const RunSettings& settings) { return TournamentRun(settings).PlayAll(); }
 
 }  // namespace referee::tournament

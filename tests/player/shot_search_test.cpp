@@ -125,7 +125,10 @@ struct Walk {
   GameState state = StateWithStone({0.0f, 0.0f}, 0);
 
   std::vector<std::pair<float, float>> Run(int32_t direction, float x0, float y0, int32_t y_sign) {
-    RefineShot(best, direction, x0, y0, state, y_sign, tree, total, 0, own_time, 0);
+    RefineBudgets budgets{tree, total};
+    RefineShot(best, {x0, y0, direction, y_sign}, {state, 0, own_time, 0}, budgets);
+    tree = budgets.tree;
+    total = budgets.total;
     std::vector<std::pair<float, float>> points;
     const auto& created = fake::simulator().created;
     for (size_t k = 0; k + 1 < created.size(); k += 2) {
@@ -262,8 +265,8 @@ TEST_F(ShotSearch, RefinementTimeAllowance) {
     walk.state.current_end = c.current_end;
     walk.state.last_end = c.last_end;
     walk.state.shot_num = c.shot_num;
-    RefineShot(walk.best, -1, 2.0f, 3.0f, walk.state, 1, walk.tree, walk.total, 0, c.own_time,
-               1000);
+    RefineBudgets budgets{walk.tree, walk.total};
+    RefineShot(walk.best, {2.0f, 3.0f, -1, 1}, {walk.state, 0, c.own_time, 1000}, budgets);
     EXPECT_EQ(fake::simulator().simulated.size(), c.evaluates ? 2u : 0u) << c.what;
   }
 }

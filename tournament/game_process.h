@@ -13,7 +13,7 @@
 
 namespace referee::tournament {
 
-struct Worker {
+struct GameProcess {
   pid_t pid = -1;
   int output = -1;   // curling-match's standard output: its result line
   std::string text;  // read so far
@@ -26,12 +26,12 @@ struct Worker {
 // Starts `argv` (curling-match and its options) in a process group of its
 // own that dies with this process. Between fork and exec only
 // async-signal-safe calls are made. False, with a reason, when it cannot.
-bool StartWorker(const std::vector<std::string>& argv, Worker& worker, std::string& error);
+bool StartGame(const std::vector<std::string>& argv, GameProcess& game, std::string& error);
 
-// Stops a worker's game: curling-match then kills its players and exits.
-void StopWorker(const Worker& worker);
+// Stops a game: its curling-match then kills its players and exits.
+void StopGame(const GameProcess& game);
 
-// Reaps a worker whose output has closed; its wait status.
-int ReapWorker(Worker& worker);
+// Reaps a game process whose output has closed; its wait status.
+int ReapGame(GameProcess& game);
 
 }  // namespace referee::tournament

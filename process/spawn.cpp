@@ -1,0 +1,165 @@
+#include "process/spawn.h"
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace process {
+
+namespace {
+
+// "" when `path` is a file this process may run, else why not.
+std::string RunProblem(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return "no such program";
+  if (S_ISDIR(info.st_mode)) return "is a directory";
+  if (!S_ISREG(info.st_mode) || ::access(path.c_str(), X_OK) != 0) return "is not executable";
+  return "";
+}
+
+// Closes each descriptor of `fds` that is open.
+void CloseAll(std::initializer_list<int*> fds) {
+  for (int* fd : fds) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+void Reap(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input,
+                             std::string& error) {
+  // Step 1. Everything the child needs is prepared before the fork: between
+  // fork and exec it makes only async-signal-safe calls.
+  if (argv.empty()) {
+    error = "empty command";
+    return std::nullopt;
+  }
+  std::string problem;
+  const std::string program = ResolveProgram(argv[0], problem);
+  if (program.empty()) {
+    error = argv[0] + ": " + problem;
+    return std::nullopt;
+  }
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int in_read = -1, in_write = -1, out_read = -1, out_write = -1, status_read = -1,
+      status_write = -1;
+  int fds[2];
+  bool piped = true;
+  if (input == Input::kPacketPipe) {
+    piped = ::pipe2(fds, O_DIRECT | O_CLOEXEC) == 0;
+    if (piped) in_read = fds[0], in_write = fds[1];
+  }
+  if (piped && (piped = ::pipe2(fds, O_CLOEXEC) == 0)) out_read = fds[0], out_write = fds[1];
+  if (piped && (piped = ::pipe2(fds, O_CLOEXEC) == 0)) status_read = fds[0], status_write = fds[1];
+  if (!piped) {
+    error = std::string("cannot make pipes: ") + std::strerror(errno);
+    CloseAll({&in_read, &in_write, &out_read, &out_write, &status_read, &status_write});
+    return std::nullopt;
+  }
+  const pid_t parent = ::getpid();
+
+  // Step 2. The child: its own process group, so that killing the group
+  // takes whatever it started; killed with its parent, even by SIGKILL.
+  const pid_t child = ::fork();
+  if (child < 0) {
+    error = std::string("cannot fork: ") + std::strerror(errno);
+    CloseAll({&in_read, &in_write, &out_read, &out_write, &status_read, &status_write});
+    return std::nullopt;
+  }
+  if (child == 0) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);  // the parent died before prctl
+    ::signal(SIGPIPE, SIG_DFL);               // the parent's own choices, not the child's
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (in_read >= 0) ::dup2(in_read, STDIN_FILENO);
+    ::dup2(out_write, STDOUT_FILENO);
+    ::execv(program.c_str(), args.data());
+    const int failure = errno;  // exec failed: tell the parent why
+    [[maybe_unused]] const ssize_t ignored = ::write(status_write, &failure, sizeof failure);
+    ::_exit(127);
+  }
+
+  // Step 3. The parent: the group exists before any kill; an exec that
+  // failed reports its errno through the status pipe, one that worked
+  // closes it.
+  ::setpgid(child, child);
+  CloseAll({&in_read, &out_write, &status_write});
+  int failure = 0;
+  ssize_t got;
+  do {
+    got = ::read(status_read, &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  CloseAll({&status_read});
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    error = program + ": " + std::strerror(failure);
+    CloseAll({&in_write, &out_read});
+    ::kill(-child, SIGKILL);
+    Reap(child);
+    return std::nullopt;
+  }
+  return Spawned{child, in_write, out_read};
+}
+
+std::string ExitInfo::Describe() const {
+  if (signal != 0) return std::string("killed by signal ") + strsignal(signal);
+  return "exited with status " + std::to_string(exit_status);
+}
+
+ExitInfo FromWaitStatus(int status) {
+  ExitInfo info;
+  if (WIFEXITED(status)) info.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) info.signal = WTERMSIG(status);
+  return info;
+}
+
+std::string ResolveProgram(const std::string& program, std::string& problem) {
+  problem = "no such program";
+  if (program.empty()) return "";
+  if (program.find('/') != std::string::npos) {
+    problem = RunProblem(program);
+    return problem.empty() ? program : "";
+  }
+  // Like a shell: the first runnable file on PATH; if there is none, why the
+  // first file of that name cannot run.
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "/usr/bin:/bin";
+  std::string first_problem;
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+    std::string candidate = dir;
+    candidate.append("/").append(program);
+    const std::string why = RunProblem(candidate);
+    if (why.empty()) {
+      problem.clear();
+      return candidate;
+    }
+    if (first_problem.empty() && why != "no such program") first_problem = why;
+    start = end + 1;
+  }
+  if (!first_problem.empty()) problem = first_problem;
+  return "";
+}
+
+}  // namespace process
