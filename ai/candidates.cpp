@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/hit_aim.h"
+#include "rules/rules.h"
 #include "rules/sheet.h"
 
 namespace ai {
@@ -93,7 +94,7 @@ void AddLastStoneSweep(std::vector<Candidate>& out) {
 }  // namespace
 
 std::vector<Candidate> GenerateCandidates(const GameState& state) {
-  assert(state.shot_num >= 0 && state.shot_num < 16);
+  assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd);
   std::vector<Candidate> out;
   for (const uint8_t curl : {uint8_t{0}, uint8_t{1}}) {
     // Step 1. Draws.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "curlsim/simulator.h"
+#include "rules/rules.h"
 
 namespace ai {
 
@@ -24,7 +25,7 @@ enum class ShotKind {
 inline constexpr int kShotKindCount = static_cast<int>(ShotKind::kBestNow) + 1;
 
 // The hammer's last stone of an end: nothing is thrown after it.
-inline constexpr int kLastStone = 15;
+using referee::kLastStone;
 
 struct Candidate {
   ShotTarget target{};

@@ -34,7 +34,7 @@ bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& rando
 
 long ShotWork(const GameState& state) {
   long in_play = 0;
-  for (int i = 0; i < state.shot_num && i < 16; ++i)
+  for (int i = 0; i < state.shot_num && i < referee::kStonesPerEnd; ++i)
     in_play += sheet::IsOutOfPlay(state.stones[i]) ? 0 : 1;
   return 2 + in_play;
 }

@@ -20,6 +20,7 @@
 #include "cli/cli_checks.h"
 #include "cli/version.h"
 #include "kit/protocol_loop.h"
+#include "rules/rules.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct Options {
   uint64_t seed = 1;
   int threads = 1;
   int64_t move_time_ms = 1000;
-  double noise = 0.145;
+  double noise = referee::kDefaultNoise;
   bool lookahead = true;
   bool win_probability = false;
   bool bandit = true;

@@ -5,6 +5,7 @@
 #include "ai/execution.h"
 #include "ai/rollout.h"
 #include "ai/win_table.h"
+#include "rules/rules.h"
 
 namespace ai {
 
@@ -16,7 +17,7 @@ constexpr int kMaxEnds = 10;
 }  // namespace
 
 Situation SituationOf(const GameState& state, int lead) {
-  assert(state.shot_num >= 0 && state.shot_num < 16);
+  assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd);
   Situation s;
   s.side = state.shot_num % 2;
   s.lead = lead;

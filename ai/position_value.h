@@ -5,6 +5,7 @@
 
 #include "ai/random.h"
 #include "curlsim/simulator.h"
+#include "rules/rules.h"
 
 namespace ai {
 
@@ -21,9 +22,9 @@ struct Situation {
 Situation SituationOf(const GameState& state, int lead);
 
 struct ValueSettings {
-  double sigma = 0.145;      // the execution error the rollouts play with
-  bool lookahead = true;     // play the end out; otherwise count it as it lies
-  int lookahead_shots = 16;  // the end is played out this many shots at most
+  double sigma = referee::kDefaultNoise;  // the execution error the rollouts play with
+  bool lookahead = true;                  // play the end out; otherwise count it as it lies
+  int lookahead_shots = 16;               // the end is played out this many shots at most
   // Value the game (the win table) rather than the end's points. Off by
   // default, since it lost to the end's points in self-play (the README has
   // the figures): the hammer is worth so much in its counts that giving up a

@@ -4,6 +4,7 @@
 
 #include "ai/execution.h"
 #include "ai/hit_aim.h"
+#include "rules/rules.h"
 #include "rules/sheet.h"
 #include "tactics/greedy_shot.h"
 
@@ -29,7 +30,7 @@ int ShotStone(const GameState& state) {
 }  // namespace
 
 ShotTarget RolloutShot(const GameState& state, Random& random) {
-  assert(state.shot_num >= 0 && state.shot_num < 16);
+  assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd);
   const uint8_t curl = static_cast<uint8_t>(random.Next() >> 63);
   const int shot = ShotStone(state);
   if (shot >= 0 && shot % 2 != state.shot_num % 2) {
@@ -41,7 +42,8 @@ ShotTarget RolloutShot(const GameState& state, Random& random) {
 
 long PlayOutEnd(GameState& state, double sigma, Random& random, int max_shots) {
   long work = 0;
-  for (int played_shots = 0; state.shot_num < 16 && played_shots < max_shots; ++played_shots) {
+  for (int played_shots = 0; state.shot_num < referee::kStonesPerEnd && played_shots < max_shots;
+       ++played_shots) {
     const int before = state.shot_num;
     if (sigma == 0.0) {
       // The greedy choice has played its shot already, exactly and never one

@@ -5,6 +5,7 @@
 
 #include "ai/random.h"
 #include "curlsim/simulator.h"
+#include "rules/rules.h"
 
 namespace ai {
 
@@ -20,6 +21,7 @@ ShotTarget RolloutShot(const GameState& state, Random& random);
 // choice is then the cheapest model of a player that sees the position.
 // Plays at most `max_shots` of them. Returns the work done (AimWork of
 // every shot played, ShotWork of every greedy target tried).
-long PlayOutEnd(GameState& state, double sigma, Random& random, int max_shots = 16);
+long PlayOutEnd(GameState& state, double sigma, Random& random,
+                int max_shots = referee::kStonesPerEnd);
 
 }  // namespace ai

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/execution.h"
+#include "rules/rules.h"
 #include "rules/sheet.h"
 #include "tactics/greedy_shot.h"
 
@@ -275,7 +276,7 @@ long AddGreedyChoice(const GameState& state, std::vector<Candidate>& candidates)
 }  // namespace
 
 SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& settings) {
-  assert(state.shot_num >= 0 && state.shot_num < 16);
+  assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd);
   assert(settings.work_budget > 0 && settings.threads >= 1);
   SearchResult result;
   // Without error every sample of a candidate is the same shot, and the
@@ -314,7 +315,7 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   // greedy target: at most those of a sheet with all those stones the other
   // side's).
   ValueSettings value = settings.value;
-  const int shots_after = value.lookahead ? 15 - state.shot_num : 0;
+  const int shots_after = value.lookahead ? referee::kLastStone - state.shot_num : 0;
   // The stones in play now: ShotWork counts them over a fixed part.
   const long in_play = ShotWork(state) - ShotWork(GameState{});
   // The thrower's shot costs what it costs the best screened arms, which

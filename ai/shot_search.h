@@ -14,13 +14,14 @@
 #include "ai/candidates.h"
 #include "ai/position_value.h"
 #include "curlsim/simulator.h"
+#include "rules/rules.h"
 
 namespace ai {
 
 struct SearchSettings {
-  ValueSettings value;         // how a sample is valued, and the rollouts' error
-  double sigma = 0.145;        // the error each candidate is sampled with
-  long work_budget = 100'000;  // in ShotWork units
+  ValueSettings value;                    // how a sample is valued, and the rollouts' error
+  double sigma = referee::kDefaultNoise;  // the error each candidate is sampled with
+  long work_budget = 100'000;             // in ShotWork units
   int threads = 1;
   uint64_t seed = 1;   // fixes every sample: the same seed, the same shot
   bool bandit = true;  // halve the field each round; otherwise share evenly

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "rules/rules.h"
+
 namespace ai {
 
 namespace {
@@ -27,10 +29,10 @@ double Importance(int shot_num) {
 }  // namespace
 
 Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms) {
-  assert(state.shot_num >= 0 && state.shot_num < 16 && move_time_ms >= 0);
+  assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd && move_time_ms >= 0);
   const int64_t clock = std::max<int64_t>(clock_ms, 0);
   // Step 1. The thrower's shots left: this end's, then eight an end.
-  const int this_end = (16 - state.shot_num + 1) / 2;
+  const int this_end = (referee::kStonesPerEnd - state.shot_num + 1) / 2;
   const int later_ends = std::max(0, state.last_end - state.current_end);
   const int shots_left = this_end + 8 * later_ends + kReserveShots;
   // Step 2. The share of the clock, capped (unless the cap is 0), weighted

@@ -10,6 +10,9 @@
 #include <iostream>
 #include <vector>
 
+#include "protocol/messages.h"
+#include "rules/rules.h"
+
 namespace baselines {
 
 namespace {
@@ -64,11 +67,11 @@ bool ParseInt(const std::string& word, int32_t& value) {
 // POSITION x0 y0 ... x15 y15: all 32 numbers, or the stones stay as they were.
 bool ReadPosition(const std::vector<std::string>& words, GameState& state) {
   if (words.size() != 33) return false;
-  StonePosition stones[16];
-  for (int i = 0; i < 16; ++i)
+  StonePosition stones[referee::kStonesPerEnd];
+  for (int i = 0; i < referee::kStonesPerEnd; ++i)
     if (!ParseFloat(words[1 + 2 * i], stones[i].x) || !ParseFloat(words[2 + 2 * i], stones[i].y))
       return false;
-  for (int i = 0; i < 16; ++i) state.stones[i] = stones[i];
+  for (int i = 0; i < referee::kStonesPerEnd; ++i) state.stones[i] = stones[i];
   return true;
 }
 
@@ -78,7 +81,7 @@ bool ReadSetState(const std::vector<std::string>& words, GameState& state) {
   int32_t v[4];
   for (int i = 0; i < 4; ++i)
     if (!ParseInt(words[1 + i], v[i])) return false;
-  if (v[0] < 0 || v[0] > 15 || (v[3] != 0 && v[3] != 1)) return false;
+  if (v[0] < 0 || v[0] > referee::kLastStone || (v[3] != 0 && v[3] != 1)) return false;
   state.shot_num = v[0];
   state.current_end = v[1];
   state.last_end = v[2];
@@ -109,35 +112,28 @@ void WriteAll(const std::string& text) {
 
 }  // namespace
 
-std::string FormatBestShot(const ShotVelocity& shot) {
-  char text[96];
-  std::snprintf(text, sizeof text, "BESTSHOT %.9g %.9g %u", static_cast<double>(shot.vx),
-                static_cast<double>(shot.vy), static_cast<unsigned>(shot.curl));
-  return text;
-}
-
 Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose) {
   const std::vector<std::string> words = Words(message);
   Response response;
   if (words.empty()) return response;
   const std::string& command = words[0];
   bool understood = true;
-  if (command == "ISREADY") {
-    response.reply = "READYOK";
-  } else if (command == "POSITION") {
+  if (command == referee::protocol::kIsReady) {
+    response.reply = referee::protocol::kReadyOk;
+  } else if (command == referee::protocol::kPosition) {
     understood = ReadPosition(words, session.state);
-  } else if (command == "SETSTATE") {
+  } else if (command == referee::protocol::kSetState) {
     understood = ReadSetState(words, session.state);
-  } else if (command == "GO") {
+  } else if (command == referee::protocol::kGo) {
     ReadClocks(words, session.context);
-    response.reply = FormatBestShot(choose(session.state, session.context));
-  } else if (command == "GAMEOVER") {
+    response.reply = referee::protocol::BestShot(choose(session.state, session.context));
+  } else if (command == referee::protocol::kGameOver) {
     response.game_over = true;
-  } else if (command == "NEWGAME") {
+  } else if (command == referee::protocol::kNewGame) {
     session.context = TurnContext{};
-  } else if (command == "SCORE") {
+  } else if (command == referee::protocol::kScore) {
     understood = ReadScore(words, session.context);
-  } else if (command == "TOTALSCORE") {
+  } else if (command == referee::protocol::kTotalScore) {
     // Nothing to keep: the game is over.
   } else {
     understood = false;

@@ -54,10 +54,6 @@ Response HandleMessage(GameState& state, std::string_view message, const ChooseS
 // NEWGAME) for the decision.
 Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose);
 
-// "BESTSHOT vx vy curl", the numbers with 9 significant digits, so that
-// they read back as exactly these 32-bit floats.
-std::string FormatBestShot(const ShotVelocity& shot);
-
 // Answers the referee until GAMEOVER (exit status 0) or the end of input
 // (exit status 0: the referee went away first).
 int RunProtocolLoop(const ChooseShot& choose);

@@ -13,6 +13,7 @@
 #include "record/match_record.h"
 #include "record/record.h"
 #include "report/report_page.h"
+#include "rules/rules.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int Run(int argc, char** argv) {
   std::string seed_text = "1";
   int ends = 10;
   double time_seconds = 0.0;
-  double noise = 0.145;
+  double noise = referee::kDefaultNoise;
   std::string record_path;
   std::string report_path;
   bool quiet = false;

@@ -10,6 +10,7 @@
 
 #include "player/decide_shot.h"
 #include "player/process_clock.h"
+#include "protocol/messages.h"
 #include "rules/sheet.h"
 
 namespace {
@@ -68,7 +69,9 @@ int32_t NextOpeningRandom(uint32_t& state) {
 
 std::string FormatBestShot(const ShotVelocity& velocity) {
   std::ostringstream reply;
-  reply << "BESTSHOT " << static_cast<double>(velocity.vx) << " "
+  // Six significant digits, as this player has always replied (the kit's
+  // players write nine): its replies must not move.
+  reply << referee::protocol::kBestShot << " " << static_cast<double>(velocity.vx) << " "
         << static_cast<double>(velocity.vy) << " " << static_cast<unsigned>(velocity.curl);
   return reply.str();
 }
@@ -79,33 +82,33 @@ TurnOutcome HandleMessage(PlayerState& player, std::string_view text, ProtocolOu
   in >> command;
   GameState& live = player.live;
 
-  if (command == "ISREADY") {
-    output.Reply("READYOK");
+  if (command == referee::protocol::kIsReady) {
+    output.Reply(referee::protocol::kReadyOk);
     // NOLINTNEXTLINE(bugprone-branch-clone): a message of its own, which does nothing
-  } else if (command == "NEWGAME") {
+  } else if (command == referee::protocol::kNewGame) {
     // Deliberately not reset: the referee sends SETSTATE, POSITION and SCORE
     // before each GO, and a field that no message wrote keeps its value.
-  } else if (command == "POSITION") {
+  } else if (command == referee::protocol::kPosition) {
     for (StonePosition& stone : live.stones) {
       Extract(in, stone.x);
       Extract(in, stone.y);
     }
-  } else if (command == "SETSTATE") {
+  } else if (command == referee::protocol::kSetState) {
     Extract(in, live.shot_num);
     Extract(in, live.current_end);
     Extract(in, live.last_end);
     ExtractFlag(in, live.turn_flag);
-  } else if (command == "GO") {
+  } else if (command == referee::protocol::kGo) {
     Go(player, in, output);
-  } else if (command == "SCORE") {
+  } else if (command == referee::protocol::kScore) {
     Extract(in, player.score_holder);
     // Copied whether or not the value was extracted; an end outside the
     // ten recorded ones has nowhere to go.
     if (live.current_end >= 0 && live.current_end < 10)
       live.end_scores[live.current_end] = player.score_holder;
-  } else if (command == "TOTALSCORE") {
+  } else if (command == referee::protocol::kTotalScore) {
     // Its values are not read.
-  } else if (command == "GAMEOVER") {
+  } else if (command == referee::protocol::kGameOver) {
     output.GameOver();
     return TurnOutcome::kGameOver;
   } else {

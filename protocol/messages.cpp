@@ -102,32 +102,40 @@ Judgement JudgeWord(std::string_view text, std::string_view word) {
 }  // namespace
 
 std::string Position(const GameState& state) {
-  std::string message = "POSITION";
+  std::string message(kPosition);
   for (const StonePosition& s : state.stones)
     message += Format(" %.9g %.9g", static_cast<double>(s.x), static_cast<double>(s.y));
   return message;
 }
 
 std::string SetState(int shot, int end, int last_end, bool throws_last) {
-  return Format("SETSTATE %d %d %d %d", shot, end, last_end, throws_last ? 1 : 0);
+  return std::string(kSetState) + Format(" %d %d %d %d", shot, end, last_end, throws_last ? 1 : 0);
 }
 
 std::string Go(int64_t first_ms, int64_t second_ms) {
   const auto as_int32 = [](int64_t ms) {
     return static_cast<long long>(std::clamp<int64_t>(ms, 0, INT32_MAX));
   };
-  return Format("GO %lld %lld", as_int32(first_ms), as_int32(second_ms));
+  return std::string(kGo) + Format(" %lld %lld", as_int32(first_ms), as_int32(second_ms));
 }
 
-std::string Score(int points) { return Format("SCORE %d", points); }
+std::string Score(int points) { return std::string(kScore) + Format(" %d", points); }
 
-std::string TotalScore(int mine, int theirs) { return Format("TOTALSCORE %d %d", mine, theirs); }
+std::string TotalScore(int mine, int theirs) {
+  return std::string(kTotalScore) + Format(" %d %d", mine, theirs);
+}
 
-Judgement JudgeReadyOk(std::string_view text) { return JudgeWord(text, "READYOK"); }
+std::string BestShot(const ShotVelocity& shot) {
+  return std::string(kBestShot) + Format(" %.9g %.9g %u", static_cast<double>(shot.vx),
+                                         static_cast<double>(shot.vy),
+                                         static_cast<unsigned>(shot.curl));
+}
+
+Judgement JudgeReadyOk(std::string_view text) { return JudgeWord(text, kReadyOk); }
 
 Judgement JudgeBestShot(std::string_view text) {
   // Step 1. The word.
-  constexpr std::string_view kWord = "BESTSHOT";
+  constexpr std::string_view kWord = kBestShot;
   const size_t n = std::min(text.size(), kWord.size());
   if (text.substr(0, n) != kWord.substr(0, n)) return {Verdict::kIllegal};
   size_t i = n;

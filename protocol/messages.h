@@ -14,9 +14,21 @@
 
 namespace referee::protocol {
 
+// The words of the protocol: the referee's messages, then the replies.
 inline constexpr std::string_view kIsReady = "ISREADY";
 inline constexpr std::string_view kNewGame = "NEWGAME";
+inline constexpr std::string_view kSetState = "SETSTATE";
+inline constexpr std::string_view kPosition = "POSITION";
+inline constexpr std::string_view kGo = "GO";
+inline constexpr std::string_view kScore = "SCORE";
+inline constexpr std::string_view kTotalScore = "TOTALSCORE";
 inline constexpr std::string_view kGameOver = "GAMEOVER";
+inline constexpr std::string_view kReadyOk = "READYOK";
+inline constexpr std::string_view kBestShot = "BESTSHOT";
+
+// A player's reply to "GO": "BESTSHOT vx vy curl", each number written so
+// that it reads back as the same float (%.9g).
+std::string BestShot(const ShotVelocity& shot);
 
 // "POSITION" and the 32 coordinates, x then y of stones 0 to 15, written so
 // that each reads back as the same float (%.9g).

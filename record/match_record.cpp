@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "rules/rules.h"
+
 namespace report {
 namespace {
 
@@ -80,9 +82,9 @@ class LineCheck {
     return velocity;
   }
 
-  std::array<StonePosition, 16> Stones() const {
+  std::array<StonePosition, referee::kStonesPerEnd> Stones() const {
     const Json& stones = Field("stones");
-    std::array<StonePosition, 16> positions{};
+    std::array<StonePosition, referee::kStonesPerEnd> positions{};
     if (!stones.is_array() || stones.size() != positions.size())
       Fail("\"stones\" is not a list of 16 positions");
     for (size_t i = 0; i < positions.size(); ++i) {
@@ -125,7 +127,7 @@ RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number) 
   RecordedShot shot;
   shot.line = number;
   shot.end = static_cast<int>(check.Whole("end", 0, kMaxEnds - 1));
-  shot.shot = static_cast<int>(check.Whole("shot", 0, 15));
+  shot.shot = static_cast<int>(check.Whole("shot", 0, referee::kLastStone));
   check.Team(line, "team");
   check.Velocity("sent");
   check.Whole("seed", 0, kMaxInt);
@@ -141,9 +143,10 @@ RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number) 
 void CheckShotOrder(const LineCheck& check, const MatchRecord& record, const RecordedShot& shot) {
   const bool first = record.shots.empty();
   const RecordedShot* last = first ? nullptr : &record.shots.back();
-  const bool in_order = first              ? shot.end == 0 && shot.shot == 0
-                        : last->shot == 15 ? shot.end == last->end + 1 && shot.shot == 0
-                                           : shot.end == last->end && shot.shot == last->shot + 1;
+  const bool in_order = first ? shot.end == 0 && shot.shot == 0
+                        : last->shot == referee::kLastStone
+                            ? shot.end == last->end + 1 && shot.shot == 0
+                            : shot.end == last->end && shot.shot == last->shot + 1;
   // People count ends and shots from 1.
   if (!in_order)
     check.Fail("end " + std::to_string(shot.end + 1) + " shot " + std::to_string(shot.shot + 1) +

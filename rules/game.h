@@ -23,7 +23,7 @@ struct Player {
 struct GameOptions {
   int ends = 10;
   std::optional<double> time_seconds;  // total per team; default 228 s per end
-  double noise = 0.145;                // execution error, metres per axis
+  double noise = kDefaultNoise;        // execution error, metres per axis
   uint64_t seed = 1;
   std::chrono::milliseconds ready_timeout{10'000};  // for "READYOK"
   std::chrono::milliseconds stall{1'000};       // a reply unfinished this long after its last byte

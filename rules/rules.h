@@ -17,6 +17,10 @@ inline Team Other(Team t) { return t == Team::kA ? Team::kB : Team::kA; }
 inline char TeamLetter(Team t) { return t == Team::kA ? 'A' : 'B'; }
 
 inline constexpr int kStonesPerEnd = 16;
+inline constexpr int kLastStone = kStonesPerEnd - 1;  // the hammer's
+// The execution error of a game unless it says otherwise: the deviation of
+// a shot's rest point on each axis, in metres.
+inline constexpr double kDefaultNoise = 0.145;
 inline constexpr int kMaxEnds = 10;  // the record has room for ten ends
 inline constexpr int64_t kClockPerEndMs = 228'000;
 inline constexpr int64_t kExtraEndClockMs = 270'000;

@@ -24,7 +24,7 @@ LAYERS = {
     "report": {"include", "rules", "protocol", "record", "cli"},
     "match": {"include", "rules", "protocol", "process", "record", "report", "cli"},
     "tournament": {"include", "rules", "protocol", "process", "record", "cli"},
-    "player": {"include", "rules"},  # curling-player
+    "player": {"include", "rules", "protocol"},  # curling-player
     "kit": {"include", "rules", "protocol"},
     "tactics": {"include", "rules"},
     "baselines": {"include", "rules", "kit", "tactics", "cli"},

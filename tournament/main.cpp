@@ -29,7 +29,7 @@ int Run(int argc, char** argv) {
   int games = 100,
       concurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   int ends = 10;
-  double time_seconds = 0.0, noise = 0.145;
+  double time_seconds = 0.0, noise = referee::kDefaultNoise;
   std::string seed_text = "1", results = "tournament.jsonl", records, sprt_text, shard_text;
   bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;
   app.add_option("PLAYER", specs, "NAME=COMMAND or COMMAND, at least two; with --merge, FILE")

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/rules.h"
 #include "tournament/entrants.h"
 #include "tournament/schedule.h"
 
@@ -26,7 +27,7 @@ struct Identity {
   uint64_t seed = 1;
   int ends = 10;
   std::optional<double> time_seconds;
-  double noise = 0.145;
+  double noise = kDefaultNoise;
   bool gauntlet = false;
   std::string sprt;  // as given, "" without
 };

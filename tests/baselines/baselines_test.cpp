@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/protocol_loop.h"
+#include "protocol/messages.h"
 #include "tests/support/packet_process.h"
 
 namespace baselines {
@@ -71,7 +72,7 @@ TEST(ProtocolLoop, BestShotReadsBackAsTheSameFloats) {
   for (const ShotVelocity v :
        {ShotVelocity{-0.0439547896f, -2.1096673f, 0}, ShotVelocity{1e-7f, -3.40282e+38f, 1},
         ShotVelocity{0.1f, -2.2f, 1}}) {
-    const std::string text = FormatBestShot(v);
+    const std::string text = referee::protocol::BestShot(v);
     char* end = nullptr;
     const char* p = text.c_str() + std::string("BESTSHOT ").size();
     EXPECT_EQ(std::strtof(p, &end), v.vx) << text;

@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "curlsim/simulator.h"
+#include "rules/rules.h"
 
 namespace regret {
 
 // The stone valued: the last of an end, thrown by the team with the hammer.
-inline constexpr int kLastStone = 15;
+using referee::kLastStone;
 
 struct SampleSet {
   uint64_t seed = 1;
-  double noise = 0.145;  // metres per axis
+  double noise = referee::kDefaultNoise;  // metres per axis
 };
 
 // The end's points for the hammer after sample `j` of `shot` is played on
