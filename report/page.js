@@ -1,8 +1,9 @@
-// The match report page. Everything it draws comes from three JSON blocks
+// The match report page. Everything it draws comes from four JSON blocks
 // of the page itself: the record ("record": its lines, as curling-match wrote
-// them), the library's motion of every shot ("motion") and the sheet's
-// geometry ("geometry", from the library's sheet constants). It fetches
-// nothing.
+// them), the library's motion of every shot ("motion"), the sheet's
+// geometry ("geometry", from the library's sheet constants) and the terms it
+// shares with the C++ ("terms": the reasons a game ends with their words,
+// the kinds of motion events, the stones of an end). It fetches nothing.
 "use strict";
 
 (function () {
@@ -11,6 +12,7 @@
   const lines = readJson("record");
   const motion = readJson("motion");
   const sheet = readJson("geometry");
+  const terms = readJson("terms");  // reasons, event kinds and counts, as the C++ has them
 
   // Step 1. The record: the match line, shots, ends and the result.
   const match = lines[0];
@@ -25,7 +27,7 @@
   for (const shot of shots) {
     (stoneTeams[shot.end] = stoneTeams[shot.end] || [])[shot.shot] = shot.team;
   }
-  const emptyEnd = Array.from({ length: 16 }, () => [0, 0]);
+  const emptyEnd = Array.from({ length: terms.stones_per_end }, () => [0, 0]);
   const before = shots.map((shot, i) => (shot.shot === 0 ? emptyEnd : shots[i - 1].stones));
 
   // Step 2. The sheet: from in front of the far hog line to behind the back
@@ -103,16 +105,16 @@
                                        points: trackPoints(track), "data-stone": track.stone });
     }
     for (const [time, kind, stone, , x, y] of m.events) {
-      if (kind === 1) {
+      if (kind === terms.events.collision) {
         element(pathLayer, "circle", { class: "collision", cx: -x, cy: y, r: 0.05 })
           .appendChild(element(null, "title", {}, "collision at " + time.toFixed(2) + " s"));
-      } else if (kind === 2) {
+      } else if (kind === terms.events.removal) {
         const d = 0.08;
         element(pathLayer, "path", { class: "removal", "data-stone": stone,
           d: `M${-x - d},${y - d}L${-x + d},${y + d}M${-x - d},${y + d}L${-x + d},${y - d}` });
       }
     }
-    drawStones(afterLayer, shot.stones, shot.end, 16, "stone");
+    drawStones(afterLayer, shot.stones, shot.end, terms.stones_per_end, "stone");
   }
 
   // Step 4. The selected shot in words.
@@ -126,7 +128,7 @@
     info.dataset.shot = shot.shot;
     info.replaceChildren();
     const title = document.createElement("h2");
-    title.textContent = `End ${shot.end + 1}, shot ${shot.shot + 1} of 16: ` +
+    title.textContent = `End ${shot.end + 1}, shot ${shot.shot + 1} of ${terms.stones_per_end}: ` +
       `${shot.team} (${match.players[shot.team]})`;
     info.appendChild(title);
     const list = document.createElement("dl");
@@ -143,7 +145,7 @@
     row("curl", curlWords(shot.played.curl));
     row("thinking time", (shot.time_ms / 1000).toFixed(3) + " s");
     row("void", shot.void ? "yes: it broke the free guard zone, the stones were put back" : "no");
-    row("motion", `${m.duration.toFixed(1)} s, ${m.events.filter((e) => e[1] === 1).length} collisions`);
+    row("motion", `${m.duration.toFixed(1)} s, ${m.events.filter((e) => e[1] === terms.events.collision).length} collisions`);
     if (m.differences.length === 0) {
       row("replay", "the library's replay ends where the record says");
     } else {
@@ -199,17 +201,7 @@
     });
   }
 
-  const reasons = {
-    score: "played out",
-    draw: "played out, a draw",
-    crash: "crashed",
-    disconnect: "closed its output",
-    "illegal reply": "sent a reply that is not a shot",
-    "non-finite velocity": "sent a velocity that is not a finite number",
-    "time forfeit": "ran out of thinking time",
-    "no answer": "did not answer when asked whether it was ready",
-    aborted: "the referee was stopped before the end of the game",
-  };
+  const reasons = terms.reasons;
   function describeResult() {
     const text = document.getElementById("result");
     if (!result) {
@@ -357,7 +349,7 @@
       const b = positionAt(track, next);
       stones[track.stone] = a && b ? [a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f] : null;
     }
-    drawStones(movingLayer, stones, shot.end, 16, "stone-moving");
+    drawStones(movingLayer, stones, shot.end, terms.stones_per_end, "stone-moving");
   }
   function stopAnimation() {
     if (!animation) return;

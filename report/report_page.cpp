@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "report/report_assets.h"
+#include "rules/game.h"
+#include "rules/rules.h"
 #include "rules/sheet.h"
 
 namespace report {
@@ -142,6 +144,21 @@ std::string GeometryJson() {
   return geometry.dump();
 }
 
+// The words and numbers the page shares with the record and the library:
+// the reasons a game ends and what each says to people, the kinds of motion
+// events, the stones of an end.
+std::string TermsJson() {
+  nlohmann::ordered_json reasons = nlohmann::ordered_json::object();
+  for (const referee::Ending e : referee::kEveryEnding)
+    reasons[referee::EndingName(e)] = referee::EndingWords(e);
+  const nlohmann::ordered_json terms = {
+      {"reasons", reasons},
+      {"events", {{"collision", MOTION_COLLISION}, {"removal", MOTION_REMOVAL}}},
+      {"stones_per_end", referee::kStonesPerEnd},
+  };
+  return terms.dump();
+}
+
 void AppendDataBlock(std::string& out, const char* id, const std::string& json) {
   out += "<script type=\"application/json\" id=\"";
   out += id;
@@ -184,6 +201,7 @@ std::string ReportPage(const MatchRecord& record, const std::vector<ShotMotion>&
   AppendDataBlock(data, "record", record_json);
   AppendDataBlock(data, "motion", MotionJson(motions));
   AppendDataBlock(data, "geometry", GeometryJson());
+  AppendDataBlock(data, "terms", TermsJson());
   return Fill(assets::kPageHtml, {{"title", HtmlText(title)},
                                   {"style", assets::kPageCss},
                                   {"data", data},

@@ -26,4 +26,28 @@ const char* EndingName(Ending ending) {
   return "?";
 }
 
+const char* EndingWords(Ending ending) {
+  switch (ending) {
+    case Ending::kScore:
+      return "played out";
+    case Ending::kDraw:
+      return "played out, a draw";
+    case Ending::kCrash:
+      return "crashed";
+    case Ending::kDisconnect:
+      return "closed its output";
+    case Ending::kIllegalReply:
+      return "sent a reply that is not a shot";
+    case Ending::kNonFiniteVelocity:
+      return "sent a velocity that is not a finite number";
+    case Ending::kTimeForfeit:
+      return "ran out of thinking time";
+    case Ending::kNoAnswer:
+      return "did not answer when asked whether it was ready";
+    case Ending::kAborted:
+      return "the referee was stopped before the end of the game";
+  }
+  return "?";
+}
+
 }  // namespace referee

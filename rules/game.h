@@ -49,6 +49,13 @@ enum class Ending {
 };
 
 const char* EndingName(Ending ending);
+// How a team that failed ended its game, in plain words ("crashed"); for
+// kScore and kDraw, how the game was played ("played out").
+const char* EndingWords(Ending ending);
+inline constexpr Ending kEveryEnding[] = {
+    Ending::kScore,       Ending::kDraw,         Ending::kCrash,
+    Ending::kDisconnect,  Ending::kIllegalReply, Ending::kNonFiniteVelocity,
+    Ending::kTimeForfeit, Ending::kNoAnswer,     Ending::kAborted};
 
 struct GameResult {
   std::optional<Team> winner;
