@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 
 #include "curlsim/simulator.h"
@@ -39,8 +41,21 @@ struct EndDescendantsOnExit {
 class Game {
  public:
   Game(const GameSetup& setup, RecordSink* record,
-       const std::function<void(const EndProgress&)>& on_end)
-      : setup_(setup), options_(setup.options), record_(record), on_end_(on_end) {}
+       const std::function<void(const EndProgress&)>& on_end, std::ostream* transcript)
+      : setup_(setup), options_(setup.options), record_(record), on_end_(on_end) {
+    if (transcript == nullptr) return;
+    const Clock::time_point start = Clock::now();
+    for (Team team : {Team::kA, Team::kB}) {
+      players_[Index(team)].set_transcript(
+          [transcript, start, team](bool to, std::string_view text) {
+            const std::chrono::duration<double> since = Clock::now() - start;
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.3f", since.count());
+            *transcript << seconds << (to ? " to " : " from ") << TeamLetter(team) << ": "
+                        << protocol::ShowBytes(text) << "\n";
+          });
+    }
+  }
 
   GameResult Play() {
     // Step 1. The record's header, before anything can fail.
@@ -262,10 +277,11 @@ class Game {
 }  // namespace
 
 GameResult PlayGame(const GameSetup& setup, RecordSink* record,
-                    const std::function<void(const EndProgress&)>& on_end) {
+                    const std::function<void(const EndProgress&)>& on_end,
+                    std::ostream* transcript) {
   std::signal(SIGPIPE, SIG_IGN);  // a player gone away is seen as a failed write
   std::signal(SIGXFSZ, SIG_IGN);  // a record past the file-size limit too (EFBIG)
-  return Game(setup, record, on_end).Play();
+  return Game(setup, record, on_end, transcript).Play();
 }
 
 }  // namespace referee

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +34,12 @@ struct EndProgress {
 // Plays one game. Every line of the record goes to `record` (when given) as
 // soon as it is known; a record that cannot be written throws RecordError
 // after the players are killed. Whatever the players started is ended
-// before it returns.
+// before it returns. With a `transcript`, every message both ways goes to it
+// as a line: the seconds since the game started, the seat and the text
+// ("0.004 to A: ISREADY", "0.006 from A: READYOK"; bytes that are not
+// printable shown escaped).
 GameResult PlayGame(const GameSetup& setup, RecordSink* record,
-                    const std::function<void(const EndProgress&)>& on_end = {});
+                    const std::function<void(const EndProgress&)>& on_end = {},
+                    std::ostream* transcript = nullptr);
 
 }  // namespace referee

@@ -1,5 +1,6 @@
 // curling-match: plays one game between two player programs.
 #include <CLI/CLI.hpp>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -37,6 +38,7 @@ int Run(int argc, char** argv) {
   double noise = referee::kDefaultNoise;
   std::string record_path;
   std::string report_path;
+  std::string log_path;
   bool quiet = false;
   bool json = false;
   app.add_option("PLAYER", positional[0], "first player without a seat option: A, or B with -a")
@@ -64,6 +66,10 @@ int Run(int argc, char** argv) {
   app.add_option("--report", report_path,
                  "write the game's report (one HTML page, as curling-report makes it) to FILE "
                  "when the game ends")
+      ->type_name("FILE");
+  app.add_option("--log", log_path,
+                 "write a transcript to FILE: every message both ways, with the seconds since "
+                 "the game started and the seat, for player authors")
       ->type_name("FILE");
   app.add_flag("--quiet", quiet, "no progress lines; the scoreboard is still printed");
   app.add_flag("--json", json,
@@ -108,6 +114,11 @@ int Run(int argc, char** argv) {
   } catch (const std::runtime_error& e) {
     return Usage(e.what());
   }
+  std::ofstream log;
+  if (!log_path.empty()) {
+    log.open(log_path, std::ios::binary | std::ios::trunc);
+    if (!log) return Usage("cannot write the transcript " + log_path);
+  }
   std::optional<report::KeptRecord> kept;
   if (!report_path.empty()) kept.emplace(record.get());
   referee::RecordSink* sink = kept ? &*kept : static_cast<referee::RecordSink*>(record.get());
@@ -121,10 +132,14 @@ int Run(int argc, char** argv) {
   }
   referee::stop::Install();
   try {
-    const referee::GameResult result =
-        referee::PlayGame(setup, sink, [&](const referee::EndProgress& end) {
+    const referee::GameResult result = referee::PlayGame(
+        setup, sink,
+        [&](const referee::EndProgress& end) {
           if (!quiet) progress << referee::FormatProgress(end) << std::endl;
-        });
+        },
+        log_path.empty() ? nullptr : &log);
+    if (log.is_open() && !(log << std::flush))
+      std::cerr << "curling-match: the transcript " << log_path << " could not be written\n";
     if (record) record->Close();
     if (kept) {
       report::WriteReportFile(report::ReportPage(report::ReadRecord(kept->lines())), report_path);

@@ -35,6 +35,7 @@ bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& err
 
 bool PlayerProcess::Send(std::string_view message) {
   if (to_player_ < 0) return false;
+  if (transcript_) transcript_(true, message);
   ssize_t written;
   do {
     written = ::write(to_player_, message.data(), message.size());
@@ -44,6 +45,13 @@ bool PlayerProcess::Send(std::string_view message) {
 
 Reply PlayerProcess::Read(protocol::Judgement (*judge)(std::string_view),
                           Clock::time_point deadline, std::chrono::milliseconds stall) {
+  Reply reply = ReadReply(judge, deadline, stall);
+  if (transcript_ && !reply.text.empty()) transcript_(false, reply.text);
+  return reply;
+}
+
+Reply PlayerProcess::ReadReply(protocol::Judgement (*judge)(std::string_view),
+                               Clock::time_point deadline, std::chrono::milliseconds stall) {
   Clock::time_point last_byte = Clock::now();
   for (;;) {
     // Step 1. Blanks and a line end that still belong to the reply before.

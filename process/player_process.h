@@ -6,9 +6,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "process/spawn.h"
@@ -56,6 +58,11 @@ class PlayerProcess {
   Reply Read(protocol::Judgement (*judge)(std::string_view), Clock::time_point deadline,
              std::chrono::milliseconds stall);
 
+  // Told every message sent (`to_player` true) and every reply read, or what
+  // was read of one, as the bytes are.
+  using Transcript = std::function<void(bool to_player, std::string_view text)>;
+  void set_transcript(Transcript transcript) { transcript_ = std::move(transcript); }
+
   // Waits up to `grace` for the player to exit by itself, then kills its
   // process group, and reaps it.
   void Finish(std::chrono::milliseconds grace);
@@ -72,6 +79,10 @@ class PlayerProcess {
   std::string pending_;       // received, not yet part of a reply
   bool after_reply_ = false;  // a reply's trailing blanks may still arrive
   std::optional<ExitInfo> exit_;
+  Transcript transcript_;
+
+  Reply ReadReply(protocol::Judgement (*judge)(std::string_view), Clock::time_point deadline,
+                  std::chrono::milliseconds stall);
 };
 
 // Splits a command line as a shell splits words: quotes, backslashes,

@@ -306,3 +306,42 @@ TEST(EndToEnd, AKilledRefereeTakesItsPlayersWithIt) {
 }
 
 }  // namespace
+
+// The transcript has every message both ways, in order, with its seat and
+// non-decreasing times: each GO is answered by its own seat's BESTSHOT.
+TEST(EndToEnd, TheTranscriptHasEveryMessageBothWays) {
+  const std::filesystem::path log =
+      std::filesystem::temp_directory_path() / ("transcript_" + std::to_string(::getpid()));
+  const MatchRun run = Match({"--ends", "1", "--quiet", "--log", log.string()});
+  ASSERT_EQ(run.finished.exit_code, 0) << run.finished.err;
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove(log);
+  ASSERT_GE(lines.size(), 4u);
+  double last_time = 0.0;
+  int gos = 0, answers = 0;
+  std::string waiting;  // the seat asked to GO, until it answers
+  for (const std::string& line : lines) {
+    std::istringstream words(line);
+    double time = -1.0;
+    std::string direction, seat, word;
+    words >> time >> direction >> seat >> word;
+    EXPECT_GE(time, last_time) << line;
+    last_time = time;
+    EXPECT_TRUE(seat == "A:" || seat == "B:") << line;
+    if (direction == "to" && word == "GO") {
+      EXPECT_EQ(waiting, "") << line;
+      waiting = seat;
+      ++gos;
+    } else if (direction == "from" && word == "BESTSHOT") {
+      EXPECT_EQ(waiting, seat) << line;
+      waiting.clear();
+      ++answers;
+    }
+  }
+  EXPECT_EQ(lines.front().substr(lines.front().find(' ')), " to A: ISREADY");
+  EXPECT_EQ(gos, 16);
+  EXPECT_EQ(answers, 16);
+  EXPECT_EQ(lines.back().substr(lines.back().find(' ')), " to B: GAMEOVER");
+}

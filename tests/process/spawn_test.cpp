@@ -25,7 +25,7 @@ int OpenDescriptors() {
 
 // A file that the kernel refuses to exec: executable, but no format it knows.
 std::string UnrunnableFile() {
-  const std::string path = (fs::temp_directory_path() / "spawn_test_not_a_program").string();
+  std::string path = (fs::temp_directory_path() / "spawn_test_not_a_program").string();
   std::ofstream(path) << "\x7f"
                       << "not a program\n";
   ::chmod(path.c_str(), 0755);
