@@ -4,6 +4,8 @@
 #include <array>
 #include <cassert>
 
+#include "rules/rules.h"
+
 namespace ai {
 
 namespace {
@@ -16,7 +18,7 @@ constexpr std::array<long, 2 * kMaxPoints + 1> kEndScoreCounts = {
 
 // Leads beyond this are as good as decided.
 constexpr int kMaxLead = 30;
-constexpr int kMaxEnds = 10;
+using referee::kMaxEnds;
 
 struct Table {
   // [ends_left][lead + kMaxLead][hammer][extra_on_tie]

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli/cli_checks.h"
 #include "cli/version.h"
@@ -22,6 +23,32 @@ constexpr double kMaxTimeSeconds = 1e7;
 
 int Usage(const std::string& message) { return cli::Usage("curling-match", message); }
 
+// Fills the seats that -a and -b left empty from the positional players,
+// then the bundled player; each command must split and name a program that
+// can run. The exit status of bad usage, or nothing when every seat is set.
+std::optional<int> SeatPlayers(const std::array<std::string, 2>& positional,
+                               std::array<std::string, 2>& names, referee::GameSetup& setup) {
+  for (const std::string& command : positional) {
+    if (command.empty()) continue;
+    std::string* seat = names[0].empty() ? &names[0] : names[1].empty() ? &names[1] : nullptr;
+    if (!seat) return Usage("two players are named already: '" + command + "' is one too many");
+    *seat = command;
+  }
+  for (int t = 0; t < 2; ++t) {
+    const char team = t == 0 ? 'A' : 'B';
+    if (names[t].empty()) names[t] = referee::ProgramBeside("curling-player");
+    setup.players[t].name = names[t];
+    setup.players[t].command = referee::SplitCommandLine(names[t]);
+    if (setup.players[t].command.empty())
+      return Usage(std::string("player ") + team + ": cannot read command line '" + names[t] + "'");
+    std::string problem;
+    const std::string& program = setup.players[t].command[0];
+    if (referee::ResolveProgram(program, problem).empty())
+      return Usage(std::string("player ") + team + ": " + program + ": " + problem);
+  }
+  return std::nullopt;
+}
+
 int Run(int argc, char** argv) {
   // Step 1. The command line.
   CLI::App app{
@@ -33,7 +60,7 @@ int Run(int argc, char** argv) {
   std::array<std::string, 2> positional;
   std::string player_a, player_b;
   std::string seed_text = "1";
-  int ends = 10;
+  int ends = referee::GameOptions{}.ends;
   double time_seconds = 0.0;
   double noise = referee::kDefaultNoise;
   std::string record_path;
@@ -81,25 +108,8 @@ int Run(int argc, char** argv) {
 
   // Step 2. The players: seats named by option first, then positional ones.
   std::array<std::string, 2> names = {player_a, player_b};
-  for (const std::string& command : positional) {
-    if (command.empty()) continue;
-    std::string* seat = names[0].empty() ? &names[0] : names[1].empty() ? &names[1] : nullptr;
-    if (!seat) return Usage("two players are named already: '" + command + "' is one too many");
-    *seat = command;
-  }
   referee::GameSetup setup;
-  for (int t = 0; t < 2; ++t) {
-    const char team = t == 0 ? 'A' : 'B';
-    if (names[t].empty()) names[t] = referee::ProgramBeside("curling-player");
-    setup.players[t].name = names[t];
-    setup.players[t].command = referee::SplitCommandLine(names[t]);
-    if (setup.players[t].command.empty())
-      return Usage(std::string("player ") + team + ": cannot read command line '" + names[t] + "'");
-    std::string problem;
-    const std::string& program = setup.players[t].command[0];
-    if (referee::ResolveProgram(program, problem).empty())
-      return Usage(std::string("player ") + team + ": " + program + ": " + problem);
-  }
+  if (const auto status = SeatPlayers(positional, names, setup)) return *status;
   setup.options.ends = ends;
   if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
   setup.options.noise = noise;

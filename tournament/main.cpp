@@ -9,6 +9,7 @@
 #include "cli/cli_checks.h"
 #include "cli/version.h"
 #include "process/player_process.h"
+#include "rules/game.h"
 #include "rules/rules.h"
 #include "tournament/entrants.h"
 #include "tournament/merge.h"
@@ -28,7 +29,7 @@ int Run(int argc, char** argv) {
   std::vector<std::string> specs;
   int games = 100,
       concurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  int ends = 10;
+  int ends = referee::GameOptions{}.ends;
   double time_seconds = 0.0, noise = referee::kDefaultNoise;
   std::string seed_text = "1", results = "tournament.jsonl", records, sprt_text, shard_text;
   bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/game.h"
 #include "rules/rules.h"
 #include "tournament/entrants.h"
 #include "tournament/schedule.h"
@@ -25,7 +26,7 @@ struct Identity {
   std::vector<Entrant> entrants;
   int games = 0;  // per pairing, as given
   uint64_t seed = 1;
-  int ends = 10;
+  int ends = GameOptions{}.ends;
   std::optional<double> time_seconds;
   double noise = kDefaultNoise;
   bool gauntlet = false;

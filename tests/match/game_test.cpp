@@ -211,7 +211,10 @@ TEST(ProtocolMessages, PositionRoundTripsEveryFloat) {
 }
 
 TEST(ShotSeed, FixedAndNeverZero) {
-  EXPECT_EQ(ShotSeed(1, 1, 0, 0), ShotSeed(1, 1, 0, 0));
+  // Pinned: every record's seeds, and so every game replayed from its seed,
+  // depend on these values.
+  EXPECT_EQ(ShotSeed(1, 1, 0, 0), 1153489756u);
+  EXPECT_EQ(ShotSeed(7, 1, 9, 15), 2982158454u);
   EXPECT_NE(ShotSeed(1, 1, 0, 0), ShotSeed(1, 1, 0, 1));
   EXPECT_NE(ShotSeed(1, 1, 0, 0), ShotSeed(2, 1, 0, 0));
   EXPECT_NE(ShotSeed(1, 1, 1, 0), ShotSeed(1, 1, 0, 1));
