@@ -11,7 +11,7 @@ PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev clang-format clang-tidy li
 # Warnings are errors in CI (make test WERROR=ON), not for every user.
 WERROR ?= OFF
 
-.PHONY: all deps play-deps build play test test-asan test-tsan lint format bench ladder ladder-ai strength ablation win-table ref-ai regret doubling clean
+.PHONY: all deps play-deps build play test test-asan test-tsan lint format bench ladder ladder-ai strength ablation win-table ref-ai regret doubling value-sprt clean
 
 all: build
 
@@ -96,6 +96,18 @@ doubling: build
 	    "curling-ai-$$((2 * ms))=./build/bin/curling-ai --move-time $$((2 * ms))" \
 	    "curling-ai-$$ms=./build/bin/curling-ai --move-time $$ms" || exit 1; \
 	done
+
+# Whether the chance to win is the better value: --value game against
+# --value points at --move-time 200, a sequential test (H1: not 20 Elo
+# weaker), two games at once. The results stay in bench/value-game/ and a
+# stopped run resumes.
+value-sprt: build
+	mkdir -p bench/value-game
+	file=bench/value-game/game-vs-points.jsonl; \
+	./build/bin/curling-tournament --games 6000 --concurrency 2 --sprt elo0=-20,elo1=0 \
+	  $$([ -s $$file ] && echo --resume) --results $$file \
+	  "value-game=./build/bin/curling-ai --value game --move-time 200" \
+	  "value-points=./build/bin/curling-ai --value points --move-time 200"
 
 # curling-ai's win table: the ends of 2000 self-play games (over 20,000
 # ends) at --move-time 50, counted by the points of the team with the
