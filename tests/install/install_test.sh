@@ -35,8 +35,11 @@ cmake --build "$work/consumer" >> "$work/consumer.log"
 
 # 4. Both players need the installed library, and play one end with the
 # installed referee, which finds it beside itself.
+# (ldd read whole: grep -q would close the pipe early, which pipefail counts
+# as a failure.)
 for player in "$work/draw_pkg_config" "$work/consumer/draw_player"; do
-  ldd "$player" | grep -q "libcurlsim.so.0 => $libdir/" || { ldd "$player"; exit 1; }
+  needed=$(ldd "$player")
+  [[ $needed == *"libcurlsim.so.0 => $libdir/"* ]] || { echo "$needed"; exit 1; }
 done
 "$prefix/bin/curling-match" --ends 1 --quiet --json \
   "$work/draw_pkg_config" "$work/consumer/draw_player" > "$work/result.json"
