@@ -22,9 +22,15 @@ namespace {
 // fixed by its seed alone.
 constexpr int kGameNumber = 1;
 
+// The most of a refused reply that a message quotes.
+constexpr size_t kShownReplyBytes = 48;
+
 int Index(Team t) { return static_cast<int>(t); }
 
-std::string Quoted(const std::string& bytes) { return "\"" + protocol::ShowBytes(bytes) + "\""; }
+// What a player sent, quoted and escaped; a long text is cut to its start.
+std::string Quoted(const std::string& bytes) {
+  return "\"" + protocol::ShowPrefix(bytes, kShownReplyBytes) + "\"";
+}
 
 // People count ends and shots from 1; the record and the protocol from 0.
 std::string Where(int end, int shot) {
@@ -102,6 +108,31 @@ class Game {
     return Fail(team, Ending::kDisconnect, "closed its output " + when);
   }
 
+  // Sends a message, waiting for room in the player's input for the stall
+  // limit at most; false, with the game decided, when it could not.
+  bool Send(Team team, std::string_view message, const std::string& when) {
+    switch (players_[Index(team)].Send(message, Clock::now() + options_.stall)) {
+      case Sent::kSent:
+        return true;
+      case Sent::kGone:
+        return Gone(team, when);
+      case Sent::kStopped:
+        return Abort();
+      case Sent::kUnread:
+        break;
+    }
+    return Fail(
+        team, Ending::kStoppedReading,
+        "left its input unread for " + std::to_string(options_.stall.count()) + " ms " + when);
+  }
+
+  // Bytes sent while no reply was due are illegal, whenever they arrived.
+  bool NothingUnasked(Team team, const std::string& when) {
+    const std::string unasked = players_[Index(team)].Unasked();
+    if (unasked.empty()) return true;
+    return Fail(team, Ending::kIllegalReply, "sent " + Quoted(unasked) + " " + when);
+  }
+
   // The failure that a wait for a reply other than kReply means.
   bool Judge(Team team, const Reply& reply, const std::string& when) {
     switch (reply.wait) {
@@ -135,7 +166,7 @@ class Game {
     // Step 2. Each must answer "ISREADY" in time.
     for (Team team : {Team::kA, Team::kB}) {
       PlayerProcess& player = players_[Index(team)];
-      if (!player.Send(protocol::kIsReady)) return Gone(team, "before ISREADY");
+      if (!Send(team, protocol::kIsReady, "at ISREADY")) return false;
       const Reply reply = player.Read(protocol::JudgeReadyOk, Clock::now() + options_.ready_timeout,
                                       options_.stall);
       if (reply.wait == Wait::kTimeout)
@@ -146,7 +177,8 @@ class Game {
     }
     // Step 3. The game begins.
     for (Team team : {Team::kA, Team::kB})
-      if (!players_[Index(team)].Send(protocol::kNewGame)) return Gone(team, "at NEWGAME");
+      if (!NothingUnasked(team, "before NEWGAME") || !Send(team, protocol::kNewGame, "at NEWGAME"))
+        return false;
     return true;
   }
 
@@ -180,7 +212,7 @@ class Game {
       }
       for (Team team : {Team::kA, Team::kB}) {
         const int mine = points[Index(team)] - points[Index(Other(team))];
-        if (!players_[Index(team)].Send(protocol::Score(mine))) return Gone(team, "at SCORE");
+        if (!Send(team, protocol::Score(mine), "at SCORE")) return false;
       }
       // Step 4. The record, and the hammer of the next end.
       const Team next_hammer = HammerAfter(hammer, score);
@@ -202,12 +234,18 @@ class Game {
 
     // Step 1. The position and the state, then "GO" with the times of the
     // team that throws first in this end and of the team that throws second.
-    if (!player.Send(protocol::Position(state)) ||
-        !player.Send(protocol::SetState(shot, end, state.last_end, team == hammer)))
-      return Gone(team, "before GO " + Where(end, shot));
+    // Anything the player sent since its last reply is refused: checked
+    // before the position and again just before "GO", so that a reply sent
+    // early is refused unless it crosses "GO" on the way.
+    const std::string before_go = "before GO " + Where(end, shot);
+    if (!NothingUnasked(team, before_go) || !Send(team, protocol::Position(state), before_go) ||
+        !Send(team, protocol::SetState(shot, end, state.last_end, team == hammer), before_go) ||
+        !NothingUnasked(team, before_go))
+      return false;
     const auto sent = Clock::now();  // the clock runs from here until the reply is read
-    if (!player.Send(protocol::Go(clocks_[Index(Other(hammer))], clocks_[Index(hammer)])))
-      return Gone(team, "at GO " + Where(end, shot));
+    if (!Send(team, protocol::Go(clocks_[Index(Other(hammer))], clocks_[Index(hammer)]),
+              "at GO " + Where(end, shot)))
+      return false;
 
     // Step 2. The reply, judged as it arrives; the clock is charged whatever
     // the verdict.
@@ -250,9 +288,12 @@ class Game {
     for (Team team : {Team::kA, Team::kB}) {
       PlayerProcess& player = players_[Index(team)];
       if (player.pid() <= 0 || stopped || result_.failed == team) continue;
+      // The last messages wait for room no longer than the grace to exit.
+      const auto deadline = Clock::now() + options_.exit_grace;
       player.Send(
-          protocol::TotalScore(result_.totals[Index(team)], result_.totals[Index(Other(team))]));
-      player.Send(protocol::kGameOver);
+          protocol::TotalScore(result_.totals[Index(team)], result_.totals[Index(Other(team))]),
+          deadline);
+      player.Send(protocol::kGameOver, deadline);
     }
     const auto deadline = Clock::now() + options_.exit_grace;
     for (Team team : {Team::kA, Team::kB}) {

@@ -9,7 +9,9 @@
 #include <wordexp.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -30,17 +32,48 @@ bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& err
   pid_ = child->pid;
   to_player_ = child->input;
   from_player_ = child->output;
+  // Writes wait in poll, against a deadline, never in write.
+  ::fcntl(to_player_, F_SETFL, ::fcntl(to_player_, F_GETFL) | O_NONBLOCK);
   return true;
 }
 
-bool PlayerProcess::Send(std::string_view message) {
-  if (to_player_ < 0) return false;
+Sent PlayerProcess::Send(std::string_view message, Clock::time_point deadline) {
+  // A packet no longer than PIPE_BUF goes in whole or not at all.
+  assert(message.size() <= PIPE_BUF);
+  if (to_player_ < 0) return Sent::kGone;
   if (transcript_) transcript_(true, message);
-  ssize_t written;
-  do {
-    written = ::write(to_player_, message.data(), message.size());
-  } while (written < 0 && errno == EINTR && stop::Signal() == 0);
-  return written == static_cast<ssize_t>(message.size());
+  for (;;) {
+    const ssize_t written = ::write(to_player_, message.data(), message.size());
+    if (written == static_cast<ssize_t>(message.size())) return Sent::kSent;
+    if (written >= 0 || (errno != EAGAIN && errno != EINTR)) return Sent::kGone;
+    if (stop::Signal() != 0) return Sent::kStopped;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left < 0) return Sent::kUnread;
+    pollfd fds[2] = {{to_player_, POLLOUT, 0}, {stop::WakeFd(), POLLIN, 0}};
+    ::poll(fds, stop::WakeFd() >= 0 ? 2 : 1,
+           static_cast<int>(std::min<int64_t>(left + 1, 1 << 30)));
+  }
+}
+
+std::string PlayerProcess::Unasked() {
+  // Step 1. Whatever has arrived, up to one reply's length more than is kept.
+  while (from_player_ >= 0 && pending_.size() <= protocol::kMaxReplyBytes) {
+    pollfd fd{from_player_, POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) break;
+    char chunk[4096];
+    const ssize_t got = ::read(from_player_, chunk, sizeof chunk);
+    if (got <= 0) break;  // a closed output shows at the next read or write
+    pending_.append(chunk, static_cast<size_t>(got));
+  }
+  // Step 2. The end of the last reply is no unasked text.
+  if (after_reply_) {
+    const protocol::Remainder rest = protocol::TrailingRemainder(pending_);
+    pending_.erase(0, rest.length);
+    after_reply_ = !rest.finished;
+  }
+  if (!pending_.empty() && transcript_) transcript_(false, pending_);
+  return pending_;
 }
 
 Reply PlayerProcess::Read(protocol::Judgement (*judge)(std::string_view),
@@ -74,7 +107,8 @@ Reply PlayerProcess::ReadReply(protocol::Judgement (*judge)(std::string_view),
         return reply;
       }
       case protocol::Verdict::kIllegal:
-        return {Wait::kIllegal, pending_};
+        // The judge needs no more than one reply's length to refuse it.
+        return {Wait::kIllegal, pending_.substr(0, protocol::kMaxReplyBytes + 1)};
       case protocol::Verdict::kIncomplete:
         break;
     }

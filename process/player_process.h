@@ -33,6 +33,14 @@ enum class Wait {
   kStopped,    // the referee was asked to stop
 };
 
+// How a write to the player ended.
+enum class Sent {
+  kSent,     // the whole message is in the player's input
+  kGone,     // the player closed its input or exited
+  kUnread,   // its input stayed full until the deadline: it stopped reading
+  kStopped,  // the referee was asked to stop
+};
+
 struct Reply {
   Wait wait = Wait::kTimeout;
   std::string text;  // the reply, or what was received of it
@@ -50,8 +58,14 @@ class PlayerProcess {
   // referee dies. False, with a reason, when it cannot be started.
   bool Start(const std::vector<std::string>& argv, std::string& error);
 
-  // Writes one message with one write. False when the player is gone.
-  bool Send(std::string_view message);
+  // Writes one message with one write, waiting until `deadline` at most
+  // for room in the player's input: a player that stops reading cannot
+  // block the referee.
+  Sent Send(std::string_view message, Clock::time_point deadline);
+
+  // What the player sent while no reply was due (after the blanks and line
+  // end that may end its last reply), without waiting; "" when nothing.
+  std::string Unasked();
 
   // Reads until the bytes received make a reply that `judge` calls complete
   // or illegal, the deadline passes, or a started reply stalls for `stall`.

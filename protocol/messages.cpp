@@ -99,41 +99,8 @@ Judgement JudgeWord(std::string_view text, std::string_view word) {
   return {Verdict::kComplete, end};
 }
 
-}  // namespace
-
-std::string Position(const GameState& state) {
-  std::string message(kPosition);
-  for (const StonePosition& s : state.stones)
-    message += Format(" %.9g %.9g", static_cast<double>(s.x), static_cast<double>(s.y));
-  return message;
-}
-
-std::string SetState(int shot, int end, int last_end, bool throws_last) {
-  return std::string(kSetState) + Format(" %d %d %d %d", shot, end, last_end, throws_last ? 1 : 0);
-}
-
-std::string Go(int64_t first_ms, int64_t second_ms) {
-  const auto as_int32 = [](int64_t ms) {
-    return static_cast<long long>(std::clamp<int64_t>(ms, 0, INT32_MAX));
-  };
-  return std::string(kGo) + Format(" %lld %lld", as_int32(first_ms), as_int32(second_ms));
-}
-
-std::string Score(int points) { return std::string(kScore) + Format(" %d", points); }
-
-std::string TotalScore(int mine, int theirs) {
-  return std::string(kTotalScore) + Format(" %d %d", mine, theirs);
-}
-
-std::string BestShot(const ShotVelocity& shot) {
-  return std::string(kBestShot) + Format(" %.9g %.9g %u", static_cast<double>(shot.vx),
-                                         static_cast<double>(shot.vy),
-                                         static_cast<unsigned>(shot.curl));
-}
-
-Judgement JudgeReadyOk(std::string_view text) { return JudgeWord(text, kReadyOk); }
-
-Judgement JudgeBestShot(std::string_view text) {
+// The grammar alone, without the length limit.
+Judgement JudgeBestShotUnbounded(std::string_view text) {
   // Step 1. The word.
   constexpr std::string_view kWord = kBestShot;
   const size_t n = std::min(text.size(), kWord.size());
@@ -175,6 +142,54 @@ Judgement JudgeBestShot(std::string_view text) {
   return judgement;
 }
 
+// A reply past the length limit is illegal, whatever else it could become.
+Judgement WithinLimit(Judgement judgement, std::string_view text) {
+  const bool unfinished_at_limit =
+      judgement.verdict == Verdict::kIncomplete && text.size() >= kMaxReplyBytes;
+  if (unfinished_at_limit || judgement.length > kMaxReplyBytes) return {Verdict::kIllegal};
+  return judgement;
+}
+
+}  // namespace
+
+std::string Position(const GameState& state) {
+  std::string message(kPosition);
+  for (const StonePosition& s : state.stones)
+    message += Format(" %.9g %.9g", static_cast<double>(s.x), static_cast<double>(s.y));
+  return message;
+}
+
+std::string SetState(int shot, int end, int last_end, bool throws_last) {
+  return std::string(kSetState) + Format(" %d %d %d %d", shot, end, last_end, throws_last ? 1 : 0);
+}
+
+std::string Go(int64_t first_ms, int64_t second_ms) {
+  const auto as_int32 = [](int64_t ms) {
+    return static_cast<long long>(std::clamp<int64_t>(ms, 0, INT32_MAX));
+  };
+  return std::string(kGo) + Format(" %lld %lld", as_int32(first_ms), as_int32(second_ms));
+}
+
+std::string Score(int points) { return std::string(kScore) + Format(" %d", points); }
+
+std::string TotalScore(int mine, int theirs) {
+  return std::string(kTotalScore) + Format(" %d %d", mine, theirs);
+}
+
+std::string BestShot(const ShotVelocity& shot) {
+  return std::string(kBestShot) + Format(" %.9g %.9g %u", static_cast<double>(shot.vx),
+                                         static_cast<double>(shot.vy),
+                                         static_cast<unsigned>(shot.curl));
+}
+
+Judgement JudgeReadyOk(std::string_view text) {
+  return WithinLimit(JudgeWord(text, kReadyOk), text);
+}
+
+Judgement JudgeBestShot(std::string_view text) {
+  return WithinLimit(JudgeBestShotUnbounded(text), text);
+}
+
 Remainder TrailingRemainder(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
@@ -201,6 +216,8 @@ std::string ShowBytes(std::string_view bytes) {
     // Step 2. Its continuation bytes, with the ranges that rule out overlong
     // forms, surrogates and code points beyond U+10FFFF.
     bool valid = length > 0 && i + length <= bytes.size();
+    // C1 controls (U+0080 to U+009F) are valid UTF-8, and terminals obey them.
+    if (valid && byte == 0xc2 && static_cast<unsigned char>(bytes[i + 1]) < 0xa0) valid = false;
     for (size_t k = 1; valid && k < length; ++k) {
       const auto next = static_cast<unsigned char>(bytes[i + k]);
       unsigned char low = 0x80, high = 0xbf;
@@ -219,6 +236,11 @@ std::string ShowBytes(std::string_view bytes) {
     }
   }
   return shown;
+}
+
+std::string ShowPrefix(std::string_view bytes, size_t limit) {
+  if (bytes.size() <= limit) return ShowBytes(bytes);
+  return ShowBytes(bytes.substr(0, limit)) + "...";
 }
 
 }  // namespace referee::protocol

@@ -58,11 +58,18 @@ struct Judgement {
   ShotVelocity velocity{};  // once complete or non-finite
 };
 
+// The longest reply: a legal one is about 40 bytes; a reply still unfinished
+// at this length is illegal at once, so what a player sends is never kept
+// or scanned without bound.
+inline constexpr size_t kMaxReplyBytes = 128;
+
 // The reply grammar: the word, then for "BESTSHOT" vx, vy and curl separated
 // by spaces or tabs; vx and vy decimal numbers as strtof reads them
 // (exponents, inf and nan included, no hexadecimal), curl 0 or 1; then
 // optional spaces or tabs and at most one line end ("\n" or "\r\n");
-// nothing else. A reply is complete as soon as its last field is there.
+// nothing else, and at most kMaxReplyBytes in all (the spaces and line end
+// that arrive after the last field are not counted). A reply is complete as
+// soon as its last field is there.
 Judgement JudgeReadyOk(std::string_view text);
 Judgement JudgeBestShot(std::string_view text);
 
@@ -76,7 +83,11 @@ struct Remainder {
 Remainder TrailingRemainder(std::string_view text);
 
 // Bytes a player sent, shown as text: valid UTF-8 stays as it is; every
-// other byte, and every control character, becomes the text \xNN.
+// other byte, and every control character (C0, DEL and C1), becomes the
+// text \xNN, so that the result is safe on a terminal.
 std::string ShowBytes(std::string_view bytes);
+
+// ShowBytes of at most the first `limit` bytes, and "..." when there were more.
+std::string ShowPrefix(std::string_view bytes, size_t limit);
 
 }  // namespace referee::protocol

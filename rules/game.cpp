@@ -20,6 +20,10 @@ const char* EndingName(Ending ending) {
       return "time forfeit";
     case Ending::kNoAnswer:
       return "no answer";
+    case Ending::kStoppedReading:
+      return "stopped reading";
+    case Ending::kOverLimit:
+      return "over limit";
     case Ending::kAborted:
       return "aborted";
   }
@@ -44,6 +48,10 @@ const char* EndingWords(Ending ending) {
       return "ran out of thinking time";
     case Ending::kNoAnswer:
       return "did not answer when asked whether it was ready";
+    case Ending::kStoppedReading:
+      return "stopped reading the referee's messages";
+    case Ending::kOverLimit:
+      return "went over its memory or file-size limit";
     case Ending::kAborted:
       return "the referee was stopped before the end of the game";
   }

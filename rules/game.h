@@ -45,7 +45,9 @@ enum class Ending {
   kNonFiniteVelocity,
   kTimeForfeit,
   kNoAnswer,
-  kAborted,  // the referee was stopped: nobody wins
+  kStoppedReading,  // left a message unread for the stall limit
+  kOverLimit,       // went over its memory or file-size limit
+  kAborted,         // the referee was stopped: nobody wins
 };
 
 const char* EndingName(Ending ending);
@@ -55,7 +57,8 @@ const char* EndingWords(Ending ending);
 inline constexpr Ending kEveryEnding[] = {
     Ending::kScore,       Ending::kDraw,         Ending::kCrash,
     Ending::kDisconnect,  Ending::kIllegalReply, Ending::kNonFiniteVelocity,
-    Ending::kTimeForfeit, Ending::kNoAnswer,     Ending::kAborted};
+    Ending::kTimeForfeit, Ending::kNoAnswer,     Ending::kStoppedReading,
+    Ending::kOverLimit,   Ending::kAborted};
 
 struct GameResult {
   std::optional<Team> winner;

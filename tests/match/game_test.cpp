@@ -103,6 +103,16 @@ TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
        0,
        "\"BESTSHOT 0.08 -2.2\" at end 1 shot 1 and nothing more for 1000 ms"},
       {"good", "non_utf8", {}, Ending::kIllegalReply, Team::kB, 1, "\"BESTSHOT \\xFF\\xFE\""},
+      // Five shots' messages fill its input; the sixth waits the stall limit.
+      {"deaf", "good", {}, Ending::kStoppedReading, Team::kA, 5, "unread for 1000 ms"},
+      {"good", "early", {}, Ending::kIllegalReply, Team::kB, 1, "before GO at end 1 shot 2"},
+      {"flood_digits",
+       "good",
+       {},
+       Ending::kIllegalReply,
+       Team::kA,
+       0,
+       "\"BESTSHOT 11111111111111111111111111111111111111...\" at end 1 shot 1"},
   };
   for (const Case& c : cases) {
     const Game game = Play(c.mode_a, c.mode_b, c.time);

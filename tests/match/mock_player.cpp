@@ -3,9 +3,13 @@
 // garbage, nan_velocity, non_utf8, silent, exit_midway, partial_reply,
 // no_curl, daemon (starts a helper in a session of its own, then plays
 // well), loose_format (legal replies with tabs, exponents and CRLF),
-// late_line_end (each reply's line end in a later write), or hitter (plays
-// legally, every shot hard down the centre line). A second argument names a
+// late_line_end (each reply's line end in a later write), hitter (plays
+// legally, every shot hard down the centre line), deaf (after READYOK reads
+// nothing, but answers each burst of messages it can see arrive), early
+// (answers NEWGAME with a shot) or flood_digits (a shot whose number never
+// ends). A second argument names a
 // file that receives the pids it and any helper it starts run as.
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +51,29 @@ void StartDaemon(const char* pid_file) {
   ::waitpid(first, nullptr, 0);
 }
 
+// Never reads again, yet answers like a player: a shot once the bytes
+// waiting in its input have grown and then stayed still for 10 ms (the
+// referee writes a shot's messages at once).
+[[noreturn]] void PlayDeaf() {
+  int seen = 0;
+  auto changed = std::chrono::steady_clock::now();
+  bool answered = true;
+  for (;;) {
+    int waiting = 0;
+    ::ioctl(STDIN_FILENO, FIONREAD, &waiting);
+    const auto now = std::chrono::steady_clock::now();
+    if (waiting != seen) {
+      seen = waiting;
+      changed = now;
+      answered = false;
+    } else if (!answered && now - changed > std::chrono::milliseconds(10)) {
+      Write("BESTSHOT 0.09 -2.1 0\n");
+      answered = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +90,9 @@ int main(int argc, char** argv) {
       if (mode == "silent") continue;
       if (mode == "daemon") StartDaemon(pid_file);
       Write("READYOK");
+      if (mode == "deaf") PlayDeaf();
+    } else if (message.rfind("NEWGAME", 0) == 0) {
+      if (mode == "early") Write("BESTSHOT 0.09 -2.1 0");
     } else if (message.rfind("GO", 0) == 0) {
       ++shots;
       if (mode == "crash_on_go") std::abort();
@@ -96,7 +126,11 @@ int main(int argc, char** argv) {
         return 0;
       else if (mode == "partial_reply")
         Write("BESTSHOT 0.1 ");
-      else if (mode == "hitter")
+      else if (mode == "flood_digits") {
+        Write("BESTSHOT 1");
+        const std::string digits(4096, '1');
+        for (;;) Write(digits);  // until the referee closes the pipe
+      } else if (mode == "hitter")
         Write("BESTSHOT 0 -3.2 0");  // straight through the centre
       else
         Write(shots % 2 ? "BESTSHOT 0.09 -2.1 0" : "BESTSHOT -0.09 -2.1 1");

@@ -77,6 +77,35 @@ TEST(JudgeReadyOk, TheWordAndItsTrailingBlanks) {
   EXPECT_EQ(JudgeReadyOk("readyok").verdict, Verdict::kIllegal);
 }
 
+TEST(ReplyLength, NothingPastTheLimitIsLegalOrStillPending) {
+  // A legal reply padded with blanks to exactly the limit, and one byte more.
+  const auto padded = [](size_t length) {
+    std::string text = "BESTSHOT";
+    text.append(length - std::string("BESTSHOT 1 2 0").size(), ' ');
+    return text + " 1 2 0";
+  };
+  struct Case {
+    std::string text;
+    Verdict verdict;
+  };
+  const Case cases[] = {
+      {padded(kMaxReplyBytes), Verdict::kComplete},
+      {padded(kMaxReplyBytes + 1), Verdict::kIllegal},
+      {"BESTSHOT 1" + std::string(kMaxReplyBytes - 11, '1'), Verdict::kIncomplete},
+      {"BESTSHOT 1" + std::string(kMaxReplyBytes - 10, '1'), Verdict::kIllegal},  // digits
+      {"BESTSHOT 1" + std::string(kMaxReplyBytes, ' '), Verdict::kIllegal},       // blanks
+      {"READYOK" + std::string(kMaxReplyBytes - 7, ' '), Verdict::kComplete},
+      {"READYOK" + std::string(kMaxReplyBytes - 6, ' '), Verdict::kIllegal},
+  };
+  for (const Case& c : cases) {
+    const bool ready = c.text.rfind("READYOK", 0) == 0;
+    const Judgement j = ready ? JudgeReadyOk(c.text) : JudgeBestShot(c.text);
+    EXPECT_EQ(j.verdict, c.verdict) << c.text.size() << " bytes: " << c.text;
+  }
+  EXPECT_EQ(ShowPrefix("BESTSHOT 1111", 10), "BESTSHOT 1...");
+  EXPECT_EQ(ShowPrefix("READYOK\x01", 10), "READYOK\\x01");
+}
+
 TEST(TrailingRemainder, BlanksAndOneLineEndBelongToTheReplyBefore) {
   struct Case {
     std::string text;
@@ -104,6 +133,10 @@ TEST(ShowBytes, ValidUtf8StaysEverythingElseIsEscaped) {
       {"\xc0\xaf", "\\xC0\\xAF"},                    // overlong
       {"\xed\xa0\x80", "\\xED\\xA0\\x80"},           // a surrogate
       {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // beyond U+10FFFF
+      {"\x1b[2J\xc2\x9b"
+       "2J\xc2\xa0",
+       "\\x1B[2J\\xC2\\x9B"
+       "2J\xc2\xa0"},  // ESC and CSI; NBSP stays
   };
   for (const auto& [bytes, shown] : cases) EXPECT_EQ(ShowBytes(bytes), shown);
 }

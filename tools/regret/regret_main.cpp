@@ -53,7 +53,12 @@ bool AskShot(const Entrant& entrant, const regret::Answer& answer, ShotVelocity&
     return false;
   }
   if (!player.Start(argv, error)) return false;
-  player.Send("ISREADY");
+  // Every message may wait for room up to the stall limit; a player that
+  // does not read fails at its reply.
+  const auto send = [&player](std::string_view message) {
+    player.Send(message, Clock::now() + kStall);
+  };
+  send(protocol::kIsReady);
   const referee::Reply ready =
       player.Read(&protocol::JudgeReadyOk, Clock::now() + kReadyWait, kStall);
   if (ready.wait != referee::Wait::kReply) {
@@ -61,17 +66,17 @@ bool AskShot(const Entrant& entrant, const regret::Answer& answer, ShotVelocity&
     return false;
   }
   const GameState& s = answer.position.state;
-  player.Send("NEWGAME");
-  for (const int points : answer.position.earlier_ends) player.Send(protocol::Score(points));
-  player.Send(protocol::Position(s));
-  player.Send(protocol::SetState(s.shot_num, s.current_end, s.last_end, true));
+  send(protocol::kNewGame);
+  for (const int points : answer.position.earlier_ends) send(protocol::Score(points));
+  send(protocol::Position(s));
+  send(protocol::SetState(s.shot_num, s.current_end, s.last_end, true));
   const int64_t clock = kClockPerEndMs * (s.last_end - s.current_end + 1);
   const auto start = Clock::now();
-  player.Send(protocol::Go(clock, clock));
+  send(protocol::Go(clock, clock));
   const referee::Reply reply =
       player.Read(&protocol::JudgeBestShot, start + std::chrono::milliseconds(clock), kStall);
   time_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  player.Send("GAMEOVER");
+  send(protocol::kGameOver);
   player.Finish(std::chrono::seconds(1));
   if (reply.wait != referee::Wait::kReply) {
     error = "no legal BESTSHOT: " + protocol::ShowBytes(reply.text);
