@@ -18,8 +18,8 @@ std::optional<Json> ParseBoundedLine(std::string_view text, std::string& problem
   // the parse stops at the first level too deep.
   const typename Json::parser_callback_t deny_depth =
       [](int depth, typename Json::parse_event_t event, Json&) {
-        const bool opens = event == Json::parse_event_t::object_start ||
-                           event == Json::parse_event_t::array_start;
+        const bool opens =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
         if (opens && depth >= kMaxJsonDepth) throw TooDeep{};
         return true;
       };

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
+#include "record/bounded_json.h"
 #include "rules/rules.h"
 
 namespace report {
@@ -188,12 +190,10 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
   for (size_t index = 0; index < lines.size(); ++index) {
     const int number = static_cast<int>(index) + 1;
     // Step 1. A JSON object with a type.
-    Json line;
-    try {
-      line = Json::parse(lines[index]);
-    } catch (const Json::parse_error&) {
-      throw NotARecord("line " + std::to_string(number) + ": not JSON");
-    }
+    std::string problem;
+    std::optional<Json> parsed = referee::ParseBoundedLine<Json>(lines[index], problem);
+    if (!parsed) throw NotARecord("line " + std::to_string(number) + ": " + problem);
+    Json line = std::move(*parsed);
     const LineCheck check(line, number);
     if (!line.is_object()) check.Fail("not a JSON object");
     const Json& type = check.Field("type");
@@ -226,7 +226,15 @@ std::vector<std::string> RecordLines(const std::string& path) {
   if (!file) throw NotARecord("cannot read it");
   std::vector<std::string> lines;
   std::string line;
-  while (std::getline(file, line)) lines.push_back(line);
+  size_t bytes = 0;
+  while (std::getline(file, line)) {
+    // Counted as read, so that a pipe or a growing file is bounded too.
+    bytes += line.size() + 1;
+    if (bytes > kMaxRecordBytes + 1)
+      throw NotARecord("larger than " + std::to_string(kMaxRecordBytes) +
+                       " bytes: no game's record is so long");
+    lines.push_back(std::move(line));
+  }
   if (file.bad()) throw NotARecord("cannot read it");
   if (lines.empty()) throw NotARecord("not a match record: it is empty");
   return lines;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -17,6 +18,10 @@ namespace report {
 // Record layouts that can be read: format 1, and the records written before
 // the first line said its format (the same layout).
 inline constexpr int kReadableFormat = 1;
+
+// The largest record read: forty times a ten-end game's (about 100 KB), so
+// that no file can make a reader's memory grow without bound.
+inline constexpr size_t kMaxRecordBytes = size_t{4} << 20;
 
 struct NotARecord : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -44,7 +49,7 @@ struct MatchRecord {
 MatchRecord ReadRecord(const std::vector<std::string>& lines);
 
 // The lines of a record file. Throws NotARecord for a file that cannot be
-// read, is empty, or is not text.
+// read, is empty, or is larger than kMaxRecordBytes.
 std::vector<std::string> RecordLines(const std::string& path);
 
 }  // namespace report

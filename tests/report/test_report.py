@@ -420,6 +420,10 @@ class UnfinishedAndBrokenRecords(unittest.TestCase):
             ([match, with_shot(shot=3)], "line 2: end 1 shot 4 is out of order"),
             ([match, self.text[1], "[1, 2]"], "line 3: not a JSON object"),
             ([match, '{"type": "comment"}'], "line 2: unknown line type"),
+            # Input that once crashed the page writer or grew without bound.
+            ([match, "[" * 100000 + "]" * 100000], "line 2: nested deeper than 32 levels"),
+            ([match, '"' + "x" * (1 << 20) + '"'], "line 2: longer than 1048576 bytes"),
+            ([match] + [self.text[1]] * 10000, "larger than 4194304 bytes"),
         ]
         for lines, message in cases:
             with self.subTest(message):
