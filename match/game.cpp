@@ -10,6 +10,7 @@
 #include "curlsim/simulator.h"
 #include "match/shot_seed.h"
 #include "process/descendants.h"
+#include "process/isolation.h"
 #include "process/player_process.h"
 #include "process/stop_signals.h"
 #include "protocol/messages.h"
@@ -100,10 +101,15 @@ class Game {
     return false;
   }
 
-  // A player that went quiet: crashed (it has exited) or only closed its output.
+  // A player that went quiet: crashed (it has exited), went over a limit,
+  // or only closed its output.
   bool Gone(Team team, const std::string& when) {
-    if (auto exit = players_[Index(team)].Exited(std::chrono::milliseconds(500)))
+    if (auto exit = players_[Index(team)].Exited(std::chrono::milliseconds(500))) {
+      if (const std::string limit = LimitReached(*exit); !limit.empty())
+        return Fail(team, Ending::kOverLimit,
+                    "went over its " + limit + " (" + exit->Describe() + ") " + when);
       return Fail(team, Ending::kCrash, exit->Describe() + " " + when);
+    }
     if (stop::Signal() != 0) return Abort();
     return Fail(team, Ending::kDisconnect, "closed its output " + when);
   }
@@ -156,11 +162,30 @@ class Game {
     return false;
   }
 
+  // The limit an isolated player's exit shows it reached, in words, or "".
+  // The memory limit makes allocations fail: a player that ended abnormally
+  // with its resident memory at three quarters of the limit or more is
+  // taken to have hit it. (Past its file-size limit, a write fails.)
+  std::string LimitReached(const process::ExitInfo& exit) const {
+    if (!result_.isolated) return "";
+    const uint64_t limit_kib = options_.player_memory_mib * 1024;
+    const bool abnormal = exit.signal != 0 || exit.exit_status != 0;
+    if (abnormal && limit_kib > 0 && static_cast<uint64_t>(exit.peak_kib) * 4 >= limit_kib * 3)
+      return "memory limit of " + std::to_string(options_.player_memory_mib) + " MiB";
+    return "";
+  }
+
   bool Start() {
-    // Step 1. Both programs.
+    // Step 1. Both programs, isolated where they can be (and must be).
+    const std::string& problem = process::IsolationProblem();
+    result_.isolated = options_.isolation != Isolation::kOff && problem.empty();
+    if (options_.isolation == Isolation::kRequired && !result_.isolated)
+      throw std::runtime_error("players cannot be isolated here: " + problem);
+    const process::Isolation isolation{result_.isolated,
+                                       options_.player_memory_mib * process::kMiB};
     for (Team team : {Team::kA, Team::kB}) {
       std::string error;
-      if (!players_[Index(team)].Start(setup_.players[Index(team)].command, error))
+      if (!players_[Index(team)].Start(setup_.players[Index(team)].command, error, isolation))
         return Fail(team, Ending::kCrash, "could not start: " + error);
     }
     // Step 2. Each must answer "ISREADY" in time.

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "cli/version.h"
 #include "match/game.h"
 #include "match/scoreboard.h"
+#include "process/isolation.h"
 #include "process/player_process.h"
 #include "process/stop_signals.h"
 #include "record/kept_record.h"
@@ -68,6 +70,8 @@ int Run(int argc, char** argv) {
   std::string log_path;
   bool quiet = false;
   bool json = false;
+  referee::Isolation isolation = referee::Isolation::kWherePossible;
+  uint64_t player_memory = referee::kDefaultPlayerMemoryMiB;
   app.add_option("PLAYER", positional[0], "first player without a seat option: A, or B with -a")
       ->type_name("CMD");
   app.add_option("OTHER", positional[1], "second player without a seat option: B")
@@ -98,6 +102,21 @@ int Run(int argc, char** argv) {
                  "write a transcript to FILE: every message both ways, with the seconds since "
                  "the game started and the seat, for player authors")
       ->type_name("FILE");
+  app.add_option("--isolation", isolation,
+                 "how players run: auto (isolated where the machine allows it, else as they "
+                 "are, with a warning), required (isolated, or no game), off (as they are)")
+      ->transform(CLI::CheckedTransformer(
+          std::map<std::string, referee::Isolation>{{"auto", referee::Isolation::kWherePossible},
+                                                    {"required", referee::Isolation::kRequired},
+                                                    {"off", referee::Isolation::kOff}},
+          CLI::ignore_case))
+      ->type_name("MODE")
+      ->default_str("auto");
+  app.add_option("--player-memory", player_memory,
+                 "address space of each isolated player, in MiB; 0 for no limit")
+      ->check(cli::WholeNumber(0, 1 << 30))
+      ->type_name("MIB")
+      ->capture_default_str();
   app.add_flag("--quiet", quiet, "no progress lines; the scoreboard is still printed");
   app.add_flag("--json", json,
                "print the record's result object as one JSON line instead of the scoreboard; "
@@ -114,6 +133,20 @@ int Run(int argc, char** argv) {
   if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
   setup.options.noise = noise;
   setup.options.seed = cli::ParseSeed(seed_text);
+  setup.options.isolation = isolation;
+  setup.options.player_memory_mib = player_memory;
+  // Step 2b. Isolation: refused here when it is required and cannot be had;
+  // said once when it is wanted and cannot be had.
+  if (isolation != referee::Isolation::kOff && !process::IsolationProblem().empty()) {
+    if (isolation == referee::Isolation::kRequired) {
+      std::cerr << "curling-match: players cannot be isolated here: " << process::IsolationProblem()
+                << "\n";
+      return 2;
+    }
+    if (!quiet)
+      std::cerr << "curling-match: players are not isolated (" << process::IsolationProblem()
+                << "): they run as this user, unprotected\n";
+  }
 
   // Step 3. The record and the report; a file that cannot be made is bad
   // usage. The report is made from the record's lines, kept as they go.

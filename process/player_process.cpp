@@ -26,10 +26,12 @@ PlayerProcess::~PlayerProcess() {
   if (pid_ > 0) Finish(std::chrono::milliseconds(0));
 }
 
-bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& error) {
-  const auto child = process::Spawn(argv, process::Input::kPacketPipe, error);
+bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& error,
+                          const process::Isolation& isolation) {
+  const auto child = process::Spawn(argv, process::Input::kPacketPipe, error, isolation);
   if (!child) return false;
   pid_ = child->pid;
+  isolated_ = isolation.isolated;
   to_player_ = child->input;
   from_player_ = child->output;
   // Writes wait in poll, against a deadline, never in write.
@@ -145,8 +147,9 @@ std::optional<ExitInfo> PlayerProcess::Exited(std::chrono::milliseconds wait) {
   const auto until = Clock::now() + wait;
   for (;;) {
     int status = 0;
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) return exit_ = process::FromWaitStatus(status);
+    rusage usage{};
+    const pid_t done = ::wait4(pid_, &status, WNOHANG, &usage);
+    if (done == pid_) return exit_ = Ended(status, usage);
     if (done < 0 && errno == ECHILD) return exit_ = ExitInfo{};  // reaped elsewhere
     if (Clock::now() >= until || stop::Signal() != 0) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -163,16 +166,28 @@ void PlayerProcess::Finish(std::chrono::milliseconds grace) {
     if (!exited) {
       ::kill(pid_, SIGKILL);
       int status = 0;
+      rusage usage{};
       pid_t done;
       do {
-        done = ::waitpid(pid_, &status, 0);
+        done = ::wait4(pid_, &status, 0, &usage);
       } while (done < 0 && errno == EINTR);
-      exit_ = done == pid_ ? process::FromWaitStatus(status) : ExitInfo{};
+      exit_ = done == pid_ ? Ended(status, usage) : ExitInfo{};
     }
   }
   if (from_player_ >= 0) ::close(from_player_);
   from_player_ = -1;
   pid_ = -1;
+}
+
+ExitInfo PlayerProcess::Ended(int status, const rusage& usage) const {
+  ExitInfo info = process::FromWaitStatus(status);
+  info.peak_kib = usage.ru_maxrss;
+  // bubblewrap exits with 128 + N for a player that signal N killed.
+  if (isolated_ && info.signal == 0 && process::SignalOfIsolatedExit(info.exit_status) != 0) {
+    info.signal = process::SignalOfIsolatedExit(info.exit_status);
+    info.exit_status = 0;
+  }
+  return info;
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& command) {

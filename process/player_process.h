@@ -3,6 +3,7 @@
 // and its whole process group killed when it is done.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -54,9 +55,11 @@ class PlayerProcess {
   PlayerProcess& operator=(const PlayerProcess&) = delete;
   ~PlayerProcess();  // kills and reaps whatever is left
 
-  // Starts the program in a process group of its own; it is killed when the
-  // referee dies. False, with a reason, when it cannot be started.
-  bool Start(const std::vector<std::string>& argv, std::string& error);
+  // Starts the program in a process group of its own, isolated when
+  // `isolation` says so; it is killed when the referee dies. False, with a
+  // reason, when it cannot be started.
+  bool Start(const std::vector<std::string>& argv, std::string& error,
+             const process::Isolation& isolation = {});
 
   // Writes one message with one write, waiting until `deadline` at most
   // for room in the player's input: a player that stops reading cannot
@@ -88,12 +91,16 @@ class PlayerProcess {
 
  private:
   pid_t pid_ = -1;
+  bool isolated_ = false;
   int to_player_ = -1;
   int from_player_ = -1;
   std::string pending_;       // received, not yet part of a reply
   bool after_reply_ = false;  // a reply's trailing blanks may still arrive
   std::optional<ExitInfo> exit_;
   Transcript transcript_;
+
+  // How the player ended, from its wait status and resource use.
+  ExitInfo Ended(int status, const rusage& usage) const;
 
   Reply ReadReply(protocol::Judgement (*judge)(std::string_view), Clock::time_point deadline,
                   std::chrono::milliseconds stall);

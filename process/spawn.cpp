@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 
 namespace process {
@@ -33,6 +34,13 @@ void CloseAll(std::initializer_list<int*> fds) {
   }
 }
 
+// What a child that could not exec reports through the status pipe.
+enum class ChildStep : int { kIsolate, kAccess, kExec };
+struct ChildFailure {
+  ChildStep step;
+  int error;
+};
+
 void Reap(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -41,8 +49,8 @@ void Reap(pid_t pid) {
 
 }  // namespace
 
-std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input,
-                             std::string& error) {
+std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, std::string& error,
+                             const Isolation& isolation) {
   // Step 1. Everything the child needs is prepared before the fork: between
   // fork and exec it makes only async-signal-safe calls.
   if (argv.empty()) {
@@ -55,9 +63,23 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input,
     error = argv[0] + ": " + problem;
     return std::nullopt;
   }
+  // Isolated, the program is bubblewrap's last argument.
+  std::string executable = program;
+  std::vector<std::string> command = argv;
+  if (isolation.isolated) {
+    executable = ResolveProgram("bwrap", problem);
+    if (executable.empty()) {
+      error = "bwrap (Debian's bubblewrap): " + problem;
+      return std::nullopt;
+    }
+    std::error_code no_cwd;
+    const std::string workdir = std::filesystem::current_path(no_cwd).string();
+    command = IsolatedCommand(executable, program, {argv.begin() + 1, argv.end()},
+                              workdir.empty() ? "/" : workdir);
+  }
   std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.reserve(command.size() + 1);
+  for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   int in_read = -1, in_write = -1, out_read = -1, out_write = -1, status_read = -1,
       status_write = -1;
@@ -92,10 +114,19 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input,
     ::signal(SIGXFSZ, SIG_DFL);
     if (in_read >= 0) ::dup2(in_read, STDIN_FILENO);
     ::dup2(out_write, STDOUT_FILENO);
-    ::execv(program.c_str(), args.data());
-    const int failure = errno;  // exec failed: tell the parent why
-    [[maybe_unused]] const ssize_t ignored = ::write(status_write, &failure, sizeof failure);
-    ::_exit(127);
+    // A failed step tells the parent which, and why.
+    const auto fail = [status_write](ChildStep step) {
+      const ChildFailure failure{step, errno};
+      [[maybe_unused]] const ssize_t ignored = ::write(status_write, &failure, sizeof failure);
+      ::_exit(127);
+    };
+    if (isolation.isolated) {
+      if (!IsolateChild(isolation)) fail(ChildStep::kIsolate);
+      if (::getppid() != parent) ::_exit(127);
+      if (::access(program.c_str(), X_OK) != 0) fail(ChildStep::kAccess);
+    }
+    ::execv(executable.c_str(), args.data());
+    fail(ChildStep::kExec);
   }
 
   // Step 3. The parent: the group exists before any kill; an exec that
@@ -103,14 +134,25 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input,
   // closes it.
   ::setpgid(child, child);
   CloseAll({&in_read, &out_write, &status_write});
-  int failure = 0;
+  ChildFailure failure{};
   ssize_t got;
   do {
     got = ::read(status_read, &failure, sizeof failure);
   } while (got < 0 && errno == EINTR);
   CloseAll({&status_read});
   if (got == static_cast<ssize_t>(sizeof failure)) {
-    error = program + ": " + std::strerror(failure);
+    switch (failure.step) {
+      case ChildStep::kIsolate:
+        error = std::string("cannot isolate the player: ") + std::strerror(failure.error);
+        break;
+      case ChildStep::kAccess:
+        error = program + ": the isolated player's user cannot run it (" +
+                std::strerror(failure.error) + "): it and its folders must be open to all";
+        break;
+      case ChildStep::kExec:
+        error = executable + ": " + std::strerror(failure.error);
+        break;
+    }
     CloseAll({&in_write, &out_read});
     ::kill(-child, SIGKILL);
     Reap(child);

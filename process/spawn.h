@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "process/isolation.h"
+
 namespace process {
 
 struct Spawned {
@@ -23,14 +25,17 @@ enum class Input {
   kPacketPipe,  // a packet-mode pipe: each write arrives as one read
 };
 
-// Starts `argv` (its first word found as ResolveProgram finds it). Nothing
-// is left open or running when it fails: false, with the reason in `error`.
-std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, std::string& error);
+// Starts `argv` (its first word found as ResolveProgram finds it), isolated
+// when `isolation` says so. Nothing is left open or running when it fails:
+// false, with the reason in `error`.
+std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, std::string& error,
+                             const Isolation& isolation = {});
 
 // How a child ended, from its wait status.
 struct ExitInfo {
   int exit_status = 0;           // when it exited normally
   int signal = 0;                // when a signal ended it
+  long peak_kib = 0;             // the most resident memory of it and its children, when known
   std::string Describe() const;  // "exited with status 2", "killed by signal Killed"
 };
 ExitInfo FromWaitStatus(int status);

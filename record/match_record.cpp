@@ -180,6 +180,8 @@ void CheckResultLine(const LineCheck& check, const Json& line) {
                 [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
   if (line.contains("failed")) check.Team(line, "failed");
   if (line.contains("detail")) check.Text(line, "detail");
+  if (line.contains("isolated") && !line["isolated"].is_boolean())
+    check.Fail("\"isolated\" is not true or false");
 }
 
 }  // namespace

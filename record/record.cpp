@@ -111,6 +111,7 @@ nlohmann::ordered_json ResultLine(const GameResult& r) {
                                  {"time_ms", PerTeam(r.time_used_ms)}};
   if (r.failed) line["failed"] = Letter(*r.failed);
   if (!r.detail.empty()) line["detail"] = r.detail;
+  line["isolated"] = r.isolated;
   return line;
 }
 

@@ -51,7 +51,7 @@ const char* EndingWords(Ending ending) {
     case Ending::kStoppedReading:
       return "stopped reading the referee's messages";
     case Ending::kOverLimit:
-      return "went over its memory or file-size limit";
+      return "went over its memory limit";
     case Ending::kAborted:
       return "the referee was stopped before the end of the game";
   }

@@ -20,6 +20,21 @@ struct Player {
   std::vector<std::string> command;  // the words run
 };
 
+// Whether players run isolated from the machine and from each other.
+enum class Isolation {
+  kWherePossible,  // isolated where the machine allows it, else as they are
+  kRequired,       // isolated, or no game
+  kOff,            // as they are: the user's own programs, trusted
+};
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's runtime reserves terabytes of address space: no limit there.
+inline constexpr uint64_t kDefaultPlayerMemoryMiB = 0;
+#else
+// An isolated player's address space: far more than any player here needs.
+inline constexpr uint64_t kDefaultPlayerMemoryMiB = 4096;
+#endif
+
 struct GameOptions {
   int ends = 10;
   std::optional<double> time_seconds;  // total per team; default 228 s per end
@@ -28,6 +43,8 @@ struct GameOptions {
   std::chrono::milliseconds ready_timeout{10'000};  // for "READYOK"
   std::chrono::milliseconds stall{1'000};       // a reply unfinished this long after its last byte
   std::chrono::milliseconds exit_grace{1'000};  // to exit after "GAMEOVER"
+  Isolation isolation = Isolation::kWherePossible;
+  uint64_t player_memory_mib = kDefaultPlayerMemoryMiB;  // 0: unlimited
 };
 
 struct GameSetup {
@@ -46,7 +63,7 @@ enum class Ending {
   kTimeForfeit,
   kNoAnswer,
   kStoppedReading,  // left a message unread for the stall limit
-  kOverLimit,       // went over its memory or file-size limit
+  kOverLimit,       // went over its memory limit
   kAborted,         // the referee was stopped: nobody wins
 };
 
@@ -69,7 +86,8 @@ struct GameResult {
   std::array<int, 2> totals{};
   std::array<int64_t, 2> time_used_ms{};  // thinking time each team used
   Team first_hammer = Team::kB;
-  int stop_signal = 0;  // the signal that aborted the game
+  int stop_signal = 0;    // the signal that aborted the game
+  bool isolated = false;  // both players ran isolated
 };
 
 }  // namespace referee

@@ -238,11 +238,10 @@ Background Launch(const std::string& mode_a, const std::string& tag) {
   return b;
 }
 
-std::vector<pid_t> Pids(const std::filesystem::path& path) {
-  std::vector<pid_t> pids;
-  std::ifstream in(path);
-  for (pid_t pid; in >> pid;) pids.push_back(pid);
-  return pids;
+// The mock players of a game and their helpers, isolated or not: the pid
+// file's path is among their arguments.
+std::vector<pid_t> Pids(const std::filesystem::path& marker) {
+  return packet::ProcessesWith(kMock, marker.string());
 }
 
 // A test that failed must still leave nothing behind.
@@ -266,6 +265,7 @@ TEST(EndToEnd, StopSignalsAbortTheGameAndLeaveNothingBehind) {
     // hang_after_go starts a helper in its group when it gets "GO".
     const Background b = Launch("hang_after_go", std::to_string(signal));
     WaitUntilThinking(b, 3);
+    const std::vector<pid_t> pids = Pids(b.pids);
     ASSERT_EQ(::kill(b.pid, signal), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(b.pid, &status, 0), b.pid);
@@ -281,7 +281,6 @@ TEST(EndToEnd, StopSignalsAbortTheGameAndLeaveNothingBehind) {
     std::ifstream out_file(b.out);
     const std::string out((std::istreambuf_iterator<char>(out_file)), {});
     EXPECT_NE(out.find("Result: unfinished at 0-0 (aborted"), std::string::npos) << out;
-    const std::vector<pid_t> pids = Pids(b.pids);
     EXPECT_EQ(pids.size(), 3u) << what;
     for (pid_t pid : pids) EXPECT_FALSE(Alive(pid)) << what << ": pid " << pid;
     KillLeftovers(pids);
@@ -292,12 +291,16 @@ TEST(EndToEnd, StopSignalsAbortTheGameAndLeaveNothingBehind) {
 TEST(EndToEnd, AKilledRefereeTakesItsPlayersWithIt) {
   const Background b = Launch("think_forever", "kill");
   WaitUntilThinking(b, 2);
+  const std::vector<pid_t> players = Pids(b.pids);
+  EXPECT_EQ(players.size(), 2u);  // not ASSERT: the referee must be killed in any case
   ASSERT_EQ(::kill(b.pid, SIGKILL), 0);
   ASSERT_EQ(::waitpid(b.pid, nullptr, 0), b.pid);
   const auto killed = std::chrono::steady_clock::now();
-  const std::vector<pid_t> players = Pids(b.pids);
-  ASSERT_EQ(players.size(), 2u);
-  const auto alive = [&] { return Alive(players[0]) || Alive(players[1]); };
+  const auto alive = [&] {
+    for (pid_t pid : players)
+      if (Alive(pid)) return true;
+    return false;
+  };
   while (alive() && std::chrono::steady_clock::now() - killed < std::chrono::seconds(1))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(alive()) << "players still running 1 s after the referee was killed";

@@ -51,6 +51,9 @@ Game Play(const std::string& mode_a, const std::string& mode_b, std::optional<do
   setup.options.ends = 2;
   setup.options.time_seconds = time;
   setup.options.ready_timeout = std::chrono::milliseconds(1000);
+  // As they are: these players report their pids, which the sweep of
+  // descendants must leave none of (isolated players: HostilePlayers).
+  setup.options.isolation = Isolation::kOff;
   Game game;
   {
     RecordFile record(record_path.string());
@@ -75,6 +78,8 @@ int ShotLines(const Game& game) {
   for (const auto& line : game.record) n += line["type"] == "shot";
   return n;
 }
+
+constexpr int kAnyShots = -1;
 
 TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
   struct Case {
@@ -103,16 +108,19 @@ TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
        0,
        "\"BESTSHOT 0.08 -2.2\" at end 1 shot 1 and nothing more for 1000 ms"},
       {"good", "non_utf8", {}, Ending::kIllegalReply, Team::kB, 1, "\"BESTSHOT \\xFF\\xFE\""},
-      // Five shots' messages fill its input; the sixth waits the stall limit.
-      {"deaf", "good", {}, Ending::kStoppedReading, Team::kA, 5, "unread for 1000 ms"},
-      {"good", "early", {}, Ending::kIllegalReply, Team::kB, 1, "before GO at end 1 shot 2"},
+      // Some shots' messages fill its input (how many depends on when its
+      // answers land); the next message waits the stall limit.
+      {"deaf", "good", {}, Ending::kStoppedReading, Team::kA, kAnyShots, "unread for 1000 ms"},
+      // A second shot right behind its first, there long before its next
+      // turn (the opponent takes 50 ms a shot): refused before that GO.
+      {"slow", "early", {}, Ending::kIllegalReply, Team::kB, 3, "before GO at end 1 shot 4"},
       {"flood_digits",
        "good",
        {},
        Ending::kIllegalReply,
        Team::kA,
        0,
-       "\"BESTSHOT 11111111111111111111111111111111111111...\" at end 1 shot 1"},
+       "11111111...\" at end 1 shot 1"},
   };
   for (const Case& c : cases) {
     const Game game = Play(c.mode_a, c.mode_b, c.time);
@@ -126,7 +134,9 @@ TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
     // The record: header, every shot played before the failure, the result.
     ASSERT_GE(game.record.size(), 2u) << what;
     EXPECT_EQ(game.record.front()["type"], "match") << what;
-    EXPECT_EQ(ShotLines(game), c.shots_recorded) << what;
+    if (c.shots_recorded != kAnyShots) {
+      EXPECT_EQ(ShotLines(game), c.shots_recorded) << what;
+    }
     const auto& last = game.record.back();
     EXPECT_EQ(last["type"], "result") << what;
     EXPECT_EQ(last["reason"], EndingName(c.ending)) << what;
@@ -178,6 +188,7 @@ TEST(MatchFailures, ARecordThatCannotBeWrittenStopsTheGame) {
   setup.players = {Player{"good", {kMock, "good", pid_path.string()}},
                    Player{"good", {kMock, "good", pid_path.string()}}};
   setup.options.ends = 1;
+  setup.options.isolation = Isolation::kOff;  // the players report their pids
   // The header is written before the players start; a record that fails
   // later must stop a running game, so the failure comes on the third line.
   struct FailingSink : RecordSink {

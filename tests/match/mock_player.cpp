@@ -6,7 +6,8 @@
 // late_line_end (each reply's line end in a later write), hitter (plays
 // legally, every shot hard down the centre line), deaf (after READYOK reads
 // nothing, but answers each burst of messages it can see arrive), early
-// (answers NEWGAME with a shot) or flood_digits (a shot whose number never
+// (sends a second shot right behind its first), slow (plays legally, 50 ms
+// a shot) or flood_digits (a shot whose number never
 // ends). A second argument names a
 // file that receives the pids it and any helper it starts run as.
 #include <sys/ioctl.h>
@@ -91,8 +92,6 @@ int main(int argc, char** argv) {
       if (mode == "daemon") StartDaemon(pid_file);
       Write("READYOK");
       if (mode == "deaf") PlayDeaf();
-    } else if (message.rfind("NEWGAME", 0) == 0) {
-      if (mode == "early") Write("BESTSHOT 0.09 -2.1 0");
     } else if (message.rfind("GO", 0) == 0) {
       ++shots;
       if (mode == "crash_on_go") std::abort();
@@ -130,10 +129,17 @@ int main(int argc, char** argv) {
         Write("BESTSHOT 1");
         const std::string digits(4096, '1');
         for (;;) Write(digits);  // until the referee closes the pipe
+      } else if (mode == "slow") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Write(shots % 2 ? "BESTSHOT 0.09 -2.1 0" : "BESTSHOT -0.09 -2.1 1");
       } else if (mode == "hitter")
         Write("BESTSHOT 0 -3.2 0");  // straight through the centre
       else
         Write(shots % 2 ? "BESTSHOT 0.09 -2.1 0" : "BESTSHOT -0.09 -2.1 1");
+      if (mode == "early" && shots == 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a read of its own
+        Write("BESTSHOT 0.09 -2.1 0");                              // unasked
+      }
     } else if (message.rfind("GAMEOVER", 0) == 0) {
       return 0;
     }

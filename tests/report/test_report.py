@@ -324,6 +324,7 @@ class FailedPlayerMatch(ReportOfMatch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.player_folder = tempfile.mkdtemp(prefix="report-player-")
+        os.chmod(cls.player_folder, 0o755)  # an isolated player's user must reach it
         # A folder "mock<" holding "script><!--player": the path reads
         # ".../mock</script><!--player".
         os.mkdir(os.path.join(cls.player_folder, "mock<"))

@@ -1,6 +1,8 @@
 #include "tests/support/process_state.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace packet {
@@ -12,6 +14,28 @@ bool Alive(pid_t pid) {
   // "pid (comm) state ...": the state follows the last parenthesis.
   const size_t close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+std::vector<pid_t> ProcessesWith(const std::string& program, const std::string& marker) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(file)), {});
+    // Arguments end with a NUL each.
+    std::vector<std::string> args;
+    for (size_t start = 0, end; (end = cmdline.find('\0', start)) != std::string::npos;
+         start = end + 1)
+      args.push_back(cmdline.substr(start, end - start));
+    if (args.empty() || args[0] != program) continue;
+    bool marked = false;
+    for (const std::string& arg : args) marked = marked || arg.find(marker) != std::string::npos;
+    const pid_t pid = std::stoi(name);
+    if (marked && Alive(pid)) found.push_back(pid);
+  }
+  return found;
 }
 
 }  // namespace packet
