@@ -32,6 +32,17 @@ constexpr int kContactPasses = 64;
 // iteration cap.
 constexpr int kContactsPerPair = 3;
 
+// Below this speed (m/s) friction stops a stone within 4e-11 m (its path is
+// v^(2+p) / ((2+p) c)), far inside the contact tolerance. Two such stones
+// exchange no impulse: neither could move the other by anything a position
+// shows. Without this, a stone pressing on the end of a row of touching
+// stones sends a vanishing impulse up and down the row, pass after pass, at
+// every step. Every contact of the golden shots has a stone at least twenty
+// times faster, so none of them changes.
+constexpr double kCreepSpeed = 1e-5;
+
+bool creeps(const Kinematics& k) { return k.speed < kCreepSpeed; }
+
 constexpr uint32_t bit(int i) { return 1u << i; }
 constexpr uint32_t bits_below(int i) { return bit(i) - 1u; }
 constexpr uint32_t bits_above(int i) { return ~((bit(i) << 1) - 1u); }
@@ -227,6 +238,7 @@ class ShotRun {
       const int j = std::countr_zero(partners);
       partners &= partners - 1;
       Stone& b = stones_[j];
+      if (creeps(a.now) && creeps(b.now)) continue;
       if (!exchange_impulse(a.now, b.now)) continue;
       any = true;
       ++outcome_.collisions;

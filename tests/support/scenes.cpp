@@ -1,5 +1,7 @@
 #include "tests/support/scenes.h"
 
+#include <cassert>
+
 namespace scenes {
 
 GameState with_stones(const std::vector<StonePosition>& stones) {
@@ -73,6 +75,16 @@ Scene draw_into_stack(int count) {
   const std::vector<StonePosition> stack(static_cast<size_t>(count), StonePosition{2.375f, 4.88f});
   return {"draw into " + std::to_string(count) + " stacked stones", with_stones(stack),
           aim(2.375f, 4.88f, 0)};
+}
+
+Scene draw_pressing_on_row(int count) {
+  assert(count >= 1 && count <= 12);
+  // The row ends at x = 3.59 whatever its length: the draw meets its last stone.
+  std::vector<StonePosition> row;
+  for (int i = 12 - count; i < 12; ++i)
+    row.push_back({0.4f + 0.29f * static_cast<float>(i), 4.88f});
+  return {"draw pressing on a row of " + std::to_string(count), with_stones(row),
+          ShotVelocity{0.201499343f, -2.11178255f, 1}};
 }
 
 std::vector<Scene> benchmark_scenes() {

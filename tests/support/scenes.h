@@ -32,6 +32,11 @@ Scene takeout_with_stones(int stones_in_play);
 // of the other: input that no shot of play can produce.
 Scene draw_into_stack(int count);
 
+// A draw that comes to rest pressing on the end of a row of `count` stones
+// (1 to 12) that touch along the tee line: it curls along the last one,
+// touching it at every step, and each touch reaches the whole row.
+Scene draw_pressing_on_row(int count);
+
 std::vector<Scene> benchmark_scenes();
 
 }  // namespace scenes
