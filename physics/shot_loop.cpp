@@ -151,8 +151,10 @@ class ShotRun {
       leave_play_at_lines();
       // Step 2. Stones given overlapping that have come apart touch from now on.
       if (any_overlapping_) part_overlapping();
-      // Step 3. Contacts: every touching, approaching pair exchanges its impulse.
+      // Step 3. Contacts: every touching, approaching pair exchanges its
+      // impulse. Reaching the collision cap stops the shot as the work cap.
       exchange_contacts();
+      if (outcome_.collisions >= kCollisionCap) break;
       // Step 4. The longest step that provably skips no contact and no line.
       if (moving_ == 0) {
         outcome_.end = ShotEnd::kAtRest;
