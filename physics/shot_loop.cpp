@@ -235,12 +235,11 @@ class ShotRun {
   bool exchange_with_partners(int i) {
     Stone& a = stones_[i];
     bool any = false;
-    uint32_t partners = partners_of(i);
+    uint32_t partners = not_both_creeping(i, partners_of(i));
     while (partners != 0) {
       const int j = std::countr_zero(partners);
       partners &= partners - 1;
       Stone& b = stones_[j];
-      if (creeps(a.now) && creeps(b.now)) continue;
       if (!exchange_impulse(a.now, b.now)) continue;
       any = true;
       ++outcome_.collisions;
@@ -256,9 +255,23 @@ class ShotRun {
       motion_changed(j);
       observer_.collided(t_, i, j, scene_);
       if (!a.now.moving) break;
-      partners = partners_of(i) & bits_above(j);
+      partners = not_both_creeping(i, partners_of(i) & bits_above(j));
     }
     return any;
+  }
+
+  // The stones among `partners` that moving stone i may exchange an impulse
+  // with: all of them, or only those that do not creep when i creeps (see
+  // kCreepSpeed). Speeds change only at an impulse of i, after which its
+  // partners are taken again.
+  uint32_t not_both_creeping(int i, uint32_t partners) const {
+    if (!creeps(stones_[i].now)) return partners;
+    uint32_t faster = 0;
+    for (uint32_t m = partners & moving_; m != 0; m &= m - 1) {
+      const int j = std::countr_zero(m);
+      if (!creeps(stones_[j].now)) faster |= bit(j);
+    }
+    return faster;
   }
 
   // Only pairs with a piled stone spend their contacts (see kContactsPerPair).
