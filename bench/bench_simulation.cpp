@@ -51,6 +51,11 @@ void register_all() {
     benchmark::RegisterBenchmark(("touching/" + scene.name).c_str(), run_engine, scene)
         ->Unit(benchmark::kMicrosecond);
   }
+  for (const scenes::Scene& scene :
+       {scenes::draw_along_touching_square(), scenes::draw_jamming_touching_ring()}) {
+    benchmark::RegisterBenchmark(("touching/" + scene.name).c_str(), run_engine, scene)
+        ->Unit(benchmark::kMicrosecond);
+  }
 }
 
 }  // namespace
