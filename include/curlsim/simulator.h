@@ -73,8 +73,9 @@ int CreateShot(ShotTarget target, ShotVelocity* velocity);
 // a stone that was given overlapping exchanges at most three impulses in one
 // shot (a fourth would be one stone pushing the other at walking pace);
 // after that the two no longer touch in that shot. Stones given apart keep
-// every contact. So every call ends after bounded work, momentum is kept in
-// every contact, and no contact adds energy.
+// every contact, but two stones that both move slower than 1e-5 m/s (friction
+// stops either within 4e-11 m) exchange no impulse. So every call ends after
+// bounded work, momentum is kept in every contact, and no contact adds energy.
 //
 // Threads: calls with error 0 and seed 0 share no state and may run in
 // parallel; a call that draws from the generator (error above 0) or
