@@ -65,9 +65,9 @@ struct ShotOutcome {
 
 // Runs the shot until every stone rests, or until time_limit seconds after
 // the release when time_limit >= 0, or until iteration_cap iterations or the
-// iteration in which the collisions reach kCollisionCap. Stones
-// that leave play are taken out of `in_play`; a stone stopped early is not
-// judged. Tests lower the cap to reach it.
+// iteration in which the collisions reach kCollisionCap. Stones that leave
+// play are taken out of `in_play`; a stone stopped early is not judged.
+// Tests lower the iteration cap to reach it.
 ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap = kIterationCap);
 
 // The same loop, telling an observer of every contact and every stone that
