@@ -1,7 +1,7 @@
 // Cost of one Simulation call on the reference scenes, the growth with the
-// number of stones in play, draws into stacked stones (input that play never
-// produces, whose work the library bounds), and the fixed-step integrator on
-// the reference scenes.
+// number of stones in play, draws into stacked stones and draws pressing on a
+// row of touching stones (input that play never produces, whose work the
+// library bounds), and the fixed-step integrator on the reference scenes.
 #include <benchmark/benchmark.h>
 
 #include "curlsim/simulator.h"
@@ -42,6 +42,18 @@ void register_all() {
   for (int stones : {2, 3, 4, 5, 8, 9, 13, 15}) {
     const scenes::Scene scene = scenes::draw_into_stack(stones);
     benchmark::RegisterBenchmark(("stacked/" + scene.name).c_str(), run_engine, scene)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  // Two touching stones are a freeze of play; the draw curls along the last
+  // one whatever the row's length.
+  for (int stones : {2, 10, 11, 12}) {
+    const scenes::Scene scene = scenes::draw_pressing_on_row(stones);
+    benchmark::RegisterBenchmark(("touching/" + scene.name).c_str(), run_engine, scene)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (const scenes::Scene& scene :
+       {scenes::draw_along_touching_square(), scenes::draw_jamming_touching_ring()}) {
+    benchmark::RegisterBenchmark(("touching/" + scene.name).c_str(), run_engine, scene)
         ->Unit(benchmark::kMicrosecond);
   }
 }

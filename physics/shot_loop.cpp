@@ -32,6 +32,17 @@ constexpr int kContactPasses = 64;
 // iteration cap.
 constexpr int kContactsPerPair = 3;
 
+// Below this speed (m/s) friction stops a stone within 4e-11 m (its path is
+// v^(2+p) / ((2+p) c)), far inside the contact tolerance. Two such stones
+// exchange no impulse: neither could move the other by anything a position
+// shows. Without this, a stone pressing on the end of a row of touching
+// stones sends a vanishing impulse up and down the row, pass after pass, at
+// every step. Every contact of the golden shots has a stone at least twenty
+// times faster, so none of them changes.
+constexpr double kCreepSpeed = 1e-5;
+
+bool creeps(const Kinematics& k) { return k.speed < kCreepSpeed; }
+
 constexpr uint32_t bit(int i) { return 1u << i; }
 constexpr uint32_t bits_below(int i) { return bit(i) - 1u; }
 constexpr uint32_t bits_above(int i) { return ~((bit(i) << 1) - 1u); }
@@ -140,8 +151,10 @@ class ShotRun {
       leave_play_at_lines();
       // Step 2. Stones given overlapping that have come apart touch from now on.
       if (any_overlapping_) part_overlapping();
-      // Step 3. Contacts: every touching, approaching pair exchanges its impulse.
+      // Step 3. Contacts: every touching, approaching pair exchanges its
+      // impulse. Reaching the collision cap stops the shot as the work cap.
       exchange_contacts();
+      if (outcome_.collisions >= kCollisionCap) break;
       // Step 4. The longest step that provably skips no contact and no line.
       if (moving_ == 0) {
         outcome_.end = ShotEnd::kAtRest;
@@ -222,7 +235,7 @@ class ShotRun {
   bool exchange_with_partners(int i) {
     Stone& a = stones_[i];
     bool any = false;
-    uint32_t partners = partners_of(i);
+    uint32_t partners = not_both_creeping(i, partners_of(i));
     while (partners != 0) {
       const int j = std::countr_zero(partners);
       partners &= partners - 1;
@@ -242,9 +255,23 @@ class ShotRun {
       motion_changed(j);
       observer_.collided(t_, i, j, scene_);
       if (!a.now.moving) break;
-      partners = partners_of(i) & bits_above(j);
+      partners = not_both_creeping(i, partners_of(i) & bits_above(j));
     }
     return any;
+  }
+
+  // The stones among `partners` that moving stone i may exchange an impulse
+  // with: all of them, or only those that do not creep when i creeps (see
+  // kCreepSpeed). Speeds change only at an impulse of i, after which its
+  // partners are taken again.
+  uint32_t not_both_creeping(int i, uint32_t partners) const {
+    if (!creeps(stones_[i].now)) return partners;
+    uint32_t faster = 0;
+    for (uint32_t m = partners & moving_; m != 0; m &= m - 1) {
+      const int j = std::countr_zero(m);
+      if (!creeps(stones_[j].now)) faster |= bit(j);
+    }
+    return faster;
   }
 
   // Only pairs with a piled stone spend their contacts (see kContactsPerPair).

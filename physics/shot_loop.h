@@ -24,6 +24,12 @@ inline constexpr int kStoneCount = 16;
 // 3997 contacts). The cap keeps a wide margin above that.
 inline constexpr int kIterationCap = 20000;
 
+// And by this many collisions. The longest shot of those games had 3997, one
+// an iteration; stones given jammed together (a ring of touching stones, a
+// cluster) can move as one at walking pace and exchange several impulses at
+// every step. The same margin as the iteration cap.
+inline constexpr int kCollisionCap = 20000;
+
 // Stones given overlapping by more than this (m) pass through each other
 // until they have come apart: stones that the library itself left at rest
 // overlap only by the rounding of float coordinates, well under it.
@@ -44,7 +50,7 @@ struct Scene {
 enum class ShotEnd {
   kAtRest,     // every stone came to rest
   kTimeLimit,  // stopped at the time limit, stones where they were
-  kWorkCap,    // stopped at kIterationCap, stones where they were
+  kWorkCap,    // stopped at kIterationCap or kCollisionCap, stones where they were
 };
 
 struct ShotOutcome {
@@ -58,9 +64,10 @@ struct ShotOutcome {
 };
 
 // Runs the shot until every stone rests, or until time_limit seconds after
-// the release when time_limit >= 0, or until iteration_cap iterations. Stones
-// that leave play are taken out of `in_play`; a stone stopped early is not
-// judged. Tests lower the cap to reach it.
+// the release when time_limit >= 0, or until iteration_cap iterations or the
+// iteration in which the collisions reach kCollisionCap. Stones that leave
+// play are taken out of `in_play`; a stone stopped early is not judged.
+// Tests lower the iteration cap to reach it.
 ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap = kIterationCap);
 
 // The same loop, telling an observer of every contact and every stone that

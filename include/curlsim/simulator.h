@@ -61,9 +61,10 @@ int CreateShot(ShotTarget target, ShotVelocity* velocity);
 //   -1  the arguments cannot be simulated (a null state, shot_num outside 0
 //       to 15, a velocity that is not finite, a negative or non-finite error,
 //       a time limit below -1); the state is left exactly as it was;
-//   -2  the shot reached the library's work cap (20000 steps; the longest
-//       shot of play seen took 4034): every stone was stopped where it was,
-//       as by a time limit, and the state is written.
+//   -2  the shot reached the library's work cap (20000 steps or 20000
+//       collisions; the longest shot of play seen took 4034 steps and 3997
+//       collisions): every stone was stopped where it was, as by a time
+//       limit, and the state is written.
 //
 // Overlapping stones: stones whose centres lie closer than two radii less
 // 1e-5 m (more than the rounding of float coordinates; no shot of the library
@@ -72,8 +73,9 @@ int CreateShot(ShotTarget target, ShotVelocity* velocity);
 // a stone that was given overlapping exchanges at most three impulses in one
 // shot (a fourth would be one stone pushing the other at walking pace);
 // after that the two no longer touch in that shot. Stones given apart keep
-// every contact. So every call ends after bounded work, momentum is kept in
-// every contact, and no contact adds energy.
+// every contact, but two stones that both move slower than 1e-5 m/s (friction
+// stops either within 4e-11 m) exchange no impulse. So every call ends after
+// bounded work, momentum is kept in every contact, and no contact adds energy.
 //
 // Threads: calls with error 0 and seed 0 share no state and may run in
 // parallel; a call that draws from the generator (error above 0) or

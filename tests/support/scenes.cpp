@@ -1,5 +1,10 @@
 #include "tests/support/scenes.h"
 
+#include <cassert>
+#include <cmath>
+
+#include "rules/sheet.h"
+
 namespace scenes {
 
 GameState with_stones(const std::vector<StonePosition>& stones) {
@@ -73,6 +78,69 @@ Scene draw_into_stack(int count) {
   const std::vector<StonePosition> stack(static_cast<size_t>(count), StonePosition{2.375f, 4.88f});
   return {"draw into " + std::to_string(count) + " stacked stones", with_stones(stack),
           aim(2.375f, 4.88f, 0)};
+}
+
+Scene draw_pressing_on_row(int count) {
+  assert(count >= 1 && count <= 12);
+  // The row ends at x = 3.59 whatever its length: the draw meets its last stone.
+  std::vector<StonePosition> row;
+  for (int i = 12 - count; i < 12; ++i)
+    row.push_back({0.4f + 0.29f * static_cast<float>(i), 4.88f});
+  return {"draw pressing on a row of " + std::to_string(count), with_stones(row),
+          ShotVelocity{0.201499343f, -2.11178255f, 1}};
+}
+
+std::vector<StonePosition> touching_ring(int count) {
+  const double radius = sheet::kStoneRadius / std::sin(M_PI / count);
+  std::vector<StonePosition> ring;
+  ring.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double angle = 2 * M_PI * i / count;
+    ring.push_back({static_cast<float>(sheet::kTeeX + radius * std::cos(angle)),
+                    static_cast<float>(sheet::kTeeY + radius * std::sin(angle))});
+  }
+  return ring;
+}
+
+std::vector<StonePosition> touching_square() {
+  std::vector<StonePosition> square;
+  for (int row = 0; row < 4; ++row)
+    for (int column = 0; column < 4 && square.size() < 15; ++column)
+      square.push_back({static_cast<float>(1.94 + 2 * sheet::kStoneRadius * column),
+                        static_cast<float>(4.45 + 2 * sheet::kStoneRadius * row)});
+  return square;
+}
+
+std::vector<StonePosition> touching_hexagon() {
+  const double row_height = 2 * sheet::kStoneRadius * std::sqrt(3.0) / 2;
+  std::vector<StonePosition> packed;
+  for (int row = 0; packed.size() < 15; ++row)
+    for (int column = 0; column < 4 && packed.size() < 15; ++column)
+      packed.push_back({static_cast<float>(1.9 + 2 * sheet::kStoneRadius * column +
+                                           (row % 2) * sheet::kStoneRadius),
+                        static_cast<float>(4.3 + row_height * row)});
+  return packed;
+}
+
+std::vector<StonePosition> touching_line(int count, double x, double y, double degrees) {
+  const double step = 2 * sheet::kStoneRadius;
+  const double angle = degrees * M_PI / 180;
+  std::vector<StonePosition> line;
+  line.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i)
+    line.push_back({static_cast<float>(x + step * i * std::cos(angle)),
+                    static_cast<float>(y + step * i * std::sin(angle))});
+  return line;
+}
+
+Scene draw_along_touching_square() {
+  return {"draw curling along a square of 15", with_stones(touching_square()),
+          ShotVelocity{-0.0764487311f, -2.13440013f, 0}};
+}
+
+Scene draw_jamming_touching_ring() {
+  return {"draw jamming a ring of 15", with_stones(touching_ring(15)),
+          ShotVelocity{0.150608301f, -2.12157035f, 1}};
 }
 
 std::vector<Scene> benchmark_scenes() {
