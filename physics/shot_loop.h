@@ -21,14 +21,15 @@ inline constexpr int kStoneCount = 16;
 // input. Most shots of play take a few dozen; a stone that curls along
 // another at rest touches it at every step: of 256 000 shots of games
 // between the bundled players, the longest took 4034 iterations (1.5 ms;
-// 3997 contacts). The cap keeps a wide margin above that.
-inline constexpr int kIterationCap = 20000;
+// 3997 contacts). The cap sits a quarter above that, so that no input,
+// however hostile, costs much more than the longest shot of play.
+inline constexpr int kIterationCap = 5000;
 
 // And by this many collisions. The longest shot of those games had 3997, one
 // an iteration; stones given jammed together (a ring of touching stones, a
 // cluster) can move as one at walking pace and exchange several impulses at
 // every step. The same margin as the iteration cap.
-inline constexpr int kCollisionCap = 20000;
+inline constexpr int kCollisionCap = 5000;
 
 // Stones given overlapping by more than this (m) pass through each other
 // until they have come apart: stones that the library itself left at rest

@@ -61,7 +61,7 @@ int CreateShot(ShotTarget target, ShotVelocity* velocity);
 //   -1  the arguments cannot be simulated (a null state, shot_num outside 0
 //       to 15, a velocity that is not finite, a negative or non-finite error,
 //       a time limit below -1); the state is left exactly as it was;
-//   -2  the shot reached the library's work cap (20000 steps or 20000
+//   -2  the shot reached the library's work cap (5000 steps or 5000
 //       collisions; the longest shot of play seen took 4034 steps and 3997
 //       collisions): every stone was stopped where it was, as by a time
 //       limit, and the state is written.

@@ -42,13 +42,16 @@ TEST(TouchingStones, DrawPressingOnARowTouchesItAboutOnceAStep) {
     GameState state = scene.state;
     const curlsim::ShotOutcome outcome = curlsim::play_shot(state, scene.shot, -1);
     ASSERT_GE(outcome.iterations, 1000) << scene.name << ": the draw no longer presses on the row";
-    EXPECT_EQ(outcome.end, curlsim::ShotEnd::kAtRest) << scene.name;
+    // Its slide along the last stone is longer than any of play: the
+    // iteration cap may end it, never the collision cap.
+    EXPECT_LE(outcome.iterations, curlsim::kIterationCap) << scene.name;
     EXPECT_LE(outcome.collisions, 2 * outcome.iterations) << scene.name;
     EXPECT_EQ(state.shot_num, count + 1) << scene.name;
     expect_sane_stones(state, scene.name);
     // The C surface gives the same count and the same bytes.
     GameState again = scene.state;
-    EXPECT_EQ(Simulation(&again, scene.shot, 0.0f, 0, -1), outcome.collisions) << scene.name;
+    const int expected = outcome.end == curlsim::ShotEnd::kWorkCap ? -2 : outcome.collisions;
+    EXPECT_EQ(Simulation(&again, scene.shot, 0.0f, 0, -1), expected) << scene.name;
     EXPECT_EQ(std::memcmp(&again, &state, sizeof state), 0) << scene.name;
   }
 }
@@ -57,7 +60,8 @@ TEST(TouchingStones, HostileLayoutsEndWithinTheWorkCap) {
   // Shots found by a sweep of draws and hits over each layout, among the
   // costliest for it. Jammed stones that move as one at walking pace touch
   // at every step, several pairs at once, until the collision cap stops
-  // them; the others come to rest.
+  // them; slides along a layout longer than any of play meet the iteration
+  // cap; the others come to rest.
   struct Case {
     scenes::Scene scene;
     curlsim::ShotEnd end;
@@ -74,15 +78,15 @@ TEST(TouchingStones, HostileLayoutsEndWithinTheWorkCap) {
       {{"draw curling along a square of 15",
         with_stones(scenes::touching_square()),
         {0.112855881f, -2.11134338f, 1}},
-       curlsim::ShotEnd::kAtRest},
+       curlsim::ShotEnd::kWorkCap},
       {{"draw curling along a hexagon of 15",
         with_stones(scenes::touching_hexagon()),
         {0.0880956054f, -2.12925792f, 1}},
-       curlsim::ShotEnd::kAtRest},
+       curlsim::ShotEnd::kWorkCap},
       {{"draw curling along a diagonal line of 5",
         with_stones(scenes::touching_line(5, 1.0, 3.4, 45)),
         {0.0588943772f, -2.13870239f, 1}},
-       curlsim::ShotEnd::kAtRest},
+       curlsim::ShotEnd::kWorkCap},
       {{"hit at 6 m/s into a line of 15 down the centre",
         with_stones(scenes::touching_line(15, sheet::kTeeX, 4.0, 90)),
         {0.0f, -6.0f, 0}},
@@ -98,7 +102,9 @@ TEST(TouchingStones, HostileLayoutsEndWithinTheWorkCap) {
     // contacts are a few dozen at most here.
     EXPECT_LT(outcome.collisions, curlsim::kCollisionCap + 100) << scene.name;
     if (c.end == curlsim::ShotEnd::kWorkCap) {
-      EXPECT_GE(outcome.collisions, curlsim::kCollisionCap) << scene.name;
+      EXPECT_TRUE(outcome.collisions >= curlsim::kCollisionCap ||
+                  outcome.iterations == curlsim::kIterationCap)
+          << scene.name;
     }
     EXPECT_EQ(state.shot_num, scene.state.shot_num + 1) << scene.name;
     expect_sane_stones(state, scene.name);
