@@ -9,19 +9,18 @@
 #include "record/record.h"
 #include "tournament/options.h"
 #include "tournament/results.h"
+#include "tournament/say.h"
 #include "tournament/standings.h"
 
 namespace referee::tournament {
 namespace {
 
 int Refuse(const std::string& message) {
-  std::cerr << "curling-tournament: merge: " << message << "\n";
+  Say("merge: " + message);
   return 2;
 }
 
-void Warn(const std::string& message) {
-  std::cerr << "curling-tournament: merge: warning: " << message << "\n";
-}
+void Warn(const std::string& message) { Say("merge: warning: " + message); }
 
 // A game line without the thinking times, which no two runs share.
 nlohmann::ordered_json Played(const GameOutcome& game, const std::vector<Entrant>& entrants) {
@@ -153,7 +152,7 @@ int MergeResults(const MergeSettings& settings) {
     if (complete) merged.Write(LineText(standings.Json(test)));
     merged.Close();
   } catch (const RecordError& e) {
-    std::cerr << "curling-tournament: merge: " << e.what() << "\n";
+    Say(std::string("merge: ") + e.what());
     return 1;
   }
   return 0;

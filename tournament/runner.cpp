@@ -19,6 +19,7 @@
 #include "process/stop_signals.h"
 #include "record/record.h"
 #include "tournament/game_process.h"
+#include "tournament/say.h"
 #include "tournament/sequential_test.h"
 #include "tournament/standings.h"
 
@@ -104,8 +105,8 @@ class TournamentRun {
       std::error_code error;
       std::filesystem::create_directories(s_.records_dir, error);
       if (error || !std::filesystem::is_directory(s_.records_dir)) {
-        std::cerr << "curling-tournament: --records: cannot make the folder " << s_.records_dir
-                  << (error ? ": " + error.message() : ": a file of that name exists") << "\n";
+        Say("--records: cannot make the folder " + s_.records_dir +
+            (error ? ": " + error.message() : ": a file of that name exists"));
         return 2;
       }
     }
@@ -150,11 +151,11 @@ class TournamentRun {
       if (complete && stop::Signal() == 0) results_->Write(LineText(standings_.Json(sprt_)));
       results_->Close();
     } catch (const RecordError& e) {
-      std::cerr << "curling-tournament: " << e.what() << "\n";
+      Say(e.what());
       return 1;
     }
     if (stop::Signal() != 0) return 128 + stop::Signal();
-    if (!complete && s_.json) std::cerr << "curling-tournament: games: " << unplayed << "\n";
+    if (!complete && s_.json) Say("games: " + unplayed);
     return complete ? 0 : 1;
   }
 
@@ -166,37 +167,33 @@ class TournamentRun {
     const bool exists = fs::exists(s_.results_path);
     // A device or a pipe is no results file: reading it to its end may never end.
     if (exists && s_.resume && !fs::is_regular_file(s_.results_path)) {
-      std::cerr << "curling-tournament: " << s_.results_path
-                << " is not a regular file: nothing to resume\n";
+      Say(s_.results_path + " is not a regular file: nothing to resume");
       return 2;
     }
     try {
       if (exists && !s_.resume) {
-        std::cerr << "curling-tournament: " << s_.results_path
-                  << " exists: --resume continues it; remove it to start anew\n";
+        Say(s_.results_path + " exists: --resume continues it; remove it to start anew");
         return 2;
       }
       if (exists) {
         const ResultsFile file = ReadResults(s_.results_path);
         const std::string differs = WhatDiffers(file.header, s_.identity, s_.schedule);
         if (!differs.empty()) {
-          std::cerr << "curling-tournament: " << s_.results_path
-                    << " is another tournament: " << differs << "\n";
+          Say(s_.results_path + " is another tournament: " + differs);
           return 2;
         }
         if (const Shard theirs = ShardOf(file.header); theirs != s_.shard) {
-          std::cerr << "curling-tournament: " << s_.results_path << " holds " << ShardName(theirs)
-                    << ", this run " << ShardName(s_.shard) << "\n";
+          Say(s_.results_path + " holds " + ShardName(theirs) + ", this run " +
+              ShardName(s_.shard));
           return 2;
         }
         if (file.torn_last_line) {
-          std::cerr << "curling-tournament: warning: dropped the torn last line of "
-                    << s_.results_path << "\n";
+          Say("warning: dropped the torn last line of " + s_.results_path);
           fs::resize_file(s_.results_path, file.good_bytes);
         }
         if (file.duplicates > 0)
-          std::cerr << "curling-tournament: warning: " << file.duplicates
-                    << " games found twice in " << s_.results_path << " count once\n";
+          Say("warning: " + std::to_string(file.duplicates) + " games found twice in " +
+              s_.results_path + " count once");
         for (const auto& [key, game] : file.games) standings_.Add(game);
         results_ = std::make_unique<RecordFile>(s_.results_path, true);
       } else {
@@ -204,10 +201,10 @@ class TournamentRun {
         results_->Write(LineText(HeaderLine(s_.identity, s_.schedule, s_.shard)));
       }
     } catch (const RecordError& e) {
-      std::cerr << "curling-tournament: " << e.what() << "\n";
+      Say(e.what());
       return 1;
     } catch (const std::exception& e) {
-      std::cerr << "curling-tournament: " << e.what() << "\n";
+      Say(e.what());
       return 2;
     }
     return 0;
@@ -236,7 +233,7 @@ class TournamentRun {
     worker.seat = seat;
     std::string error;
     if (!StartGame(argv, worker, error)) {
-      std::cerr << "curling-tournament: " << error << "\n";
+      Say(error);
       return false;
     }
     running_[worker.output] = worker;
@@ -251,7 +248,7 @@ class TournamentRun {
     const int ready = ::poll(fds.data(), fds.size(), 500);
     if (ready < 0 && errno != EINTR) {
       // Nothing to wait with: stop rather than spin.
-      std::cerr << "curling-tournament: cannot wait for games: " << std::strerror(errno) << "\n";
+      Say(std::string("cannot wait for games: ") + std::strerror(errno));
       StopAll();
       return false;
     }
@@ -286,13 +283,12 @@ class TournamentRun {
       results_->Write(LineText(GameLine(game, s_.identity.entrants)));
     } catch (const RecordError& e) {
       StopAll();
-      std::cerr << "curling-tournament: " << e.what() << "\n";
+      Say(e.what());
       return false;
     } catch (const std::exception& e) {
-      std::cerr << "curling-tournament: game " << worker.key.pairing << "/" << worker.key.pair
-                << "/" << worker.key.leg << " (seed " << worker.seed
-                << ") has no result: curling-match " << process::FromWaitStatus(status).Describe()
-                << "\n";
+      Say("game " + std::to_string(worker.key.pairing) + "/" + std::to_string(worker.key.pair) +
+          "/" + std::to_string(worker.key.leg) + " (seed " + std::to_string(worker.seed) +
+          ") has no result: curling-match " + process::FromWaitStatus(status).Describe());
       return true;
     }
     CheckSprt();

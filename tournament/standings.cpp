@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "protocol/messages.h"
+
 namespace referee::tournament {
 namespace {
 
@@ -116,7 +118,8 @@ std::string Standings::FinalLine(const std::optional<stats::SprtResult>& sprt,
 }
 
 std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const {
-  const std::vector<Row> rows = Rows();
+  std::vector<Row> rows = Rows();
+  for (Row& row : rows) row.label = protocol::ShowBytes(row.label);
   size_t label_width = 8;
   for (const Row& row : rows) label_width = std::max(label_width, row.label.size() + 2);
   std::string out;
@@ -153,7 +156,7 @@ std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const 
     if (!row.failures.empty()) {
       out += Pad("", label_width) + "failures:";
       for (const auto& [what, count] : row.failures)
-        out += " " + what + " " + std::to_string(count) + ";";
+        out += " " + protocol::ShowBytes(what) + " " + std::to_string(count) + ";";
       out.back() = '\n';
     }
   }
@@ -175,7 +178,8 @@ std::string Standings::Brief() const {
     const Row row = Tally(p.first, p.second);
     const stats::Summary s = stats::Summarize(row.counts);
     if (!text.empty()) text += "; ";
-    text += row.label + " " + Percent(s.score) + " " + (s.elo ? stats::FormatElo(*s.elo) : "—");
+    text += protocol::ShowBytes(row.label) + " " + Percent(s.score) + " " +
+            (s.elo ? stats::FormatElo(*s.elo) : "—");
   }
   return text;
 }

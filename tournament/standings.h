@@ -40,9 +40,11 @@ class Standings {
                         const std::string& note = "") const;
 
   // The final table: a block per pairing, then per player in a round robin.
+  // Names and reasons are shown as a terminal may show them (protocol::
+  // ShowBytes); the JSON table keeps them as they are.
   std::string Text(const std::optional<stats::SprtResult>& sprt) const;
   nlohmann::ordered_json Json(const std::optional<stats::SprtResult>& sprt) const;
-  // One line: each pairing's score and Elo so far.
+  // One line: each pairing's score and Elo so far, shown as Text shows it.
   std::string Brief() const;
 
  private:
