@@ -9,6 +9,7 @@
 #include "record/record.h"
 #include "tournament/options.h"
 #include "tournament/results.h"
+#include "tournament/results_reader.h"
 #include "tournament/say.h"
 #include "tournament/standings.h"
 
@@ -108,13 +109,11 @@ int MergeResults(const MergeSettings& settings) {
   Standings standings(identity.entrants, schedule,
                       !identity.gauntlet && identity.entrants.size() > 2);
   std::map<GameKey, GameOutcome> kept;  // whole games, for the merged file
-  int twice = 0, differing = 0, outside = 0;
+  int twice = 0, differing = 0;
   for (const ResultsFile& file : files) {
     twice += file.duplicates;
     for (const auto& [key, game] : file.games) {
-      if (!schedule.Holds(key)) {
-        ++outside;
-      } else if (!standings.Add(game)) {
+      if (!standings.Add(game)) {
         ++twice;
         differing += Played(kept.at(key), identity.entrants) != Played(game, identity.entrants);
       } else {
@@ -128,7 +127,6 @@ int MergeResults(const MergeSettings& settings) {
                               " with another result: the first file's is kept; are the players "
                               "deterministic?)"
                         : ""));
-  if (outside > 0) Warn("ignored " + std::to_string(outside) + " games outside the schedule");
   const bool complete = standings.Played() == standings.Scheduled();
   if (!complete) Warn(Missing(schedule, standings, shard_counts));
 

@@ -19,6 +19,7 @@
 #include "process/stop_signals.h"
 #include "record/record.h"
 #include "tournament/game_process.h"
+#include "tournament/results_reader.h"
 #include "tournament/say.h"
 #include "tournament/sequential_test.h"
 #include "tournament/standings.h"
@@ -211,11 +212,8 @@ class TournamentRun {
   }
 
   bool Launch(const GameKey& key) {
-    // Step 1. Seats: leg 0 gives the pairing's first player seat A.
-    const Pairing& pairing = s_.schedule.pairings[key.pairing];
-    const std::array<int, 2> seat = key.leg == 0
-                                        ? std::array<int, 2>{pairing.first, pairing.second}
-                                        : std::array<int, 2>{pairing.second, pairing.first};
+    // Step 1. The seats of the game's leg and its pair's seed.
+    const std::array<int, 2> seat = s_.schedule.Seats(key);
     const uint64_t seed = GameSeed(s_.identity.seed, key.pairing, key.pair);
     // Step 2. curling-match with the game's seed and the two commands.
     std::vector<std::string> argv = {s_.match_program, "--quiet", "--json", "--seed",

@@ -1,10 +1,12 @@
-// curling-tournament among text it cannot trust: names made of escape
-// sequences, in its table, its messages and its merges.
+// curling-tournament among files and text it cannot trust: results files
+// damaged or forged line by line, and names made of escape sequences.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "tests/tournament/tournament_runs.h"
 
@@ -12,6 +14,103 @@ namespace {
 
 using namespace tournament_tests;
 namespace fs = std::filesystem;
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(HostileFile, AGameLineThatDoesNotBelongStopsResumeAndMergeNamingFileAndLine) {
+  const Folder folder("tournament_forged_file");
+  const std::vector<std::string> tournament = {"good=" + kMock + " good",
+                                               "hitter=" + kMock + " hitter",
+                                               "--games",
+                                               "4",
+                                               "--ends",
+                                               "1",
+                                               "--concurrency",
+                                               "1",
+                                               "--quiet"};
+  const auto run = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = tournament;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Tournament(args);
+  };
+  // Step 1. Real files: the whole tournament, and its shard 0/2 without its
+  // table (so that a resume has games to play).
+  const std::string whole = folder / "whole.jsonl";
+  ASSERT_EQ(run({"--results", whole}).exit_code, 0);
+  const std::string shard = folder / "shard.jsonl";
+  ASSERT_EQ(run({"--shard", "0/2", "--results", shard}).exit_code, 0);
+  const std::vector<nlohmann::json> games = Games(Lines(whole));
+  ASSERT_EQ(games.size(), 4u);
+  std::vector<nlohmann::json> shard_lines = Lines(shard);
+  shard_lines.pop_back();
+  ASSERT_EQ(shard_lines.size(), 3u);  // the header and pair 0's two games
+
+  // Step 2. Each damage, as the third line of the shard's file. Games in
+  // schedule order: pair 0's legs, then pair 1's.
+  using Json = nlohmann::json;
+  const auto game_changed = [](const std::function<void(Json&)>& change) {
+    return [change](const Json& line) {
+      Json g = line;
+      change(g);
+      return g.dump();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(const Json&)> line;  // from the game of pair 0, leg 1
+    std::string wrong;
+  };
+  const Case cases[] = {
+      {"a pair outside the schedule", game_changed([](Json& g) { g["pair"] = 7; }),
+       "pair 7 is not in the schedule: it has pairs 0 to 1"},
+      {"a game of another shard", [&](const Json&) { return games[2].dump(); },
+       "pair 1 of pairing 0 is not in shard 0/2"},
+      {"another pair's seed", game_changed([&](Json& g) { g["seed"] = games[2]["seed"]; }),
+       "seed " + games[2]["seed"].dump() + " is not the pair's seed " + games[1]["seed"].dump()},
+      {"the seats swapped", game_changed([](Json& g) { std::swap(g["A"], g["B"]); }),
+       "A is good and B hitter, where leg 1 seats hitter as A and good as B"},
+      {"a score that its points do not make",
+       game_changed([](Json& g) { g["score"]["A"] = g["score"]["A"].get<int>() + 4; }),
+       "its points add up to"},
+      {"a line too long",
+       [](const Json&) {
+         return "{\"type\":\"table\",\"x\":\"" + std::string(1 << 20, 'x') + "\"}";
+       },
+       "longer than 1048576 bytes"},
+      {"a line nested too deep",
+       [](const Json&) {
+         return "{\"type\":\"table\",\"x\":" + std::string(40, '[') + std::string(40, ']') + "}";
+       },
+       "nested deeper than 32 levels"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream out(shard, std::ios::trunc);
+    out << shard_lines[0].dump() << "\n"
+        << shard_lines[1].dump() << "\n"
+        << c.line(shard_lines[2]) << "\n";
+    out.close();
+    const std::string before = Read(shard);
+    const std::string message = shard + " line 3: ";
+    // Resumed: refused before any game, the file as it was.
+    const packet::Finished resumed = run({"--shard", "0/2", "--results", shard, "--resume"});
+    EXPECT_EQ(resumed.exit_code, 2) << c.name << ": " << resumed.err;
+    EXPECT_NE(resumed.err.find(message), std::string::npos) << c.name << ": " << resumed.err;
+    EXPECT_NE(resumed.err.find(c.wrong), std::string::npos) << c.name << ": " << resumed.err;
+    EXPECT_EQ(Read(shard), before) << c.name;
+    // Merged: refused, no table.
+    const packet::Finished merged = Tournament({"merge", whole, shard});
+    EXPECT_EQ(merged.exit_code, 2) << c.name << ": " << merged.err;
+    EXPECT_NE(merged.err.find("merge: " + message), std::string::npos)
+        << c.name << ": " << merged.err;
+    EXPECT_NE(merged.err.find(c.wrong), std::string::npos) << c.name << ": " << merged.err;
+    EXPECT_EQ(merged.out, "") << c.name;
+  }
+}
 
 TEST(HostileName, TextFromOutsideReachesTheTerminalWithItsControlCharactersShown) {
   const Folder folder("tournament_escapes");
@@ -40,7 +139,8 @@ TEST(HostileName, TextFromOutsideReachesTheTerminalWithItsControlCharactersShown
   out.close();
   const packet::Finished refused = Tournament({"merge", results});
   EXPECT_EQ(refused.exit_code, 2);
-  EXPECT_NE(refused.err.find("unknown player z\\x1B]0;owned\\x07\\x7F"), std::string::npos)
+  EXPECT_NE(refused.err.find("B is z\\x1B]0;owned\\x07\\x7F, no player of the tournament"),
+            std::string::npos)
       << refused.err;
   for (const std::string& text : {run.out, run.err, merged.out, merged.err, refused.err})
     for (const char c : {'\x1b', '\x07', '\x7f'})
