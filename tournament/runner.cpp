@@ -19,6 +19,7 @@
 #include "process/stop_signals.h"
 #include "record/record.h"
 #include "tournament/game_process.h"
+#include "tournament/results_lock.h"
 #include "tournament/results_reader.h"
 #include "tournament/say.h"
 #include "tournament/sequential_test.h"
@@ -101,7 +102,8 @@ class TournamentRun {
 
   int PlayAll() {
     // Step 1. The records' folder, then the results file: a new one, or the
-    // games of the one resumed. Either failing is bad usage, before any game.
+    // games of the one resumed, locked for the run. Either failing stops the
+    // run before any game.
     if (!s_.records_dir.empty()) {
       std::error_code error;
       std::filesystem::create_directories(s_.records_dir, error);
@@ -165,40 +167,54 @@ class TournamentRun {
 
   int OpenResults() {
     namespace fs = std::filesystem;
-    const bool exists = fs::exists(s_.results_path);
-    // A device or a pipe is no results file: reading it to its end may never end.
-    if (exists && s_.resume && !fs::is_regular_file(s_.results_path)) {
-      Say(s_.results_path + " is not a regular file: nothing to resume");
+    const std::string& path = s_.results_path;
+    const bool resume = s_.resume && fs::exists(path);
+    // Step 1. A device or a pipe is no results file: reading it to its end
+    // may never end.
+    if (resume && !fs::is_regular_file(path)) {
+      Say(path + " is not a regular file: nothing to resume");
       return 2;
     }
-    try {
-      if (exists && !s_.resume) {
-        Say(s_.results_path + " exists: --resume continues it; remove it to start anew");
+    // Step 2. The lock, before anything is read or written: a new file is
+    // made only when none is there.
+    std::string error;
+    switch (lock_.Take(path, !resume, error)) {
+      case ResultsLock::Outcome::kLocked:
+        break;
+      case ResultsLock::Outcome::kInUse:
+        Say(InUse(path));
         return 2;
-      }
-      if (exists) {
-        const ResultsFile file = ReadResults(s_.results_path);
+      case ResultsLock::Outcome::kExists:
+        Say(path + " exists: --resume continues it; remove it to start anew");
+        return 2;
+      case ResultsLock::Outcome::kFailed:
+        Say(error);
+        return resume ? 2 : 1;
+    }
+    // Step 3. The games of the file resumed, or the header of a new one.
+    try {
+      if (resume) {
+        const ResultsFile file = ReadResults(path);
         const std::string differs = WhatDiffers(file.header, s_.identity, s_.schedule);
         if (!differs.empty()) {
-          Say(s_.results_path + " is another tournament: " + differs);
+          Say(path + " is another tournament: " + differs);
           return 2;
         }
         if (const Shard theirs = ShardOf(file.header); theirs != s_.shard) {
-          Say(s_.results_path + " holds " + ShardName(theirs) + ", this run " +
-              ShardName(s_.shard));
+          Say(path + " holds " + ShardName(theirs) + ", this run " + ShardName(s_.shard));
           return 2;
         }
         if (file.torn_last_line) {
-          Say("warning: dropped the torn last line of " + s_.results_path);
-          fs::resize_file(s_.results_path, file.good_bytes);
+          Say("warning: dropped the torn last line of " + path);
+          fs::resize_file(path, file.good_bytes);
         }
         if (file.duplicates > 0)
-          Say("warning: " + std::to_string(file.duplicates) + " games found twice in " +
-              s_.results_path + " count once");
+          Say("warning: " + std::to_string(file.duplicates) + " games found twice in " + path +
+              " count once");
         for (const auto& [key, game] : file.games) standings_.Add(game);
-        results_ = std::make_unique<RecordFile>(s_.results_path, true);
+        results_ = std::make_unique<RecordFile>(path, true);
       } else {
-        results_ = std::make_unique<RecordFile>(s_.results_path);
+        results_ = std::make_unique<RecordFile>(path);
         results_->Write(LineText(HeaderLine(s_.identity, s_.schedule, s_.shard)));
       }
     } catch (const RecordError& e) {
@@ -309,6 +325,7 @@ class TournamentRun {
   }
 
   const RunSettings& s_;
+  ResultsLock lock_;
   Standings standings_;
   Progress progress_;
   std::unique_ptr<RecordFile> results_;

@@ -30,9 +30,10 @@ struct RunSettings {
 
 // The whole run; returns the exit status: 0 when it ran to its end (or to
 // a decision), 128 + N when stopped by signal N, 1 when the results could
-// not be kept, 2 when the results file is not of this tournament (or of
-// another shard of it) or has a line that does not belong to it (see
-// results_reader.h).
+// not be kept, 2 when the results file is in use by another run, exists
+// without `resume`, is not of this tournament (or of another shard of it),
+// or has a line that does not belong to it (see results_reader.h). The
+// results file is locked for the run (see results_lock.h).
 int RunTournament(const RunSettings& settings);
 
 }  // namespace referee::tournament

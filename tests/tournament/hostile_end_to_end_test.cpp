@@ -1,12 +1,18 @@
 // curling-tournament among files and text it cannot trust: results files
-// damaged or forged line by line, and names made of escape sequences.
+// damaged or forged line by line, two runs on one results file, and names
+// made of escape sequences.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "tests/tournament/tournament_runs.h"
 
@@ -20,6 +26,27 @@ std::string Read(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// A player program: a shell script at `path`, executable.
+void Script(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+// Waits up to 20 s for `done`; whether it came.
+bool Eventually(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return done();
+}
+
+// The exit status of a background run, or -1 when a signal ended it.
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(HostileFile, AGameLineThatDoesNotBelongStopsResumeAndMergeNamingFileAndLine) {
@@ -110,6 +137,55 @@ TEST(HostileFile, AGameLineThatDoesNotBelongStopsResumeAndMergeNamingFileAndLine
     EXPECT_NE(merged.err.find(c.wrong), std::string::npos) << c.name << ": " << merged.err;
     EXPECT_EQ(merged.out, "") << c.name;
   }
+}
+
+TEST(ResultsLock, OneRunAtATimeOnAResultsFileAndACrashLeavesNoLock) {
+  const Folder folder("tournament_lock");
+  const std::string results = folder / "r.jsonl";
+  // A player that waits for the file "gate" before it starts: the run that
+  // plays it is running until the test opens the gate.
+  const std::string gated = folder / "gated.sh";
+  Script(gated,
+         "while [ ! -e " + folder / "gate" + " ]; do sleep 0.05; done\nexec " + kMock + " good");
+  const std::vector<std::string> tournament = {"gated=" + gated, "good=" + kMock + " good",
+                                               "--games",        "2",
+                                               "--ends",         "1",
+                                               "--results",      results,
+                                               "--quiet"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = tournament;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+
+  // Step 1. While one run plays, a second run is refused, resumed or fresh.
+  const pid_t first = StartTournament(with({}), folder / "first.out");
+  ASSERT_TRUE(Eventually([&] { return Lines(results).size() == 1; }));
+  for (const auto& args : {with({"--resume"}), with({})}) {
+    const packet::Finished second = Tournament(args);
+    EXPECT_EQ(second.exit_code, 2) << second.err;
+    EXPECT_NE(second.err.find(results + " is in use by another run"), std::string::npos)
+        << second.err;
+  }
+  std::ofstream(folder / "gate").close();
+  EXPECT_EQ(ExitStatus(first), 0) << Read(folder / "first.out");
+  std::vector<nlohmann::json> lines = Lines(results);
+  EXPECT_EQ(Games(lines).size(), 2u);
+  EXPECT_EQ(lines.back()["type"], "table");
+
+  // Step 2. A run killed outright holds no lock: --resume completes it.
+  fs::remove(folder / "gate");
+  fs::remove(results);
+  const pid_t killed = StartTournament(with({}), folder / "killed.out");
+  ASSERT_TRUE(Eventually([&] { return Lines(results).size() == 1; }));
+  ::kill(killed, SIGKILL);
+  EXPECT_EQ(ExitStatus(killed), -1);
+  std::ofstream(folder / "gate").close();
+  const packet::Finished resumed = Tournament(with({"--resume"}));
+  EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
+  lines = Lines(results);
+  EXPECT_EQ(Games(lines).size(), 2u);
+  EXPECT_EQ(lines.back()["type"], "table");
 }
 
 TEST(HostileName, TextFromOutsideReachesTheTerminalWithItsControlCharactersShown) {

@@ -1,6 +1,6 @@
 // What the tournament reads from outside and must not trust: games that
-// disagree with themselves or with the schedule, and results files damaged
-// or forged line by line.
+// disagree with themselves or with the schedule, results files damaged or
+// forged line by line, and the lock that keeps two runs off one file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "tests/tournament/test_folder.h"
 #include "tournament/game_check.h"
 #include "tournament/results.h"
+#include "tournament/results_lock.h"
 #include "tournament/results_reader.h"
 
 namespace referee::tournament {
@@ -300,6 +301,30 @@ TEST(ResultsReader, ALineThatIsNotBoundedJsonStopsTheRead) {
   EXPECT_EQ(Refusal(path), path +
                                " line 4: not a game of this tournament: pair 1 of pairing 0 is "
                                "not in shard 0/2");
+}
+
+TEST(ResultsLock, OneRunAtATimeOnAResultsFile) {
+  const Folder folder("results_lock");
+  const std::string path = folder / "r.jsonl";
+  std::string error;
+  {
+    // Step 1. A new file, made and held; no one else gets it, new or not.
+    ResultsLock first;
+    ASSERT_EQ(first.Take(path, true, error), ResultsLock::Outcome::kLocked) << error;
+    EXPECT_TRUE(fs::exists(path));
+    ResultsLock second;
+    EXPECT_EQ(second.Take(path, false, error), ResultsLock::Outcome::kInUse);
+    EXPECT_EQ(second.Take(path, true, error), ResultsLock::Outcome::kInUse);
+  }
+  // Step 2. Let go: an existing file can be resumed, not made anew.
+  ResultsLock again;
+  EXPECT_EQ(ResultsLock().Take(path, true, error), ResultsLock::Outcome::kExists);
+  EXPECT_EQ(again.Take(path, false, error), ResultsLock::Outcome::kLocked) << error;
+  // Step 3. A file that cannot be opened is said so.
+  EXPECT_EQ(ResultsLock().Take(folder / "no/such/r.jsonl", true, error),
+            ResultsLock::Outcome::kFailed);
+  EXPECT_NE(error.find("cannot open " + folder / "no/such/r.jsonl"), std::string::npos) << error;
+  EXPECT_NE(InUse(path).find(path + " is in use by another run"), std::string::npos);
 }
 
 }  // namespace
