@@ -65,7 +65,8 @@ nlohmann::ordered_json GameLine(const GameOutcome& g, const std::vector<Entrant>
                                  {"score", {{"A", g.totals[0]}, {"B", g.totals[1]}}},
                                  {"winner", Letter(g.winner)},
                                  {"reason", g.reason},
-                                 {"time_ms", {{"A", g.time_ms[0]}, {"B", g.time_ms[1]}}}};
+                                 {"time_ms", {{"A", g.time_ms[0]}, {"B", g.time_ms[1]}}},
+                                 {"isolated", g.isolated}};
   if (g.failed >= 0) line["failed"] = Letter(g.failed);
   if (!g.detail.empty()) line["detail"] = g.detail;
   return line;
@@ -113,6 +114,7 @@ GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, 
   g.reason = result.at("reason").get<std::string>();
   if (result.contains("failed")) g.failed = seat_of("failed", false);
   if (result.contains("detail")) g.detail = result.at("detail").get<std::string>();
+  g.isolated = result.value("isolated", false);
   return g;
 }
 

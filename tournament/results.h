@@ -44,6 +44,7 @@ struct GameOutcome {
   int failed = -1;  // 0 (A), 1 (B) or -1
   std::string detail;
   std::array<int64_t, 2> time_ms{};  // thinking time used by A and B
+  bool isolated = false;             // the referee ran both players in sandboxes
 
   bool operator==(const GameOutcome&) const = default;
 };
@@ -58,7 +59,8 @@ nlohmann::ordered_json GameLine(const GameOutcome& game, const std::vector<Entra
 // that cannot hold it.
 int64_t WholeNumber(const nlohmann::json& json, const std::string& what, int64_t low, int64_t high);
 
-// A game from the `result` object that curling-match --json prints.
+// A game from the `result` object that curling-match --json prints (a
+// missing "isolated" reads as false: referees before it isolated nobody).
 // Throws nlohmann::json::exception on a missing field or one of another
 // type, std::runtime_error on a number out of range or an unknown team.
 GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, uint64_t seed,

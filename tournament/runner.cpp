@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,10 +16,11 @@
 #include <iostream>
 #include <map>
 
-#include "process/spawn.h"
 #include "process/stop_signals.h"
 #include "record/record.h"
 #include "tournament/game_process.h"
+#include "tournament/game_verdict.h"
+#include "tournament/records_folder.h"
 #include "tournament/results_lock.h"
 #include "tournament/results_reader.h"
 #include "tournament/say.h"
@@ -104,14 +106,10 @@ class TournamentRun {
     // Step 1. The records' folder, then the results file: a new one, or the
     // games of the one resumed, locked for the run. Either failing stops the
     // run before any game.
-    if (!s_.records_dir.empty()) {
-      std::error_code error;
-      std::filesystem::create_directories(s_.records_dir, error);
-      if (error || !std::filesystem::is_directory(s_.records_dir)) {
-        Say("--records: cannot make the folder " + s_.records_dir +
-            (error ? ": " + error.message() : ": a file of that name exists"));
-        return 2;
-      }
+    std::string error;
+    if (!records_.Open(s_.records_dir, error)) {
+      Say(error);
+      return s_.records_dir.empty() ? 1 : 2;
     }
     if (const int status = OpenResults(); status != 0) return status;
     const int done_at_start = standings_.Played();
@@ -150,6 +148,8 @@ class TournamentRun {
       std::cout << LineText(standings_.Json(sprt_)) << std::endl;
     else
       std::cout << standings_.Text(sprt_) << standings_.FinalLine(sprt_, note) << std::flush;
+    if (const std::string unprotected = standings_.Unprotected(); !unprotected.empty())
+      Say("warning: " + unprotected);
     try {
       if (complete && stop::Signal() == 0) results_->Write(LineText(standings_.Json(sprt_)));
       results_->Close();
@@ -231,16 +231,13 @@ class TournamentRun {
     // Step 1. The seats of the game's leg and its pair's seed.
     const std::array<int, 2> seat = s_.schedule.Seats(key);
     const uint64_t seed = GameSeed(s_.identity.seed, key.pairing, key.pair);
-    // Step 2. curling-match with the game's seed and the two commands.
+    // Step 2. curling-match with the seed, the two commands and the record.
     std::vector<std::string> argv = {s_.match_program, "--quiet", "--json", "--seed",
                                      std::to_string(seed)};
     argv.insert(argv.end(), s_.game_options.begin(), s_.game_options.end());
-    argv.insert(argv.end(), {"-a", s_.identity.entrants[seat[0]].command, "-b",
-                             s_.identity.entrants[seat[1]].command});
-    if (!s_.records_dir.empty())
-      argv.insert(argv.end(), {"--record", s_.records_dir + "/game-" + std::to_string(key.pairing) +
-                                               "-" + std::to_string(key.pair) + "-" +
-                                               std::to_string(key.leg) + ".jsonl"});
+    argv.insert(argv.end(),
+                {"-a", s_.identity.entrants[seat[0]].command, "-b",
+                 s_.identity.entrants[seat[1]].command, "--record", records_.PathOf(key)});
     GameProcess worker;
     worker.key = key;
     worker.seed = seed;
@@ -254,8 +251,10 @@ class TournamentRun {
     return true;
   }
 
-  // Waits for output of a running game, a stop, or the next progress line.
+  // Waits for output of a running game, the end of one, a stop, or the next
+  // progress line.
   bool Wait() {
+    // Step 1. Whatever comes first.
     std::vector<pollfd> fds;
     for (const auto& [fd, worker] : running_) fds.push_back({fd, POLLIN, 0});
     fds.push_back({stop::WakeFd(), POLLIN, 0});
@@ -266,44 +265,63 @@ class TournamentRun {
       StopAll();
       return false;
     }
-    if (ready <= 0) return true;
+    // Step 2. Output read; a game whose output ended is done. One that
+    // writes more than a result can be is stopped.
+    std::vector<int> done;
     for (const pollfd& p : fds) {
-      if (p.fd == stop::WakeFd() || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      GameProcess& worker = running_.at(p.fd);
-      char chunk[4096];
-      const ssize_t got = ::read(p.fd, chunk, sizeof chunk);
-      if (got > 0) {
-        worker.text.append(chunk, static_cast<size_t>(got));
+      if (ready <= 0 || p.fd == stop::WakeFd() || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
         continue;
+      GameProcess& worker = running_.at(p.fd);
+      if (!ReadOutput(worker)) done.push_back(p.fd);
+      if (worker.overflowed && !worker.stopped) {
+        StopGame(worker);
+        worker.stopped = true;
       }
-      if (got < 0 && errno == EINTR) continue;
-      GameProcess done = worker;
-      running_.erase(p.fd);
-      if (!Finish(done)) return false;
+    }
+    // Step 3. A game whose curling-match ended is done, even while something
+    // it left behind holds its output open.
+    for (auto& [fd, worker] : running_)
+      if (std::find(done.begin(), done.end(), fd) == done.end() && HasEnded(worker))
+        done.push_back(fd);
+    for (const int fd : done) {
+      GameProcess worker = std::move(running_.at(fd));
+      running_.erase(fd);
+      if (!Finish(worker)) return false;
     }
     return true;
   }
 
-  // A game whose curling-match has ended: kept unless it was stopped.
+  // A game whose curling-match has ended: counted when it was played to
+  // its end and its result can be trusted (see game_verdict.h).
   bool Finish(GameProcess& worker) {
-    const int status = ReapGame(worker);
-    const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) > 128;
-    if (stopped || stop::Signal() != 0 || Decided()) return true;  // aborted: not counted
+    // Step 1. A game stopped with the run counts for nobody, silently.
+    PlayedGame played;
+    played.wait_status = ReapGame(worker);
+    played.output = std::move(worker.text);
+    played.overflowed = worker.overflowed;
+    played.record_path = records_.PathOf(worker.key);
+    if (stop::Signal() != 0 || Decided()) return true;
+    // Step 2. Judged, then its record let go (removed unless kept).
+    std::string why;
+    const std::optional<GameOutcome> game =
+        AcceptGame(played, worker.key, worker.seed, worker.seat, why);
+    records_.Done(worker.key);
+    if (!game) {
+      Say("game " + std::to_string(s_.schedule.GameNumber(worker.key)) + " of " +
+          std::to_string(s_.schedule.TotalGames()) + " (" +
+          s_.identity.entrants[worker.seat[0]].name + " as A, " +
+          s_.identity.entrants[worker.seat[1]].name + " as B, seed " + std::to_string(worker.seed) +
+          ") is not counted: " + why);
+      return true;
+    }
+    // Step 3. Counted and kept.
     try {
-      const nlohmann::json result = nlohmann::json::parse(worker.text);
-      const GameOutcome game = OutcomeFromResult(result, worker.key, worker.seed, worker.seat);
-      if (game.reason == "aborted") return true;
-      standings_.Add(game);
-      results_->Write(LineText(GameLine(game, s_.identity.entrants)));
+      standings_.Add(*game);
+      results_->Write(LineText(GameLine(*game, s_.identity.entrants)));
     } catch (const RecordError& e) {
       StopAll();
       Say(e.what());
       return false;
-    } catch (const std::exception& e) {
-      Say("game " + std::to_string(worker.key.pairing) + "/" + std::to_string(worker.key.pair) +
-          "/" + std::to_string(worker.key.leg) + " (seed " + std::to_string(worker.seed) +
-          ") has no result: curling-match " + process::FromWaitStatus(status).Describe());
-      return true;
     }
     CheckSprt();
     return true;
@@ -325,6 +343,7 @@ class TournamentRun {
   }
 
   const RunSettings& s_;
+  RecordsFolder records_;
   ResultsLock lock_;
   Standings standings_;
   Progress progress_;

@@ -50,6 +50,8 @@ struct Schedule {
   bool Holds(const GameKey& key, const Shard& shard = {}) const;
   // The entrant index seated A and the one seated B in game `key`.
   std::array<int, 2> Seats(const GameKey& key) const;
+  // Where people find game `key`: its place in schedule order, from 1.
+  int GameNumber(const GameKey& key) const { return 2 * PairIndex(key) + key.leg + 1; }
 };
 
 // Round robin among `entrants`, or the first against each other one.

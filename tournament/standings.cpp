@@ -50,10 +50,20 @@ Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_
       scheduled_(static_cast<int>(schedule_.Games(shard).size())) {}
 
 bool Standings::Add(const GameOutcome& game) {
-  return games_
-      .emplace(game.key, Tallied{game.seat, game.totals, game.winner, game.failed,
-                                 game.failed >= 0 ? game.reason : std::string()})
-      .second;
+  const bool added =
+      games_
+          .emplace(game.key, Tallied{game.seat, game.totals, game.winner, game.failed,
+                                     game.failed >= 0 ? game.reason : std::string()})
+          .second;
+  if (added && game.isolated) ++isolated_;
+  return added;
+}
+
+std::string Standings::Unprotected() const {
+  if (isolated_ == Played()) return "";
+  return "these results are unprotected: in " + std::to_string(Played() - isolated_) + " of " +
+         std::to_string(Played()) +
+         " games the players were not isolated, and a hostile player could tamper with them";
 }
 
 Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
@@ -224,6 +234,7 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
   nlohmann::ordered_json table = {{"type", "table"},
                                   {"games", Played()},
                                   {"games_scheduled", scheduled_},
+                                  {"games_isolated", isolated_},
                                   {"pairings", pairings}};
   if (per_player_) table["players"] = players;
   table["sprt"] =

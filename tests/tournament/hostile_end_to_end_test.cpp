@@ -1,6 +1,6 @@
-// curling-tournament among files and text it cannot trust: results files
-// damaged or forged line by line, two runs on one results file, and names
-// made of escape sequences.
+// curling-tournament among players and files it cannot trust: players that
+// forge their referee's result, results files damaged or forged line by
+// line, two runs on one results file, and names made of escape sequences.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +47,68 @@ int ExitStatus(pid_t pid) {
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid) return -2;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HostilePlayer, AResultForgedIntoItsRefereesOutputIsNeverCounted) {
+  // A player shares its referee's standard output through /proc/$PPID/fd/1:
+  // it can write a result of its own there, flood it, kill its referee, and
+  // leave something behind that holds the output open.
+  const Folder folder("tournament_forgery");
+  const std::string forged =
+      "printf '%s\\n' '{\"type\":\"result\",\"winner\":\"A\",\"reason\":\"score\",\"score\":{\"A\":"
+      "4,\"B\":0},\"points\":{\"A\":[4],\"B\":[0]},\"time_ms\":{\"A\":1,\"B\":1}}' > "
+      "/proc/$PPID/fd/1\n";
+  const std::string holder = folder / "holder.pid";
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"forges and kills its referee", forged + "kill -9 $PPID", "curling-match killed by signal"},
+      {"forges and plays on", forged + "exec " + kMock + " good",
+       "curling-match's standard output holds 2 line ends, not one result line"},
+      {"floods and plays on",
+       "head -c 3000000 /dev/zero > /proc/$PPID/fd/1\nexec " + kMock + " good",
+       "curling-match wrote more than 1048577 bytes on its standard output"},
+      {"leaves a holder of the output, forges and kills its referee",
+       "sleep 60 > /proc/$PPID/fd/1 &\necho $! >> " + holder + "\n" + forged + "kill -9 $PPID",
+       "curling-match killed by signal"},
+  };
+  for (const Case& c : cases) {
+    const std::string cheat = folder / "cheat.sh";
+    Script(cheat, c.body);
+    const std::string results = folder / "r.jsonl";
+    fs::remove(results);
+    fs::create_directories(folder / "tmp");
+    const auto started = std::chrono::steady_clock::now();
+    const packet::Finished run =
+        Tournament({"cheat=" + cheat, "good=" + kMock + " good", "--games", "2", "--ends", "1",
+                    "--concurrency", "1", "--results", results},
+                   {{"TMPDIR", folder / "tmp"}});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Nothing counted, each game named with why, and --resume to play them.
+    EXPECT_EQ(run.exit_code, 1) << c.name << run.err;
+    EXPECT_NE(run.out.find("Games: 0 of 2, 2 without a result: --resume plays them again"),
+              std::string::npos)
+        << c.name << ": " << run.out;
+    EXPECT_TRUE(Games(Lines(results)).empty()) << c.name;
+    for (const char* game : {"game 1 of 2 (cheat as A, good as B, seed ",
+                             "game 2 of 2 (good as A, cheat as B, seed "}) {
+      const size_t at = run.err.find(game);
+      ASSERT_NE(at, std::string::npos) << c.name << ": " << run.err;
+      EXPECT_NE(run.err.find(std::string(") is not counted: ") + c.why, at), std::string::npos)
+          << c.name << ": " << run.err;
+    }
+    // A game ends with its referee, not with whatever holds its output.
+    EXPECT_LT(seconds, 30.0) << c.name;
+    // The records went to a private folder of the run, removed with it.
+    EXPECT_TRUE(fs::is_empty(folder / "tmp")) << c.name;
+  }
+  // The processes left holding the output are this test's to end.
+  std::ifstream pids(holder);
+  for (pid_t pid = 0; pids >> pid;) ::kill(pid, SIGKILL);
 }
 
 TEST(HostileFile, AGameLineThatDoesNotBelongStopsResumeAndMergeNamingFileAndLine) {
@@ -176,7 +238,9 @@ TEST(ResultsLock, OneRunAtATimeOnAResultsFileAndACrashLeavesNoLock) {
   // Step 2. A run killed outright holds no lock: --resume completes it.
   fs::remove(folder / "gate");
   fs::remove(results);
-  const pid_t killed = StartTournament(with({}), folder / "killed.out");
+  fs::create_directories(folder / "tmp");  // where the killed run leaves its records' folder
+  const pid_t killed =
+      StartTournament(with({}), folder / "killed.out", {{"TMPDIR", folder / "tmp"}});
   ASSERT_TRUE(Eventually([&] { return Lines(results).size() == 1; }));
   ::kill(killed, SIGKILL);
   EXPECT_EQ(ExitStatus(killed), -1);

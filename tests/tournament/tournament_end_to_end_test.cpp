@@ -52,6 +52,17 @@ TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "records"), {}), 6);
 
+  // No referee isolates its players yet: every game says so, the table
+  // counts no isolated game, and the run warns once that its results are
+  // unprotected.
+  for (const auto& g : games) EXPECT_EQ(g["isolated"], false) << g.dump();
+  EXPECT_EQ(lines.back()["games_isolated"], 0);
+  const std::string warning =
+      "these results are unprotected: in 6 of 6 games the players were "
+      "not isolated, and a hostile player could tamper with them\n";
+  EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(warning), run.err.rfind(warning)) << run.err;
+
   // Any game replays alone from its seed.
   for (const auto& g : games) {
     const auto command = [&](const nlohmann::json& name) {

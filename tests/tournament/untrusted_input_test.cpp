@@ -1,17 +1,27 @@
 // What the tournament reads from outside and must not trust: games that
 // disagree with themselves or with the schedule, results files damaged or
-// forged line by line, and the lock that keeps two runs off one file.
+// forged line by line, results from a referee whose players may have
+// written into its output, and the lock that keeps two runs off one file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "record/bounded_json.h"
 #include "record/record.h"
 #include "tests/tournament/test_folder.h"
 #include "tournament/game_check.h"
+#include "tournament/game_process.h"
+#include "tournament/game_verdict.h"
 #include "tournament/results.h"
 #include "tournament/results_lock.h"
 #include "tournament/results_reader.h"
@@ -208,6 +218,10 @@ TEST(ResultsReader, AWholeFileReadsBackAsItsGames) {
   const Tournament t;
   const std::string path = folder / "r.jsonl";
   std::vector<std::string> lines = ResultsLines(t);
+  // A line of a version before "isolated" reads as a game without isolation.
+  nlohmann::json old = nlohmann::json::parse(lines[1]);
+  old.erase("isolated");
+  lines[1] = old.dump();
   lines.push_back(lines[2]);  // a game twice counts once
   Write(path, lines, "{\"type\":\"game\",\"pair");
   const ResultsFile file = ReadResults(path);
@@ -216,6 +230,14 @@ TEST(ResultsReader, AWholeFileReadsBackAsItsGames) {
   EXPECT_EQ(file.duplicates, 1);
   EXPECT_TRUE(file.torn_last_line);
   EXPECT_EQ(file.good_bytes, fs::file_size(path) - std::string("{\"type\":\"game\",\"pair").size());
+
+  // What a run writes, "isolated" too, reads back as it was.
+  GameOutcome isolated = PlayedOut(t, {0, 0, 0});
+  isolated.isolated = true;
+  lines = ResultsLines(t);
+  lines[1] = LineText(GameLine(isolated, t.identity.entrants));
+  Write(path, lines);
+  EXPECT_EQ(ReadResults(path).games.at({0, 0, 0}), isolated);
 }
 
 TEST(ResultsReader, ALineThatDoesNotBelongStopsTheReadNamingFileAndLine) {
@@ -249,6 +271,8 @@ TEST(ResultsReader, ALineThatDoesNotBelongStopsTheReadNamingFileAndLine) {
       {"a huge point", 2, [](Json& g) { g["points"]["A"][0] = 1e300; },
        "a point of A is not a whole number"},
       {"a game without its seed", 2, [](Json& g) { g.erase("seed"); }, "seed"},
+      {"\"isolated\" that is no truth value", 2, [](Json& g) { g["isolated"] = "yes"; },
+       "type must be boolean"},
       {"a line of no type", 3, [](Json& g) { g["type"] = "bonus"; }, "unknown line type \"bonus\""},
       {"a header of another format", 1, [](Json& h) { h["format"] = 99; },
        "results format 99 is not 1"},
@@ -301,6 +325,146 @@ TEST(ResultsReader, ALineThatIsNotBoundedJsonStopsTheRead) {
   EXPECT_EQ(Refusal(path), path +
                                " line 4: not a game of this tournament: pair 1 of pairing 0 is "
                                "not in shard 0/2");
+}
+
+// A game's curling-match as the tournament saw it: exited 0, one result
+// line on its standard output, the same line last in its record.
+struct Verdict {
+  const Folder folder{"game_verdict"};
+  const GameKey key{0, 1, 0};
+  const uint64_t seed = 42;
+  const std::array<int, 2> seat{0, 1};
+  nlohmann::ordered_json result;
+  Verdict() {
+    GameResult r;
+    r.winner = Team::kB;
+    r.ending = Ending::kCrash;
+    r.failed = Team::kA;
+    r.detail = "player A: crashed";
+    r.points = {std::vector<int>{2}, std::vector<int>{0}};
+    r.totals = {2, 0};
+    r.time_used_ms = {10, 20};
+    result = ResultLine(r);
+  }
+  std::string RecordPath() const { return folder / "game.jsonl"; }
+  PlayedGame Played(const nlohmann::ordered_json& told, const nlohmann::ordered_json& recorded,
+                    int status = 0) const {
+    fs::remove(RecordPath());  // a FIFO that a case left there is not written to
+    std::ofstream(RecordPath(), std::ios::binary | std::ios::trunc) << "{\"type\":\"match\"}\n"
+                                                                    << LineText(recorded) << "\n";
+    return {status, LineText(told) + "\n", false, RecordPath()};
+  }
+  std::optional<GameOutcome> Judge(const PlayedGame& played, std::string& why) const {
+    return AcceptGame(played, key, seed, seat, why);
+  }
+};
+
+TEST(GameVerdict, AGameCountsOnlyFromANormalExitWithOneResultLineThatIsItsRecords) {
+  const Verdict v;
+  std::string why;
+  // Step 1. The game as curling-match plays it counts as it says.
+  const std::optional<GameOutcome> game = v.Judge(v.Played(v.result, v.result), why);
+  ASSERT_TRUE(game) << why;
+  EXPECT_EQ(*game, OutcomeFromResult(v.result, v.key, v.seed, v.seat));
+  EXPECT_EQ(game->failed, 0);
+  EXPECT_FALSE(game->isolated);
+
+  // Step 2. Anything else does not, and says why.
+  using Json = nlohmann::ordered_json;
+  struct Case {
+    const char* name;
+    std::function<void(PlayedGame&)> change;
+    const char* why;
+  };
+  const auto forged = [&](const char* field, const Json& value) {
+    return [&v, field, value](PlayedGame& p) {
+      Json told = v.result;
+      told[field] = value;
+      p.output = LineText(told) + "\n";
+    };
+  };
+  const Case cases[] = {
+      {"killed", [](PlayedGame& p) { p.wait_status = SIGKILL; },
+       "curling-match killed by signal Killed"},
+      {"stopped", [](PlayedGame& p) { p.wait_status = W_EXITCODE(143, 0); },
+       "curling-match exited with status 143"},
+      {"in error", [](PlayedGame& p) { p.wait_status = W_EXITCODE(1, 0); },
+       "curling-match exited with status 1"},
+      {"a forged line first", [&](PlayedGame& p) { p.output = p.output + p.output; },
+       "standard output holds 2 line ends, not one result line"},
+      {"no line end", [](PlayedGame& p) { p.output.pop_back(); },
+       "standard output holds 0 line ends"},
+      {"nothing", [](PlayedGame& p) { p.output.clear(); }, "standard output holds 0 line ends"},
+      {"too much", [](PlayedGame& p) { p.overflowed = true; }, "wrote more than"},
+      {"not JSON", [](PlayedGame& p) { p.output = "4-0\n"; }, "standard output: not JSON"},
+      {"not a result line", [](PlayedGame& p) { p.output = "{\"type\":\"end\"}\n"; },
+       "standard output: not a result line"},
+      {"no record", [&](PlayedGame& p) { fs::remove(p.record_path); }, "cannot read it"},
+      {"a record torn", [&](PlayedGame& p) { fs::resize_file(p.record_path, 30); },
+       "its last line has no line end"},
+      {"a FIFO for a record",
+       [&](PlayedGame& p) {
+         fs::remove(p.record_path);
+         ::mkfifo(p.record_path.c_str(), 0600);
+       },
+       "not a regular file"},
+      {"another winner", forged("winner", "A"), "is not the one in its record"},
+      {"another score", forged("score", Json{{"A", 2}, {"B", 4}}), "is not the one in its record"},
+      {"other points", forged("points", Json{{"A", {2}}, {"B", {1}}}),
+       "is not the one in its record"},
+      {"another reason", forged("reason", "time forfeit"), "is not the one in its record"},
+      {"another failed", forged("failed", "B"), "is not the one in its record"},
+      {"another detail", forged("detail", "player B: crashed"), "is not the one in its record"},
+      {"isolated, the record not", forged("isolated", true), "is not the one in its record"},
+  };
+  for (const Case& c : cases) {
+    PlayedGame played = v.Played(v.result, v.result);
+    c.change(played);
+    why.clear();
+    EXPECT_FALSE(v.Judge(played, why)) << c.name;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+  }
+
+  // Step 3. A record that agrees with a result at odds with itself is no help.
+  Json odd = v.result;
+  odd["winner"] = "A";
+  EXPECT_FALSE(v.Judge(v.Played(odd, odd), why));
+  EXPECT_EQ(why, "its result: \"winner\" A after a crash of A");
+  // An isolated game, said so both ways, counts as isolated.
+  Json isolated = v.result;
+  isolated["isolated"] = true;
+  const std::optional<GameOutcome> sandboxed = v.Judge(v.Played(isolated, isolated), why);
+  ASSERT_TRUE(sandboxed) << why;
+  EXPECT_TRUE(sandboxed->isolated);
+}
+
+TEST(GameProcess, AGameThatWritesTooMuchIsCutAtTheBoundAndEndsWithItsProcess) {
+  // A curling-match stand-in that writes 2 MiB and leaves a process behind
+  // that holds the output open long after it exits.
+  const Folder folder("game_process_bound");
+  const std::string holder_pid = folder / "holder.pid";
+  GameProcess game;
+  std::string error;
+  ASSERT_TRUE(StartGame({"/bin/sh", "-c",
+                         "(sleep 60 & echo $! > " + holder_pid +
+                             "; wait) & "
+                             "head -c 2097152 /dev/zero; exit 0"},
+                        game, error))
+      << error;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!HasEnded(game) && std::chrono::steady_clock::now() < until) {
+    pollfd ready{game.output, POLLIN, 0};
+    if (::poll(&ready, 1, 100) > 0 && !ReadOutput(game)) break;
+  }
+  const int status = ReapGame(game);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(game.text.size(), kMaxGameOutputBytes);
+  EXPECT_TRUE(game.overflowed);
+  EXPECT_LT(std::chrono::steady_clock::now(), until);
+  // The process left behind is this test's to end.
+  pid_t holder = 0;
+  std::ifstream(holder_pid) >> holder;
+  if (holder > 0) ::kill(holder, SIGKILL);
 }
 
 TEST(ResultsLock, OneRunAtATimeOnAResultsFile) {
