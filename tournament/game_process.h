@@ -1,22 +1,34 @@
 // One game of a tournament in a process of its own: curling-match, so that
 // games share no library state and a crash of one takes nothing else down.
+//
+// Its standard output is the tournament's pipe, which its players can reach
+// too: what is kept of it is bounded, and the game ends when curling-match
+// ends, even while something it left behind still holds the pipe open.
 #pragma once
 
 #include <sys/types.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "record/bounded_json.h"
 #include "tournament/schedule.h"
 
 namespace referee::tournament {
 
+// A result line of the most a bounded JSON line can be, and its line end.
+inline constexpr size_t kMaxGameOutputBytes = kMaxJsonLineBytes + 1;
+
 struct GameProcess {
   pid_t pid = -1;
-  int output = -1;   // curling-match's standard output: its result line
-  std::string text;  // read so far
+  int output = -1;           // curling-match's standard output: its result line
+  std::string text;          // read so far, at most kMaxGameOutputBytes
+  bool overflowed = false;   // more than that came
+  std::optional<int> ended;  // its wait status, once it is reaped
   GameKey key;
   uint64_t seed = 0;
   std::array<int, 2> seat{};  // entrant index of A and of B
@@ -31,7 +43,19 @@ bool StartGame(const std::vector<std::string>& argv, GameProcess& game, std::str
 // Stops a game: its curling-match then kills its players and exits.
 void StopGame(const GameProcess& game);
 
-// Reaps a game process whose output has closed; its wait status.
+// Reads what is ready on the game's output (the caller knows something is);
+// false at its end. Bytes past kMaxGameOutputBytes are dropped and mark it
+// overflowed.
+bool ReadOutput(GameProcess& game);
+
+// Whether the game's curling-match has ended, without waiting; reaps it
+// when it has.
+bool HasEnded(GameProcess& game);
+
+// Closes the output of a game whose output ended or whose curling-match
+// ended (then after taking what is left in the pipe, without waiting for a
+// writer that outlived it), reaps curling-match if need be and returns its
+// wait status.
 int ReapGame(GameProcess& game);
 
 }  // namespace referee::tournament

@@ -9,19 +9,19 @@
 #include "record/record.h"
 #include "tournament/options.h"
 #include "tournament/results.h"
+#include "tournament/results_reader.h"
+#include "tournament/say.h"
 #include "tournament/standings.h"
 
 namespace referee::tournament {
 namespace {
 
 int Refuse(const std::string& message) {
-  std::cerr << "curling-tournament: merge: " << message << "\n";
+  Say("merge: " + message);
   return 2;
 }
 
-void Warn(const std::string& message) {
-  std::cerr << "curling-tournament: merge: warning: " << message << "\n";
-}
+void Warn(const std::string& message) { Say("merge: warning: " + message); }
 
 // A game line without the thinking times, which no two runs share.
 nlohmann::ordered_json Played(const GameOutcome& game, const std::vector<Entrant>& entrants) {
@@ -109,13 +109,11 @@ int MergeResults(const MergeSettings& settings) {
   Standings standings(identity.entrants, schedule,
                       !identity.gauntlet && identity.entrants.size() > 2);
   std::map<GameKey, GameOutcome> kept;  // whole games, for the merged file
-  int twice = 0, differing = 0, outside = 0;
+  int twice = 0, differing = 0;
   for (const ResultsFile& file : files) {
     twice += file.duplicates;
     for (const auto& [key, game] : file.games) {
-      if (!schedule.Holds(key)) {
-        ++outside;
-      } else if (!standings.Add(game)) {
+      if (!standings.Add(game)) {
         ++twice;
         differing += Played(kept.at(key), identity.entrants) != Played(game, identity.entrants);
       } else {
@@ -129,7 +127,6 @@ int MergeResults(const MergeSettings& settings) {
                               " with another result: the first file's is kept; are the players "
                               "deterministic?)"
                         : ""));
-  if (outside > 0) Warn("ignored " + std::to_string(outside) + " games outside the schedule");
   const bool complete = standings.Played() == standings.Scheduled();
   if (!complete) Warn(Missing(schedule, standings, shard_counts));
 
@@ -153,7 +150,7 @@ int MergeResults(const MergeSettings& settings) {
     if (complete) merged.Write(LineText(standings.Json(test)));
     merged.Close();
   } catch (const RecordError& e) {
-    std::cerr << "curling-tournament: merge: " << e.what() << "\n";
+    Say(std::string("merge: ") + e.what());
     return 1;
   }
   return 0;

@@ -22,9 +22,10 @@ struct MergeSettings {
 // Prints the table and the final line (or, with `json`, the table object)
 // and returns 0. Warns on standard error of torn last lines, of games found
 // twice (counted once) and of games that no file has. Returns 2, with a
-// line saying why, when a file cannot be read, the files are of different
-// tournaments, or the merged results file exists; 1 when the merged results
-// file cannot be written.
+// line saying why, when a file cannot be read, a line of a file does not
+// belong to its tournament (see results_reader.h), the files are of
+// different tournaments, or the merged results file exists; 1 when the
+// merged results file cannot be written.
 int MergeResults(const MergeSettings& settings);
 
 }  // namespace referee::tournament

@@ -1,7 +1,8 @@
 #include "tournament/results.h"
 
-#include <fstream>
-#include <sstream>
+#include <cassert>
+#include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "cli/version.h"
@@ -64,87 +65,57 @@ nlohmann::ordered_json GameLine(const GameOutcome& g, const std::vector<Entrant>
                                  {"score", {{"A", g.totals[0]}, {"B", g.totals[1]}}},
                                  {"winner", Letter(g.winner)},
                                  {"reason", g.reason},
-                                 {"time_ms", {{"A", g.time_ms[0]}, {"B", g.time_ms[1]}}}};
+                                 {"time_ms", {{"A", g.time_ms[0]}, {"B", g.time_ms[1]}}},
+                                 {"isolated", g.isolated}};
   if (g.failed >= 0) line["failed"] = Letter(g.failed);
   if (!g.detail.empty()) line["detail"] = g.detail;
   return line;
 }
 
+int64_t WholeNumber(const nlohmann::json& json, const std::string& what, int64_t low,
+                    int64_t high) {
+  assert(low <= high);
+  // Unsigned first: JSON's non-negative whole numbers read as unsigned.
+  if (json.is_number_unsigned() && json.get<uint64_t>() <= static_cast<uint64_t>(high) &&
+      static_cast<int64_t>(json.get<uint64_t>()) >= low)
+    return static_cast<int64_t>(json.get<uint64_t>());
+  if (json.is_number_integer() && !json.is_number_unsigned() && json.get<int64_t>() >= low &&
+      json.get<int64_t>() <= high)
+    return json.get<int64_t>();
+  throw std::runtime_error(what + " is not a whole number from " + std::to_string(low) + " to " +
+                           std::to_string(high));
+}
+
 GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, uint64_t seed,
                               const std::array<int, 2>& seat) {
+  constexpr int64_t kMaxInt = std::numeric_limits<int>::max();
+  const auto seat_of = [&](const char* field, bool none_allowed) {
+    const std::string letter = result.at(field).get<std::string>();
+    if (letter == "A" || letter == "B" || (none_allowed && letter == "none"))
+      return SeatIndex(letter);
+    throw std::runtime_error(std::string("\"") + field + "\" is " + letter +
+                             (none_allowed ? ", not A, B or none" : ", not A or B"));
+  };
   GameOutcome g;
   g.key = key;
   g.seed = seed;
   g.seat = seat;
   for (int t = 0; t < 2; ++t) {
-    const char* team = t == 0 ? "A" : "B";
-    g.points[t] = result.at("points").at(team).get<std::vector<int>>();
-    g.totals[t] = result.at("score").at(team).get<int>();
-    g.time_ms[t] = result.at("time_ms").at(team).get<int64_t>();
+    const std::string team = Letter(t);
+    for (const nlohmann::json& points : result.at("points").at(team).get<nlohmann::json::array_t>())
+      g.points[t].push_back(static_cast<int>(
+          WholeNumber(points, "a point of " + team, std::numeric_limits<int>::min(), kMaxInt)));
+    g.totals[t] = static_cast<int>(
+        WholeNumber(result.at("score").at(team), "\"score\" of " + team, 0, kMaxInt));
+    g.time_ms[t] = WholeNumber(result.at("time_ms").at(team), "\"time_ms\" of " + team, 0,
+                               std::numeric_limits<int64_t>::max());
   }
-  g.winner = SeatIndex(result.at("winner").get<std::string>());
+  g.winner = seat_of("winner", true);
   g.reason = result.at("reason").get<std::string>();
-  if (result.contains("failed")) g.failed = SeatIndex(result.at("failed").get<std::string>());
+  if (result.contains("failed")) g.failed = seat_of("failed", false);
   if (result.contains("detail")) g.detail = result.at("detail").get<std::string>();
+  g.isolated = result.value("isolated", false);
   return g;
-}
-
-ResultsFile ReadResults(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
-  ResultsFile file;
-  size_t start = 0;
-  int number = 0;
-  while (start < text.size()) {
-    ++number;
-    const size_t end = text.find('\n', start);
-    const bool last = end == std::string::npos || end + 1 == text.size();
-    const std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-    const auto where = [&] { return path + " line " + std::to_string(number) + ": "; };
-    nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
-    // Step 1. A line cut short by a killed run can only be the last one.
-    if (json.is_discarded() || end == std::string::npos) {
-      if (!last) throw std::runtime_error(where() + "not JSON");
-      file.torn_last_line = true;
-      break;
-    }
-    // Step 2. The header first, then games and tables.
-    const std::string type = json.value("type", "");
-    if (number == 1) {
-      if (type != "tournament") throw std::runtime_error(where() + "not a tournament header");
-      if (json.value("format", 0) != kResultsFormat)
-        throw std::runtime_error(where() + "results format " + json.value("format", json).dump() +
-                                 " is not " + std::to_string(kResultsFormat));
-      file.header = json;
-    } else if (type == "game") {
-      try {
-        const GameKey key{json.at("pairing").get<int>(), json.at("pair").get<int>(),
-                          json.at("leg").get<int>()};
-        const std::vector<nlohmann::json> players = file.header.at("players");
-        const auto seat_of = [&](const std::string& name) {
-          for (size_t i = 0; i < players.size(); ++i)
-            if (players[i].at("name") == name) return static_cast<int>(i);
-          throw std::runtime_error("unknown player " + name);
-        };
-        nlohmann::json result = json;
-        const GameOutcome g = OutcomeFromResult(
-            result, key, json.at("seed").get<uint64_t>(),
-            {seat_of(json.at("A").get<std::string>()), seat_of(json.at("B").get<std::string>())});
-        if (!file.games.emplace(key, g).second) ++file.duplicates;
-      } catch (const std::exception& e) {
-        throw std::runtime_error(where() + "not a game line: " + e.what());
-      }
-    } else if (type != "table") {
-      throw std::runtime_error(where() + "unknown line type '" + type + "'");
-    }
-    file.good_bytes = end + 1;
-    start = end + 1;
-  }
-  if (file.header.is_null()) throw std::runtime_error(path + ": empty results file");
-  return file;
 }
 
 std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
@@ -180,6 +151,9 @@ Identity IdentityFromHeader(const nlohmann::json& header) {
     if (!options.at("sprt").is_null()) id.sprt = options.at("sprt").get<std::string>();
     if (id.entrants.size() < 2 || id.games < 1)
       throw std::runtime_error("fewer than two players or no game");
+    std::set<std::string> names;
+    for (const Entrant& e : id.entrants)
+      if (!names.insert(e.name).second) throw std::runtime_error("two players are named " + e.name);
     return id;
   } catch (const nlohmann::json::exception& e) {
     throw std::runtime_error(std::string("not a whole tournament header: ") + e.what());

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -45,6 +44,9 @@ struct GameOutcome {
   int failed = -1;  // 0 (A), 1 (B) or -1
   std::string detail;
   std::array<int64_t, 2> time_ms{};  // thinking time used by A and B
+  bool isolated = false;             // the referee ran both players in sandboxes
+
+  bool operator==(const GameOutcome&) const = default;
 };
 
 // The first line; a shard's also says which shard it is.
@@ -52,23 +54,17 @@ nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& sche
                                   const Shard& shard = {});
 nlohmann::ordered_json GameLine(const GameOutcome& game, const std::vector<Entrant>& entrants);
 
-// A game from the `result` object that curling-match --json prints.
-// Throws nlohmann::json::exception on a malformed object.
+// A whole number from `low` to `high`, else std::runtime_error naming it
+// `what`: a fraction or a number out of range never reaches a conversion
+// that cannot hold it.
+int64_t WholeNumber(const nlohmann::json& json, const std::string& what, int64_t low, int64_t high);
+
+// A game from the `result` object that curling-match --json prints (a
+// missing "isolated" reads as false: referees before it isolated nobody).
+// Throws nlohmann::json::exception on a missing field or one of another
+// type, std::runtime_error on a number out of range or an unknown team.
 GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, uint64_t seed,
                               const std::array<int, 2>& seat);
-
-// A results file read back for --resume.
-struct ResultsFile {  // NOLINT(bugprone-exception-escape): json's move does not throw
-  nlohmann::json header;
-  std::map<GameKey, GameOutcome> games;  // a game found twice counts once
-  int duplicates = 0;
-  bool torn_last_line = false;  // dropped: a run killed mid-write
-  size_t good_bytes = 0;        // the length of the file without a torn line
-};
-
-// Reads a results file; throws std::runtime_error naming the line that is
-// not a results line.
-ResultsFile ReadResults(const std::string& path);
 
 // "" when `header` is of the tournament that `identity` and `schedule`
 // describe, else what differs, in words, calling the file's side "the file"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,10 +16,14 @@
 #include <iostream>
 #include <map>
 
-#include "process/spawn.h"
 #include "process/stop_signals.h"
 #include "record/record.h"
 #include "tournament/game_process.h"
+#include "tournament/game_verdict.h"
+#include "tournament/records_folder.h"
+#include "tournament/results_lock.h"
+#include "tournament/results_reader.h"
+#include "tournament/say.h"
 #include "tournament/sequential_test.h"
 #include "tournament/standings.h"
 
@@ -99,15 +104,12 @@ class TournamentRun {
 
   int PlayAll() {
     // Step 1. The records' folder, then the results file: a new one, or the
-    // games of the one resumed. Either failing is bad usage, before any game.
-    if (!s_.records_dir.empty()) {
-      std::error_code error;
-      std::filesystem::create_directories(s_.records_dir, error);
-      if (error || !std::filesystem::is_directory(s_.records_dir)) {
-        std::cerr << "curling-tournament: --records: cannot make the folder " << s_.records_dir
-                  << (error ? ": " + error.message() : ": a file of that name exists") << "\n";
-        return 2;
-      }
+    // games of the one resumed, locked for the run. Either failing stops the
+    // run before any game.
+    std::string error;
+    if (!records_.Open(s_.records_dir, error)) {
+      Say(error);
+      return s_.records_dir.empty() ? 1 : 2;
     }
     if (const int status = OpenResults(); status != 0) return status;
     const int done_at_start = standings_.Played();
@@ -146,15 +148,17 @@ class TournamentRun {
       std::cout << LineText(standings_.Json(sprt_)) << std::endl;
     else
       std::cout << standings_.Text(sprt_) << standings_.FinalLine(sprt_, note) << std::flush;
+    if (const std::string unprotected = standings_.Unprotected(); !unprotected.empty())
+      Say("warning: " + unprotected);
     try {
       if (complete && stop::Signal() == 0) results_->Write(LineText(standings_.Json(sprt_)));
       results_->Close();
     } catch (const RecordError& e) {
-      std::cerr << "curling-tournament: " << e.what() << "\n";
+      Say(e.what());
       return 1;
     }
     if (stop::Signal() != 0) return 128 + stop::Signal();
-    if (!complete && s_.json) std::cerr << "curling-tournament: games: " << unplayed << "\n";
+    if (!complete && s_.json) Say("games: " + unplayed);
     return complete ? 0 : 1;
   }
 
@@ -163,137 +167,161 @@ class TournamentRun {
 
   int OpenResults() {
     namespace fs = std::filesystem;
-    const bool exists = fs::exists(s_.results_path);
-    // A device or a pipe is no results file: reading it to its end may never end.
-    if (exists && s_.resume && !fs::is_regular_file(s_.results_path)) {
-      std::cerr << "curling-tournament: " << s_.results_path
-                << " is not a regular file: nothing to resume\n";
+    const std::string& path = s_.results_path;
+    const bool resume = s_.resume && fs::exists(path);
+    // Step 1. A device or a pipe is no results file: reading it to its end
+    // may never end.
+    if (resume && !fs::is_regular_file(path)) {
+      Say(path + " is not a regular file: nothing to resume");
       return 2;
     }
-    try {
-      if (exists && !s_.resume) {
-        std::cerr << "curling-tournament: " << s_.results_path
-                  << " exists: --resume continues it; remove it to start anew\n";
+    // Step 2. The lock, before anything is read or written: a new file is
+    // made only when none is there.
+    std::string error;
+    switch (lock_.Take(path, !resume, error)) {
+      case ResultsLock::Outcome::kLocked:
+        break;
+      case ResultsLock::Outcome::kInUse:
+        Say(InUse(path));
         return 2;
-      }
-      if (exists) {
-        const ResultsFile file = ReadResults(s_.results_path);
+      case ResultsLock::Outcome::kExists:
+        Say(path + " exists: --resume continues it; remove it to start anew");
+        return 2;
+      case ResultsLock::Outcome::kFailed:
+        Say(error);
+        return resume ? 2 : 1;
+    }
+    // Step 3. The games of the file resumed, or the header of a new one.
+    try {
+      if (resume) {
+        const ResultsFile file = ReadResults(path);
         const std::string differs = WhatDiffers(file.header, s_.identity, s_.schedule);
         if (!differs.empty()) {
-          std::cerr << "curling-tournament: " << s_.results_path
-                    << " is another tournament: " << differs << "\n";
+          Say(path + " is another tournament: " + differs);
           return 2;
         }
         if (const Shard theirs = ShardOf(file.header); theirs != s_.shard) {
-          std::cerr << "curling-tournament: " << s_.results_path << " holds " << ShardName(theirs)
-                    << ", this run " << ShardName(s_.shard) << "\n";
+          Say(path + " holds " + ShardName(theirs) + ", this run " + ShardName(s_.shard));
           return 2;
         }
         if (file.torn_last_line) {
-          std::cerr << "curling-tournament: warning: dropped the torn last line of "
-                    << s_.results_path << "\n";
-          fs::resize_file(s_.results_path, file.good_bytes);
+          Say("warning: dropped the torn last line of " + path);
+          fs::resize_file(path, file.good_bytes);
         }
         if (file.duplicates > 0)
-          std::cerr << "curling-tournament: warning: " << file.duplicates
-                    << " games found twice in " << s_.results_path << " count once\n";
+          Say("warning: " + std::to_string(file.duplicates) + " games found twice in " + path +
+              " count once");
         for (const auto& [key, game] : file.games) standings_.Add(game);
-        results_ = std::make_unique<RecordFile>(s_.results_path, true);
+        results_ = std::make_unique<RecordFile>(path, true);
       } else {
-        results_ = std::make_unique<RecordFile>(s_.results_path);
+        results_ = std::make_unique<RecordFile>(path);
         results_->Write(LineText(HeaderLine(s_.identity, s_.schedule, s_.shard)));
       }
     } catch (const RecordError& e) {
-      std::cerr << "curling-tournament: " << e.what() << "\n";
+      Say(e.what());
       return 1;
     } catch (const std::exception& e) {
-      std::cerr << "curling-tournament: " << e.what() << "\n";
+      Say(e.what());
       return 2;
     }
     return 0;
   }
 
   bool Launch(const GameKey& key) {
-    // Step 1. Seats: leg 0 gives the pairing's first player seat A.
-    const Pairing& pairing = s_.schedule.pairings[key.pairing];
-    const std::array<int, 2> seat = key.leg == 0
-                                        ? std::array<int, 2>{pairing.first, pairing.second}
-                                        : std::array<int, 2>{pairing.second, pairing.first};
+    // Step 1. The seats of the game's leg and its pair's seed.
+    const std::array<int, 2> seat = s_.schedule.Seats(key);
     const uint64_t seed = GameSeed(s_.identity.seed, key.pairing, key.pair);
-    // Step 2. curling-match with the game's seed and the two commands.
+    // Step 2. curling-match with the seed, the two commands and the record.
     std::vector<std::string> argv = {s_.match_program, "--quiet", "--json", "--seed",
                                      std::to_string(seed)};
     argv.insert(argv.end(), s_.game_options.begin(), s_.game_options.end());
-    argv.insert(argv.end(), {"-a", s_.identity.entrants[seat[0]].command, "-b",
-                             s_.identity.entrants[seat[1]].command});
-    if (!s_.records_dir.empty())
-      argv.insert(argv.end(), {"--record", s_.records_dir + "/game-" + std::to_string(key.pairing) +
-                                               "-" + std::to_string(key.pair) + "-" +
-                                               std::to_string(key.leg) + ".jsonl"});
+    argv.insert(argv.end(),
+                {"-a", s_.identity.entrants[seat[0]].command, "-b",
+                 s_.identity.entrants[seat[1]].command, "--record", records_.PathOf(key)});
     GameProcess worker;
     worker.key = key;
     worker.seed = seed;
     worker.seat = seat;
     std::string error;
     if (!StartGame(argv, worker, error)) {
-      std::cerr << "curling-tournament: " << error << "\n";
+      Say(error);
       return false;
     }
     running_[worker.output] = worker;
     return true;
   }
 
-  // Waits for output of a running game, a stop, or the next progress line.
+  // Waits for output of a running game, the end of one, a stop, or the next
+  // progress line.
   bool Wait() {
+    // Step 1. Whatever comes first.
     std::vector<pollfd> fds;
     for (const auto& [fd, worker] : running_) fds.push_back({fd, POLLIN, 0});
     fds.push_back({stop::WakeFd(), POLLIN, 0});
     const int ready = ::poll(fds.data(), fds.size(), 500);
     if (ready < 0 && errno != EINTR) {
       // Nothing to wait with: stop rather than spin.
-      std::cerr << "curling-tournament: cannot wait for games: " << std::strerror(errno) << "\n";
+      Say(std::string("cannot wait for games: ") + std::strerror(errno));
       StopAll();
       return false;
     }
-    if (ready <= 0) return true;
+    // Step 2. Output read; a game whose output ended is done. One that
+    // writes more than a result can be is stopped.
+    std::vector<int> done;
     for (const pollfd& p : fds) {
-      if (p.fd == stop::WakeFd() || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      GameProcess& worker = running_.at(p.fd);
-      char chunk[4096];
-      const ssize_t got = ::read(p.fd, chunk, sizeof chunk);
-      if (got > 0) {
-        worker.text.append(chunk, static_cast<size_t>(got));
+      if (ready <= 0 || p.fd == stop::WakeFd() || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
         continue;
+      GameProcess& worker = running_.at(p.fd);
+      if (!ReadOutput(worker)) done.push_back(p.fd);
+      if (worker.overflowed && !worker.stopped) {
+        StopGame(worker);
+        worker.stopped = true;
       }
-      if (got < 0 && errno == EINTR) continue;
-      GameProcess done = worker;
-      running_.erase(p.fd);
-      if (!Finish(done)) return false;
+    }
+    // Step 3. A game whose curling-match ended is done, even while something
+    // it left behind holds its output open.
+    for (auto& [fd, worker] : running_)
+      if (std::find(done.begin(), done.end(), fd) == done.end() && HasEnded(worker))
+        done.push_back(fd);
+    for (const int fd : done) {
+      GameProcess worker = std::move(running_.at(fd));
+      running_.erase(fd);
+      if (!Finish(worker)) return false;
     }
     return true;
   }
 
-  // A game whose curling-match has ended: kept unless it was stopped.
+  // A game whose curling-match has ended: counted when it was played to
+  // its end and its result can be trusted (see game_verdict.h).
   bool Finish(GameProcess& worker) {
-    const int status = ReapGame(worker);
-    const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) > 128;
-    if (stopped || stop::Signal() != 0 || Decided()) return true;  // aborted: not counted
+    // Step 1. A game stopped with the run counts for nobody, silently.
+    PlayedGame played;
+    played.wait_status = ReapGame(worker);
+    played.output = std::move(worker.text);
+    played.overflowed = worker.overflowed;
+    played.record_path = records_.PathOf(worker.key);
+    if (stop::Signal() != 0 || Decided()) return true;
+    // Step 2. Judged, then its record let go (removed unless kept).
+    std::string why;
+    const std::optional<GameOutcome> game =
+        AcceptGame(played, worker.key, worker.seed, worker.seat, why);
+    records_.Done(worker.key);
+    if (!game) {
+      Say("game " + std::to_string(s_.schedule.GameNumber(worker.key)) + " of " +
+          std::to_string(s_.schedule.TotalGames()) + " (" +
+          s_.identity.entrants[worker.seat[0]].name + " as A, " +
+          s_.identity.entrants[worker.seat[1]].name + " as B, seed " + std::to_string(worker.seed) +
+          ") is not counted: " + why);
+      return true;
+    }
+    // Step 3. Counted and kept.
     try {
-      const nlohmann::json result = nlohmann::json::parse(worker.text);
-      const GameOutcome game = OutcomeFromResult(result, worker.key, worker.seed, worker.seat);
-      if (game.reason == "aborted") return true;
-      standings_.Add(game);
-      results_->Write(LineText(GameLine(game, s_.identity.entrants)));
+      standings_.Add(*game);
+      results_->Write(LineText(GameLine(*game, s_.identity.entrants)));
     } catch (const RecordError& e) {
       StopAll();
-      std::cerr << "curling-tournament: " << e.what() << "\n";
+      Say(e.what());
       return false;
-    } catch (const std::exception& e) {
-      std::cerr << "curling-tournament: game " << worker.key.pairing << "/" << worker.key.pair
-                << "/" << worker.key.leg << " (seed " << worker.seed
-                << ") has no result: curling-match " << process::FromWaitStatus(status).Describe()
-                << "\n";
-      return true;
     }
     CheckSprt();
     return true;
@@ -315,6 +343,8 @@ class TournamentRun {
   }
 
   const RunSettings& s_;
+  RecordsFolder records_;
+  ResultsLock lock_;
   Standings standings_;
   Progress progress_;
   std::unique_ptr<RecordFile> results_;

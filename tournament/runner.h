@@ -22,7 +22,7 @@ struct RunSettings {
   std::vector<std::string> game_options;      // --ends, --time, --noise for it
   int concurrency = 1;
   std::string results_path;
-  std::string records_dir;  // "" keeps no records
+  std::string records_dir;  // "" keeps no records (a private folder holds them a while)
   bool resume = false;
   bool quiet = false;
   bool json = false;
@@ -30,8 +30,11 @@ struct RunSettings {
 
 // The whole run; returns the exit status: 0 when it ran to its end (or to
 // a decision), 128 + N when stopped by signal N, 1 when the results could
-// not be kept, 2 when the results file is not of this tournament (or of
-// another shard of it).
+// not be kept or games were left without a result, 2 when the results file
+// is in use by another run, exists without `resume`, is not of this
+// tournament (or of another shard of it), or has a line that does not
+// belong to it (see results_reader.h). The results file is locked for the
+// run (see results_lock.h).
 int RunTournament(const RunSettings& settings);
 
 }  // namespace referee::tournament

@@ -24,6 +24,13 @@ bool Schedule::Holds(const GameKey& key, const Shard& shard) const {
          PairIndex(key) % shard.count == shard.index;
 }
 
+std::array<int, 2> Schedule::Seats(const GameKey& key) const {
+  assert(Holds(key));
+  const Pairing& pairing = pairings[key.pairing];
+  return key.leg == 0 ? std::array<int, 2>{pairing.first, pairing.second}
+                      : std::array<int, 2>{pairing.second, pairing.first};
+}
+
 Schedule MakeSchedule(int entrants, bool gauntlet, int games) {
   assert(entrants >= 2 && games >= 1);
   Schedule schedule;

@@ -6,6 +6,7 @@
 // first end), leg 1 seats it as B.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -47,6 +48,10 @@ struct Schedule {
   int PairIndex(const GameKey& key) const;
   // Whether `key` is a game of this schedule, and of `shard`.
   bool Holds(const GameKey& key, const Shard& shard = {}) const;
+  // The entrant index seated A and the one seated B in game `key`.
+  std::array<int, 2> Seats(const GameKey& key) const;
+  // Where people find game `key`: its place in schedule order, from 1.
+  int GameNumber(const GameKey& key) const { return 2 * PairIndex(key) + key.leg + 1; }
 };
 
 // Round robin among `entrants`, or the first against each other one.

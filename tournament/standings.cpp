@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "protocol/messages.h"
+
 namespace referee::tournament {
 namespace {
 
@@ -48,10 +50,20 @@ Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_
       scheduled_(static_cast<int>(schedule_.Games(shard).size())) {}
 
 bool Standings::Add(const GameOutcome& game) {
-  return games_
-      .emplace(game.key, Tallied{game.seat, game.totals, game.winner, game.failed,
-                                 game.failed >= 0 ? game.reason : std::string()})
-      .second;
+  const bool added =
+      games_
+          .emplace(game.key, Tallied{game.seat, game.totals, game.winner, game.failed,
+                                     game.failed >= 0 ? game.reason : std::string()})
+          .second;
+  if (added && game.isolated) ++isolated_;
+  return added;
+}
+
+std::string Standings::Unprotected() const {
+  if (isolated_ == Played()) return "";
+  return "these results are unprotected: in " + std::to_string(Played() - isolated_) + " of " +
+         std::to_string(Played()) +
+         " games the players were not isolated, and a hostile player could tamper with them";
 }
 
 Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
@@ -116,7 +128,8 @@ std::string Standings::FinalLine(const std::optional<stats::SprtResult>& sprt,
 }
 
 std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const {
-  const std::vector<Row> rows = Rows();
+  std::vector<Row> rows = Rows();
+  for (Row& row : rows) row.label = protocol::ShowBytes(row.label);
   size_t label_width = 8;
   for (const Row& row : rows) label_width = std::max(label_width, row.label.size() + 2);
   std::string out;
@@ -153,7 +166,7 @@ std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const 
     if (!row.failures.empty()) {
       out += Pad("", label_width) + "failures:";
       for (const auto& [what, count] : row.failures)
-        out += " " + what + " " + std::to_string(count) + ";";
+        out += " " + protocol::ShowBytes(what) + " " + std::to_string(count) + ";";
       out.back() = '\n';
     }
   }
@@ -175,7 +188,8 @@ std::string Standings::Brief() const {
     const Row row = Tally(p.first, p.second);
     const stats::Summary s = stats::Summarize(row.counts);
     if (!text.empty()) text += "; ";
-    text += row.label + " " + Percent(s.score) + " " + (s.elo ? stats::FormatElo(*s.elo) : "—");
+    text += protocol::ShowBytes(row.label) + " " + Percent(s.score) + " " +
+            (s.elo ? stats::FormatElo(*s.elo) : "—");
   }
   return text;
 }
@@ -220,6 +234,7 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
   nlohmann::ordered_json table = {{"type", "table"},
                                   {"games", Played()},
                                   {"games_scheduled", scheduled_},
+                                  {"games_isolated", isolated_},
                                   {"pairings", pairings}};
   if (per_player_) table["players"] = players;
   table["sprt"] =

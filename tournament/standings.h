@@ -27,6 +27,11 @@ class Standings {
   bool Add(const GameOutcome& game);
   bool Has(const GameKey& key) const { return games_.count(key) > 0; }
   int Played() const { return static_cast<int>(games_.size()); }
+  // The games whose players ran isolated from each other and the referee.
+  int Isolated() const { return isolated_; }
+  // "" when every game's players were isolated; else that the results are
+  // unprotected, and how many games were not.
+  std::string Unprotected() const;
   int Scheduled() const { return scheduled_; }
 
   // The two results of pair `pair` of pairing 0 for its first player, once
@@ -40,9 +45,11 @@ class Standings {
                         const std::string& note = "") const;
 
   // The final table: a block per pairing, then per player in a round robin.
+  // Names and reasons are shown as a terminal may show them (protocol::
+  // ShowBytes); the JSON table keeps them as they are.
   std::string Text(const std::optional<stats::SprtResult>& sprt) const;
   nlohmann::ordered_json Json(const std::optional<stats::SprtResult>& sprt) const;
-  // One line: each pairing's score and Elo so far.
+  // One line: each pairing's score and Elo so far, shown as Text shows it.
   std::string Brief() const;
 
  private:
@@ -71,6 +78,7 @@ class Standings {
   Shard shard_;
   int scheduled_;
   std::map<GameKey, Tallied> games_;
+  int isolated_ = 0;
 };
 
 }  // namespace referee::tournament

@@ -16,49 +16,13 @@
 #include <set>
 #include <thread>
 
-#include "tests/support/packet_process.h"
+#include "tests/tournament/tournament_runs.h"
 #include "tournament/stats.h"
 
 namespace {
 
+using namespace tournament_tests;
 namespace fs = std::filesystem;
-const std::string kTournament = TOURNAMENT_PATH;
-const std::string kMatch = MATCH_PATH;
-const std::string kMock = MOCK_PLAYER_PATH;
-const std::string kPlayer = (fs::path(kMatch).parent_path() / "curling-player").string();
-const std::string kDraw = BASELINE_DRAW_PATH;
-const std::string kRandom = BASELINE_RANDOM_PATH;
-
-// A fresh folder for one test, removed with it.
-struct Folder {
-  fs::path path;
-  explicit Folder(const std::string& name)
-      : path(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Folder() { fs::remove_all(path); }
-  std::string operator/(const std::string& file) const { return (path / file).string(); }
-};
-
-std::vector<nlohmann::json> Lines(const std::string& path) {
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-  return lines;
-}
-
-std::vector<nlohmann::json> Games(const std::vector<nlohmann::json>& lines) {
-  std::vector<nlohmann::json> games;
-  for (const auto& line : lines)
-    if (line["type"] == "game") games.push_back(line);
-  return games;
-}
-
-packet::Finished Tournament(std::vector<std::string> args) {
-  args.insert(args.begin(), kTournament);
-  return packet::Run(args, {}, {}, 120.0);
-}
 
 TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
   const Folder folder("tournament_pairs");
@@ -87,6 +51,17 @@ TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
     EXPECT_LT(legs[0]["seed"].get<uint64_t>(), uint64_t{1} << 53);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "records"), {}), 6);
+
+  // No referee isolates its players yet: every game says so, the table
+  // counts no isolated game, and the run warns once that its results are
+  // unprotected.
+  for (const auto& g : games) EXPECT_EQ(g["isolated"], false) << g.dump();
+  EXPECT_EQ(lines.back()["games_isolated"], 0);
+  const std::string warning =
+      "these results are unprotected: in 6 of 6 games the players were "
+      "not isolated, and a hostile player could tamper with them\n";
+  EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(warning), run.err.rfind(warning)) << run.err;
 
   // Any game replays alone from its seed.
   for (const auto& g : games) {
@@ -155,21 +130,10 @@ TEST(Tournament, GamesLeftWithoutAResultFailTheRun) {
 TEST(Tournament, AStoppedRunKeepsItsGamesAndResumeCompletesIt) {
   const Folder folder("tournament_resume");
   const std::string results = folder / "r.jsonl";
-  const std::vector<std::string> args = {kTournament,     kPlayer, kMock + " good", "--games", "8",
-                                         "--concurrency", "1",     "--results",     results};
   // Step 1. Stopped by SIGINT while games are played.
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open((folder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(out, STDERR_FILENO);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  const pid_t pid = StartTournament(
+      {kPlayer, kMock + " good", "--games", "8", "--concurrency", "1", "--results", results},
+      folder / "out");
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (Games(Lines(results)).size() < 2 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -75,6 +75,13 @@ TEST(Schedule, RoundRobinAndGauntletInPairsWithSeatsSwapped) {
       EXPECT_EQ(games[g + 1].leg, 1);
       EXPECT_EQ(games[g].pair, games[g + 1].pair);
       EXPECT_EQ(schedule.PairIndex(games[g]), static_cast<int>(g / 2));
+      // Leg 0 seats the pairing's first player as A, leg 1 as B; people
+      // count the games from 1 in this order.
+      const Pairing& p = schedule.pairings[games[g].pairing];
+      EXPECT_EQ(schedule.Seats(games[g]), (std::array<int, 2>{p.first, p.second}));
+      EXPECT_EQ(schedule.Seats(games[g + 1]), (std::array<int, 2>{p.second, p.first}));
+      EXPECT_EQ(schedule.GameNumber(games[g]), static_cast<int>(g) + 1);
+      EXPECT_EQ(schedule.GameNumber(games[g + 1]), static_cast<int>(g) + 2);
     }
     if (c.gauntlet) {
       for (const Pairing& p : schedule.pairings) EXPECT_EQ(p.first, 0);
@@ -180,6 +187,33 @@ TEST(Results, AHeaderSaysItsTournamentAndItsShard) {
   bad = header;
   bad["options"].erase("seed");
   EXPECT_THROW(IdentityFromHeader(bad), std::runtime_error);
+}
+
+TEST(Standings, CountIsolatedGamesAndCallTheResultsUnprotectedWhileAnyGameWasNot) {
+  Standings standings({{"a", "a"}, {"b", "b"}}, MakeSchedule(2, false, 2), false);
+  EXPECT_EQ(standings.Unprotected(), "");  // no game, nothing to protect
+  for (const int leg : {0, 1}) {
+    GameOutcome g;
+    g.key = {0, 0, leg};
+    g.seat = leg == 0 ? std::array{0, 1} : std::array{1, 0};
+    g.reason = "draw";
+    g.isolated = leg == 0;
+    standings.Add(g);
+    standings.Add(g);  // a game added twice counts once, isolated or not
+  }
+  EXPECT_EQ(standings.Isolated(), 1);
+  EXPECT_EQ(standings.Json({})["games_isolated"], 1);
+  EXPECT_EQ(standings.Unprotected(),
+            "these results are unprotected: in 1 of 2 games the players were not isolated, and a "
+            "hostile player could tamper with them");
+
+  Standings isolated({{"a", "a"}, {"b", "b"}}, MakeSchedule(2, false, 2), false);
+  GameOutcome g;
+  g.seat = {0, 1};
+  g.reason = "draw";
+  g.isolated = true;
+  isolated.Add(g);
+  EXPECT_EQ(isolated.Unprotected(), "");
 }
 
 // Pairs completed out of schedule order (as concurrent games end) leave the

@@ -1,0 +1,495 @@
+// What the tournament reads from outside and must not trust: games that
+// disagree with themselves or with the schedule, results files damaged or
+// forged line by line, results from a referee whose players may have
+// written into its output, and the lock that keeps two runs off one file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "record/bounded_json.h"
+#include "record/record.h"
+#include "tests/tournament/test_folder.h"
+#include "tournament/game_check.h"
+#include "tournament/game_process.h"
+#include "tournament/game_verdict.h"
+#include "tournament/results.h"
+#include "tournament/results_lock.h"
+#include "tournament/results_reader.h"
+
+namespace referee::tournament {
+namespace {
+
+namespace fs = std::filesystem;
+
+using tournament_tests::Folder;
+
+// Two players, two pairs (four games), tournament seed 7.
+struct Tournament {
+  Identity identity;
+  Schedule schedule;
+  Tournament() {
+    identity.entrants = {{"a", "/bin/true"}, {"b", "/bin/true -x"}};
+    identity.games = 4;
+    identity.seed = 7;
+    schedule = MakeSchedule(2, false, 4);
+  }
+};
+
+// A game as the schedule places it, played out: A wins 3-1 over two ends.
+GameOutcome PlayedOut(const Tournament& t, const GameKey& key) {
+  GameOutcome g;
+  g.key = key;
+  g.seed = GameSeed(t.identity.seed, key.pairing, key.pair);
+  g.seat = t.schedule.Seats(key);
+  g.points = {std::vector<int>{3, 0}, std::vector<int>{0, 1}};
+  g.totals = {3, 1};
+  g.winner = 0;
+  g.reason = "score";
+  g.time_ms = {120, 80};
+  return g;
+}
+
+TEST(GameCheck, AGameAtOddsWithItselfIsNamed) {
+  const Tournament t;
+  struct Case {
+    const char* name;
+    std::function<void(GameOutcome&)> change;
+    const char* wrong;  // "" for a game that passes
+  };
+  const Case cases[] = {
+      {"played out", [](GameOutcome&) {}, ""},
+      {"a draw",
+       [](GameOutcome& g) {
+         g.totals = {1, 1};
+         g.points = {std::vector<int>{1, 0}, std::vector<int>{0, 1}};
+         g.winner = -1;
+         g.reason = "draw";
+       },
+       ""},
+      {"a crash by the team ahead",
+       [](GameOutcome& g) {
+         g.reason = "crash";
+         g.failed = 0;
+         g.winner = 1;
+       },
+       ""},
+      {"a score that is not the sum", [](GameOutcome& g) { g.totals[0] = 4; },
+       "\"score\" of A is 4, its points add up to 3"},
+      {"ends missing for B", [](GameOutcome& g) { g.points[1].pop_back(); },
+       "\"points\" has 2 ends for A and 1 for B"},
+      {"a negative point",
+       [](GameOutcome& g) {
+         g.points[1] = {2, -1};
+       },
+       "\"points\" of B holds -1"},
+      {"the loser as winner", [](GameOutcome& g) { g.winner = 1; },
+       "\"winner\" B and \"reason\" score disagree with the score 3-1"},
+      {"a draw on unequal points",
+       [](GameOutcome& g) {
+         g.winner = -1;
+         g.reason = "draw";
+       },
+       "\"winner\" none and \"reason\" draw disagree with the score 3-1"},
+      {"a won game on equal points",
+       [](GameOutcome& g) {
+         g.points[1] = {0, 3};
+         g.totals[1] = 3;
+       },
+       "\"winner\" A and \"reason\" score disagree with the score 3-3"},
+      {"an unknown reason", [](GameOutcome& g) { g.reason = "forfeit by magic"; },
+       "\"reason\" forfeit by magic is no way a game ends"},
+      {"an aborted game", [](GameOutcome& g) { g.reason = "aborted"; },
+       "\"reason\" aborted: an aborted game counts for nobody"},
+      {"a failure of nobody", [](GameOutcome& g) { g.reason = "time forfeit"; },
+       "a time forfeit that names no failed team"},
+      {"a failure won by who failed",
+       [](GameOutcome& g) {
+         g.reason = "crash";
+         g.failed = 0;
+       },
+       "\"winner\" A after a crash of A"},
+      {"a game played out with a failure", [](GameOutcome& g) { g.failed = 1; },
+       "a game played out (score) that names a failed team"},
+  };
+  for (const Case& c : cases) {
+    GameOutcome game = PlayedOut(t, {0, 1, 1});
+    c.change(game);
+    EXPECT_EQ(WhatIsWrongWithOutcome(game), c.wrong) << c.name;
+  }
+}
+
+TEST(GameCheck, AGameOutOfItsPlaceInTheScheduleIsNamed) {
+  const Tournament t;
+  struct Case {
+    const char* name;
+    GameKey key;
+    Shard shard;
+    std::function<void(GameOutcome&)> change;
+    const char* wrong;
+  };
+  const auto same = [](GameOutcome&) {};
+  const Case cases[] = {
+      {"in place", {0, 1, 1}, {}, same, ""},
+      {"in its shard", {0, 1, 0}, {1, 2}, same, ""},
+      {"a pairing past the last",
+       {1, 0, 0},
+       {},
+       same,
+       "pairing 1 is not in the schedule: it has pairings 0 to 0"},
+      {"a negative pairing",
+       {-1, 0, 0},
+       {},
+       same,
+       "pairing -1 is not in the schedule: it has pairings 0 to 0"},
+      {"a pair past the last",
+       {0, 2, 0},
+       {},
+       same,
+       "pair 2 is not in the schedule: it has pairs 0 to 1"},
+      {"a third leg", {0, 0, 2}, {}, same, "leg 2 is not 0 or 1"},
+      {"another shard's pair", {0, 0, 1}, {1, 2}, same, "pair 0 of pairing 0 is not in shard 1/2"},
+      {"another pair's seed",
+       {0, 1, 0},
+       {},
+       [&](GameOutcome& g) { g.seed = GameSeed(t.identity.seed, 0, 0); },
+       "is not the pair's seed"},
+      {"the seats of the other leg",
+       {0, 1, 0},
+       {},
+       [](GameOutcome& g) { std::swap(g.seat[0], g.seat[1]); },
+       "A is b and B a, where leg 0 seats a as A and b as B"},
+  };
+  for (const Case& c : cases) {
+    GameOutcome game = PlayedOut(t, {0, 0, 0});
+    game.key = c.key;
+    if (t.schedule.Holds(c.key)) {
+      game.seed = GameSeed(t.identity.seed, c.key.pairing, c.key.pair);
+      game.seat = t.schedule.Seats(c.key);
+    }
+    c.change(game);
+    const std::string wrong =
+        WhatIsWrongWithPlace(game, t.schedule, c.shard, t.identity.seed, t.identity.entrants);
+    if (*c.wrong == '\0')
+      EXPECT_EQ(wrong, "") << c.name;
+    else
+      EXPECT_NE(wrong.find(c.wrong), std::string::npos) << c.name << ": " << wrong;
+  }
+}
+
+// A results file of the whole tournament above, every game played, as a
+// run writes it, line by line, with a game line changed by `change` when
+// one is given.
+std::vector<std::string> ResultsLines(const Tournament& t, const Shard& shard = {}) {
+  std::vector<std::string> lines = {LineText(HeaderLine(t.identity, t.schedule, shard))};
+  for (const GameKey& key : t.schedule.Games(shard))
+    lines.push_back(LineText(GameLine(PlayedOut(t, key), t.identity.entrants)));
+  return lines;
+}
+
+void Write(const std::string& path, const std::vector<std::string>& lines,
+           const std::string& tail = "") {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) out << line << "\n";
+  out << tail;
+}
+
+// What ReadResults refuses the file at `path` with; "" when it reads it.
+std::string Refusal(const std::string& path) {
+  try {
+    ReadResults(path);
+    return "";
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+}
+
+TEST(ResultsReader, AWholeFileReadsBackAsItsGames) {
+  const Folder folder("results_reader_whole");
+  const Tournament t;
+  const std::string path = folder / "r.jsonl";
+  std::vector<std::string> lines = ResultsLines(t);
+  // A line of a version before "isolated" reads as a game without isolation.
+  nlohmann::json old = nlohmann::json::parse(lines[1]);
+  old.erase("isolated");
+  lines[1] = old.dump();
+  lines.push_back(lines[2]);  // a game twice counts once
+  Write(path, lines, "{\"type\":\"game\",\"pair");
+  const ResultsFile file = ReadResults(path);
+  ASSERT_EQ(file.games.size(), 4u);
+  for (const auto& [key, game] : file.games) EXPECT_EQ(game, PlayedOut(t, key));
+  EXPECT_EQ(file.duplicates, 1);
+  EXPECT_TRUE(file.torn_last_line);
+  EXPECT_EQ(file.good_bytes, fs::file_size(path) - std::string("{\"type\":\"game\",\"pair").size());
+
+  // What a run writes, "isolated" too, reads back as it was.
+  GameOutcome isolated = PlayedOut(t, {0, 0, 0});
+  isolated.isolated = true;
+  lines = ResultsLines(t);
+  lines[1] = LineText(GameLine(isolated, t.identity.entrants));
+  Write(path, lines);
+  EXPECT_EQ(ReadResults(path).games.at({0, 0, 0}), isolated);
+}
+
+TEST(ResultsReader, ALineThatDoesNotBelongStopsTheReadNamingFileAndLine) {
+  const Folder folder("results_reader_refused");
+  const Tournament t;
+  const std::string path = folder / "r.jsonl";
+  using Json = nlohmann::json;
+  struct Case {
+    const char* name;
+    int line;  // from 1, as the message says it
+    std::function<void(Json&)> change;
+    const char* wrong;
+  };
+  const Case cases[] = {
+      {"a pair outside the schedule", 3, [](Json& g) { g["pair"] = 5; },
+       "pair 5 is not in the schedule"},
+      {"another pair's seed", 4, [&](Json& g) { g["seed"] = GameSeed(t.identity.seed, 0, 0); },
+       "is not the pair's seed"},
+      {"the seats swapped", 2, [](Json& g) { std::swap(g["A"], g["B"]); },
+       "A is b and B a, where leg 0 seats a as A and b as B"},
+      {"a score raised", 5, [](Json& g) { g["score"]["A"] = 10; },
+       "\"score\" of A is 10, its points add up to 3"},
+      {"the loser made winner", 2, [](Json& g) { g["winner"] = "B"; },
+       "disagree with the score 3-1"},
+      {"a winner that is no team", 2, [](Json& g) { g["winner"] = "C"; },
+       "\"winner\" is C, not A, B or none"},
+      {"a player of no tournament", 2, [](Json& g) { g["B"] = "z"; },
+       "B is z, no player of the tournament"},
+      {"a pair as a fraction", 2, [](Json& g) { g["pair"] = 0.5; },
+       "\"pair\" is not a whole number"},
+      {"a huge point", 2, [](Json& g) { g["points"]["A"][0] = 1e300; },
+       "a point of A is not a whole number"},
+      {"a game without its seed", 2, [](Json& g) { g.erase("seed"); }, "seed"},
+      {"\"isolated\" that is no truth value", 2, [](Json& g) { g["isolated"] = "yes"; },
+       "type must be boolean"},
+      {"a line of no type", 3, [](Json& g) { g["type"] = "bonus"; }, "unknown line type \"bonus\""},
+      {"a header of another format", 1, [](Json& h) { h["format"] = 99; },
+       "results format 99 is not 1"},
+      {"a header with a name twice", 1, [](Json& h) { h["players"][1]["name"] = "a"; },
+       "two players are named a"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = ResultsLines(t);
+    Json json = Json::parse(lines[c.line - 1]);
+    c.change(json);
+    lines[c.line - 1] = json.dump();
+    Write(path, lines);
+    const std::string refusal = Refusal(path);
+    const std::string where = path + " line " + std::to_string(c.line) + ": ";
+    EXPECT_EQ(refusal.rfind(where, 0), 0u) << c.name << ": " << refusal;
+    EXPECT_NE(refusal.find(c.wrong), std::string::npos) << c.name << ": " << refusal;
+  }
+}
+
+TEST(ResultsReader, ALineThatIsNotBoundedJsonStopsTheRead) {
+  const Folder folder("results_reader_bounds");
+  const Tournament t;
+  const std::string path = folder / "r.jsonl";
+  const std::string deep =
+      std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']');
+  const std::string long_line =
+      "{\"type\":\"table\",\"x\":\"" + std::string(kMaxJsonLineBytes, 'x') + "\"}";
+  const std::pair<std::string, std::string> cases[] = {
+      {long_line, "longer than 1048576 bytes"},
+      {"{\"type\":\"table\",\"x\":" + deep + "}", "nested deeper than 32 levels"},
+      {"[1, 2]", "not a JSON object"},
+      {"{\"type\":\"game\",", "not JSON"},
+      {"", "not JSON"},
+  };
+  for (const auto& [bad, wrong] : cases) {
+    // A bad line between games, and one at the end with its line end: only
+    // a last line without its end is a torn line to drop.
+    for (const bool last : {false, true}) {
+      std::vector<std::string> lines = ResultsLines(t);
+      lines.insert(last ? lines.end() : lines.begin() + 2, bad);
+      Write(path, lines);
+      const int number = last ? static_cast<int>(lines.size()) : 3;
+      EXPECT_EQ(Refusal(path), path + " line " + std::to_string(number) + ": " + wrong);
+    }
+  }
+  // A shard's file holds the games of that shard only.
+  std::vector<std::string> lines = ResultsLines(t, {0, 2});
+  lines.push_back(ResultsLines(t)[3]);  // pair 1: shard 1/2's
+  Write(path, lines);
+  EXPECT_EQ(Refusal(path), path +
+                               " line 4: not a game of this tournament: pair 1 of pairing 0 is "
+                               "not in shard 0/2");
+}
+
+// A game's curling-match as the tournament saw it: exited 0, one result
+// line on its standard output, the same line last in its record.
+struct Verdict {
+  const Folder folder{"game_verdict"};
+  const GameKey key{0, 1, 0};
+  const uint64_t seed = 42;
+  const std::array<int, 2> seat{0, 1};
+  nlohmann::ordered_json result;
+  Verdict() {
+    GameResult r;
+    r.winner = Team::kB;
+    r.ending = Ending::kCrash;
+    r.failed = Team::kA;
+    r.detail = "player A: crashed";
+    r.points = {std::vector<int>{2}, std::vector<int>{0}};
+    r.totals = {2, 0};
+    r.time_used_ms = {10, 20};
+    result = ResultLine(r);
+  }
+  std::string RecordPath() const { return folder / "game.jsonl"; }
+  PlayedGame Played(const nlohmann::ordered_json& told, const nlohmann::ordered_json& recorded,
+                    int status = 0) const {
+    fs::remove(RecordPath());  // a FIFO that a case left there is not written to
+    std::ofstream(RecordPath(), std::ios::binary | std::ios::trunc) << "{\"type\":\"match\"}\n"
+                                                                    << LineText(recorded) << "\n";
+    return {status, LineText(told) + "\n", false, RecordPath()};
+  }
+  std::optional<GameOutcome> Judge(const PlayedGame& played, std::string& why) const {
+    return AcceptGame(played, key, seed, seat, why);
+  }
+};
+
+TEST(GameVerdict, AGameCountsOnlyFromANormalExitWithOneResultLineThatIsItsRecords) {
+  const Verdict v;
+  std::string why;
+  // Step 1. The game as curling-match plays it counts as it says.
+  const std::optional<GameOutcome> game = v.Judge(v.Played(v.result, v.result), why);
+  ASSERT_TRUE(game) << why;
+  EXPECT_EQ(*game, OutcomeFromResult(v.result, v.key, v.seed, v.seat));
+  EXPECT_EQ(game->failed, 0);
+  EXPECT_FALSE(game->isolated);
+
+  // Step 2. Anything else does not, and says why.
+  using Json = nlohmann::ordered_json;
+  struct Case {
+    const char* name;
+    std::function<void(PlayedGame&)> change;
+    const char* why;
+  };
+  const auto forged = [&](const char* field, const Json& value) {
+    return [&v, field, value](PlayedGame& p) {
+      Json told = v.result;
+      told[field] = value;
+      p.output = LineText(told) + "\n";
+    };
+  };
+  const Case cases[] = {
+      {"killed", [](PlayedGame& p) { p.wait_status = SIGKILL; },
+       "curling-match killed by signal Killed"},
+      {"stopped", [](PlayedGame& p) { p.wait_status = W_EXITCODE(143, 0); },
+       "curling-match exited with status 143"},
+      {"in error", [](PlayedGame& p) { p.wait_status = W_EXITCODE(1, 0); },
+       "curling-match exited with status 1"},
+      {"a forged line first", [&](PlayedGame& p) { p.output = p.output + p.output; },
+       "standard output holds 2 line ends, not one result line"},
+      {"no line end", [](PlayedGame& p) { p.output.pop_back(); },
+       "standard output holds 0 line ends"},
+      {"nothing", [](PlayedGame& p) { p.output.clear(); }, "standard output holds 0 line ends"},
+      {"too much", [](PlayedGame& p) { p.overflowed = true; }, "wrote more than"},
+      {"not JSON", [](PlayedGame& p) { p.output = "4-0\n"; }, "standard output: not JSON"},
+      {"not a result line", [](PlayedGame& p) { p.output = "{\"type\":\"end\"}\n"; },
+       "standard output: not a result line"},
+      {"no record", [&](PlayedGame& p) { fs::remove(p.record_path); }, "cannot read it"},
+      {"a record torn", [&](PlayedGame& p) { fs::resize_file(p.record_path, 30); },
+       "its last line has no line end"},
+      {"a FIFO for a record",
+       [&](PlayedGame& p) {
+         fs::remove(p.record_path);
+         ::mkfifo(p.record_path.c_str(), 0600);
+       },
+       "not a regular file"},
+      {"another winner", forged("winner", "A"), "is not the one in its record"},
+      {"another score", forged("score", Json{{"A", 2}, {"B", 4}}), "is not the one in its record"},
+      {"other points", forged("points", Json{{"A", {2}}, {"B", {1}}}),
+       "is not the one in its record"},
+      {"another reason", forged("reason", "time forfeit"), "is not the one in its record"},
+      {"another failed", forged("failed", "B"), "is not the one in its record"},
+      {"another detail", forged("detail", "player B: crashed"), "is not the one in its record"},
+      {"isolated, the record not", forged("isolated", true), "is not the one in its record"},
+  };
+  for (const Case& c : cases) {
+    PlayedGame played = v.Played(v.result, v.result);
+    c.change(played);
+    why.clear();
+    EXPECT_FALSE(v.Judge(played, why)) << c.name;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+  }
+
+  // Step 3. A record that agrees with a result at odds with itself is no help.
+  Json odd = v.result;
+  odd["winner"] = "A";
+  EXPECT_FALSE(v.Judge(v.Played(odd, odd), why));
+  EXPECT_EQ(why, "its result: \"winner\" A after a crash of A");
+  // An isolated game, said so both ways, counts as isolated.
+  Json isolated = v.result;
+  isolated["isolated"] = true;
+  const std::optional<GameOutcome> sandboxed = v.Judge(v.Played(isolated, isolated), why);
+  ASSERT_TRUE(sandboxed) << why;
+  EXPECT_TRUE(sandboxed->isolated);
+}
+
+TEST(GameProcess, AGameThatWritesTooMuchIsCutAtTheBoundAndEndsWithItsProcess) {
+  // A curling-match stand-in that writes 2 MiB and leaves a process behind
+  // that holds the output open long after it exits.
+  const Folder folder("game_process_bound");
+  const std::string holder_pid = folder / "holder.pid";
+  GameProcess game;
+  std::string error;
+  ASSERT_TRUE(StartGame({"/bin/sh", "-c",
+                         "(sleep 60 & echo $! > " + holder_pid +
+                             "; wait) & "
+                             "head -c 2097152 /dev/zero; exit 0"},
+                        game, error))
+      << error;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!HasEnded(game) && std::chrono::steady_clock::now() < until) {
+    pollfd ready{game.output, POLLIN, 0};
+    if (::poll(&ready, 1, 100) > 0 && !ReadOutput(game)) break;
+  }
+  const int status = ReapGame(game);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(game.text.size(), kMaxGameOutputBytes);
+  EXPECT_TRUE(game.overflowed);
+  EXPECT_LT(std::chrono::steady_clock::now(), until);
+  // The process left behind is this test's to end.
+  pid_t holder = 0;
+  std::ifstream(holder_pid) >> holder;
+  if (holder > 0) ::kill(holder, SIGKILL);
+}
+
+TEST(ResultsLock, OneRunAtATimeOnAResultsFile) {
+  const Folder folder("results_lock");
+  const std::string path = folder / "r.jsonl";
+  std::string error;
+  {
+    // Step 1. A new file, made and held; no one else gets it, new or not.
+    ResultsLock first;
+    ASSERT_EQ(first.Take(path, true, error), ResultsLock::Outcome::kLocked) << error;
+    EXPECT_TRUE(fs::exists(path));
+    ResultsLock second;
+    EXPECT_EQ(second.Take(path, false, error), ResultsLock::Outcome::kInUse);
+    EXPECT_EQ(second.Take(path, true, error), ResultsLock::Outcome::kInUse);
+  }
+  // Step 2. Let go: an existing file can be resumed, not made anew.
+  ResultsLock again;
+  EXPECT_EQ(ResultsLock().Take(path, true, error), ResultsLock::Outcome::kExists);
+  EXPECT_EQ(again.Take(path, false, error), ResultsLock::Outcome::kLocked) << error;
+  // Step 3. A file that cannot be opened is said so.
+  EXPECT_EQ(ResultsLock().Take(folder / "no/such/r.jsonl", true, error),
+            ResultsLock::Outcome::kFailed);
+  EXPECT_NE(error.find("cannot open " + folder / "no/such/r.jsonl"), std::string::npos) << error;
+  EXPECT_NE(InUse(path).find(path + " is in use by another run"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace referee::tournament

@@ -1,0 +1,98 @@
+#include "tournament/game_check.h"
+
+#include <numeric>
+
+#include "rules/game.h"
+
+namespace referee::tournament {
+namespace {
+
+std::string Seat(int seat) { return seat == 0 ? "A" : seat == 1 ? "B" : "none"; }
+
+bool IsFailure(const std::string& reason) {
+  for (const Ending ending : kEveryEnding)
+    if (reason == EndingName(ending))
+      return ending != Ending::kScore && ending != Ending::kDraw && ending != Ending::kAborted;
+  return false;
+}
+
+bool IsEnding(const std::string& reason) {
+  for (const Ending ending : kEveryEnding)
+    if (reason == EndingName(ending)) return true;
+  return false;
+}
+
+std::string WhatIsWrongWithPoints(const GameOutcome& game) {
+  if (game.points[0].size() != game.points[1].size())
+    return "\"points\" has " + std::to_string(game.points[0].size()) + " ends for A and " +
+           std::to_string(game.points[1].size()) + " for B";
+  for (int t = 0; t < 2; ++t) {
+    for (const int points : game.points[t])
+      if (points < 0) return "\"points\" of " + Seat(t) + " holds " + std::to_string(points);
+    const long sum = std::accumulate(game.points[t].begin(), game.points[t].end(), 0L);
+    if (sum != game.totals[t])
+      return "\"score\" of " + Seat(t) + " is " + std::to_string(game.totals[t]) +
+             ", its points add up to " + std::to_string(sum);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string WhatIsWrongWithOutcome(const GameOutcome& game) {
+  // Step 1. The points and the scores.
+  if (std::string wrong = WhatIsWrongWithPoints(game); !wrong.empty()) return wrong;
+  // Step 2. The reason.
+  if (!IsEnding(game.reason)) return "\"reason\" " + game.reason + " is no way a game ends";
+  if (game.reason == EndingName(Ending::kAborted))
+    return "\"reason\" aborted: an aborted game counts for nobody";
+  // Step 3. The winner: the other team after a failure, else the score's.
+  const std::string score = std::to_string(game.totals[0]) + "-" + std::to_string(game.totals[1]);
+  if (IsFailure(game.reason)) {
+    if (game.failed < 0) return "a " + game.reason + " that names no failed team";
+    if (game.winner != 1 - game.failed)
+      return "\"winner\" " + Seat(game.winner) + " after a " + game.reason + " of " +
+             Seat(game.failed);
+    return "";
+  }
+  if (game.failed >= 0) return "a game played out (" + game.reason + ") that names a failed team";
+  const int by_score = game.totals[0] > game.totals[1]   ? 0
+                       : game.totals[1] > game.totals[0] ? 1
+                                                         : -1;
+  const bool draw = game.reason == EndingName(Ending::kDraw);
+  if (game.winner != by_score || draw != (by_score < 0))
+    return "\"winner\" " + Seat(game.winner) + " and \"reason\" " + game.reason +
+           " disagree with the score " + score;
+  return "";
+}
+
+std::string WhatIsWrongWithPlace(const GameOutcome& game, const Schedule& schedule,
+                                 const Shard& shard, uint64_t tournament_seed,
+                                 const std::vector<Entrant>& entrants) {
+  // Step 1. The game exists, and in this shard.
+  const GameKey& key = game.key;
+  const int pairings = static_cast<int>(schedule.pairings.size());
+  if (key.pairing < 0 || key.pairing >= pairings)
+    return "pairing " + std::to_string(key.pairing) +
+           " is not in the schedule: it has pairings 0 to " + std::to_string(pairings - 1);
+  if (key.pair < 0 || key.pair >= schedule.pairs_per_pairing)
+    return "pair " + std::to_string(key.pair) + " is not in the schedule: it has pairs 0 to " +
+           std::to_string(schedule.pairs_per_pairing - 1);
+  if (key.leg != 0 && key.leg != 1) return "leg " + std::to_string(key.leg) + " is not 0 or 1";
+  if (!schedule.Holds(key, shard))
+    return "pair " + std::to_string(key.pair) + " of pairing " + std::to_string(key.pairing) +
+           " is not in " + ShardName(shard);
+  // Step 2. The pair's seed.
+  const uint64_t seed = GameSeed(tournament_seed, key.pairing, key.pair);
+  if (game.seed != seed)
+    return "seed " + std::to_string(game.seed) + " is not the pair's seed " + std::to_string(seed);
+  // Step 3. The seats of its leg.
+  const std::array<int, 2> seats = schedule.Seats(key);
+  if (game.seat != seats)
+    return "A is " + entrants.at(game.seat[0]).name + " and B " + entrants.at(game.seat[1]).name +
+           ", where leg " + std::to_string(key.leg) + " seats " + entrants.at(seats[0]).name +
+           " as A and " + entrants.at(seats[1]).name + " as B";
+  return "";
+}
+
+}  // namespace referee::tournament

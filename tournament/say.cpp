@@ -1,0 +1,13 @@
+#include "tournament/say.h"
+
+#include <iostream>
+
+#include "protocol/messages.h"
+
+namespace referee::tournament {
+
+void Say(std::string_view message) {
+  std::cerr << "curling-tournament: " << protocol::ShowBytes(message) << "\n" << std::flush;
+}
+
+}  // namespace referee::tournament
