@@ -4,7 +4,7 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # Playing needs a compiler and two libraries; testing needs the rest: the
 # test and benchmark libraries, clang (fuzzing, formatting, tidy checks),
 # pkg-config (the installed library's test), a browser and a Slurm cluster.
-PLAY_PACKAGES := cmake ninja-build g++ libcli11-dev nlohmann-json3-dev
+PLAY_PACKAGES := cmake ninja-build g++ libcli11-dev nlohmann-json3-dev bubblewrap
 PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev \
             libgmock-dev python3 libbenchmark-dev pkgconf binutils slurmctld slurmd slurm-client \
             munge chromium

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -57,6 +58,18 @@ const std::string& IsolationProblem() {
   return problem;
 }
 
+// The entry of /tmp that `path` lies under ("/tmp/ci" for
+// "/tmp/ci/build/bin/player"), or "" when it lies elsewhere.
+std::string TmpEntryOf(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+  auto part = absolute.begin();
+  if (error || absolute.empty() || ++part == absolute.end() || *part != "tmp" ||
+      ++part == absolute.end())
+    return "";
+  return (std::filesystem::path("/tmp") / *part).string();
+}
+
 std::vector<std::string> IsolatedCommand(const std::string& bwrap, const std::string& program,
                                          const std::vector<std::string>& args,
                                          const std::string& workdir) {
@@ -70,7 +83,17 @@ std::vector<std::string> IsolatedCommand(const std::string& bwrap, const std::st
       // Everything read-only; a private /tmp; no sockets of the host's /run.
       "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--size",
       std::to_string(kPlayerPrivateBytes), "--tmpfs", "/tmp", "--tmpfs", "/run", "--setenv", "HOME",
-      "/tmp", "--setenv", "TMPDIR", "/tmp", "--chdir", workdir, "--", program};
+      "/tmp", "--setenv", "TMPDIR", "/tmp"};
+  // A program or working folder under the host's /tmp stays in sight
+  // (read-only) through the private /tmp.
+  std::vector<std::string> kept;
+  for (const std::string& path : {program, workdir}) {
+    const std::string entry = TmpEntryOf(path);
+    if (entry.empty() || std::find(kept.begin(), kept.end(), entry) != kept.end()) continue;
+    kept.push_back(entry);
+    command.insert(command.end(), {"--ro-bind", entry, entry});
+  }
+  command.insert(command.end(), {"--chdir", workdir, "--", program});
   command.insert(command.end(), args.begin(), args.end());
   return command;
 }

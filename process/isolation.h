@@ -1,7 +1,9 @@
 // What a player program may do to the machine. Isolated, it runs in
 // namespaces of its own (bubblewrap's): its own PID namespace, so that it
 // sees no other process and everything it starts dies with it; no network;
-// the file system read-only but for a private /tmp; no capabilities; and,
+// the file system read-only but for a private /tmp (where the host's /tmp
+// shows only the entries that hold the program and the working folder); no
+// capabilities; and,
 // when the referee runs as root, a user id of its own. Limits it cannot lift
 // bound its memory, files and file sizes (and its processes, when it has a
 // user id of its own: the kernel counts processes per user).

@@ -2,6 +2,13 @@
 
 namespace referee {
 
+const std::map<std::string, Isolation>& IsolationModes() {
+  static const std::map<std::string, Isolation> modes = {{"auto", Isolation::kWherePossible},
+                                                         {"required", Isolation::kRequired},
+                                                         {"off", Isolation::kOff}};
+  return modes;
+}
+
 const char* EndingName(Ending ending) {
   switch (ending) {
     case Ending::kScore:

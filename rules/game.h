@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ enum class Isolation {
   kRequired,       // isolated, or no game
   kOff,            // as they are: the user's own programs, trusted
 };
+
+// The modes by the names that command lines give them: auto, required, off.
+const std::map<std::string, Isolation>& IsolationModes();
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // A sanitizer's runtime reserves terabytes of address space: no limit there.

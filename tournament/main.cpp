@@ -8,6 +8,7 @@
 
 #include "cli/cli_checks.h"
 #include "cli/version.h"
+#include "process/isolation.h"
 #include "process/player_process.h"
 #include "rules/game.h"
 #include "rules/rules.h"
@@ -53,6 +54,17 @@ int Run(int argc, char** argv) {
   app.add_option("--noise", noise, "execution error in metres, as curling-match")
       ->check(cli::Number(0.0, 1e6, "0"))
       ->capture_default_str();
+  std::string isolation = "auto";
+  app.add_option("--isolation", isolation,
+                 "how players run, as curling-match: auto, required or off")
+      ->check(CLI::IsMember(referee::IsolationModes()))
+      ->capture_default_str();
+  uint64_t player_memory = referee::kDefaultPlayerMemoryMiB;
+  app.add_option("--player-memory", player_memory,
+                 "address space of each isolated player in MiB, as curling-match; 0: no limit")
+      ->check(cli::WholeNumber(0, 1 << 30))
+      ->type_name("MIB")
+      ->capture_default_str();
   app.add_option("--sprt", sprt_text,
                  "elo0=E0,elo1=E1[,alpha=A,beta=B]: stop when the sequential test decides "
                  "(two players only; alpha and beta default to 0.05)");
@@ -81,8 +93,9 @@ int Run(int argc, char** argv) {
   // Step 2. A merge takes the tournament from its files.
   std::string error;
   if (merge) {
-    for (const char* option : {"--gauntlet", "--games", "--seed", "--concurrency", "--ends",
-                               "--time", "--noise", "--shard", "--records", "--resume"})
+    for (const char* option :
+         {"--gauntlet", "--games", "--seed", "--concurrency", "--ends", "--time", "--noise",
+          "--shard", "--records", "--resume", "--isolation", "--player-memory"})
       if (app[option]->count() > 0)
         return Usage(std::string(option) + " is not for --merge: the files say the tournament");
     referee::tournament::MergeSettings settings;
@@ -133,6 +146,14 @@ int Run(int argc, char** argv) {
   if (id.time_seconds)
     settings.game_options.insert(settings.game_options.end(),
                                  {"--time", app["--time"]->as<std::string>()});
+  // Isolation is the machine's, not the tournament's: each game records it.
+  if (referee::IsolationModes().at(isolation) == referee::Isolation::kRequired &&
+      !process::IsolationProblem().empty())
+    return Usage("--isolation required: players cannot be isolated here: " +
+                 process::IsolationProblem());
+  settings.game_options.insert(
+      settings.game_options.end(),
+      {"--isolation", isolation, "--player-memory", std::to_string(player_memory)});
   settings.concurrency = concurrency;
   settings.results_path = results;
   settings.records_dir = records;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "process/isolation.h"
 #include "tests/tournament/tournament_runs.h"
 
 namespace {
@@ -82,9 +83,10 @@ TEST(HostilePlayer, AResultForgedIntoItsRefereesOutputIsNeverCounted) {
     fs::remove(results);
     fs::create_directories(folder / "tmp");
     const auto started = std::chrono::steady_clock::now();
+    // As they are, not isolated: the referee's own checks are the defence.
     const packet::Finished run =
         Tournament({"cheat=" + cheat, "good=" + kMock + " good", "--games", "2", "--ends", "1",
-                    "--concurrency", "1", "--results", results},
+                    "--concurrency", "1", "--results", results, "--isolation", "off"},
                    {{"TMPDIR", folder / "tmp"}});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -109,6 +111,30 @@ TEST(HostilePlayer, AResultForgedIntoItsRefereesOutputIsNeverCounted) {
   // The processes left holding the output are this test's to end.
   std::ifstream pids(holder);
   for (pid_t pid = 0; pids >> pid;) ::kill(pid, SIGKILL);
+}
+
+TEST(HostilePlayer, IsolatedAForgerReachesNothingAndLosesItsGames) {
+  if (!process::IsolationProblem().empty())
+    GTEST_SKIP() << "players cannot be isolated here: " << process::IsolationProblem();
+  // Its namespace's first process has no parent to write to or to kill: the
+  // script ends, and the player with it, at its first GO.
+  const Folder folder("tournament_isolated_forgery");
+  const std::string cheat = folder / "cheat.sh";
+  std::ofstream(cheat) << "#!/bin/sh\nprintf forged > /proc/$PPID/fd/1\nkill -9 $PPID\n";
+  fs::permissions(cheat, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  const std::string results = folder / "r.jsonl";
+  const packet::Finished run =
+      Tournament({"cheat=" + cheat, "good=" + kMock + " good", "--games", "2", "--ends", "1",
+                  "--concurrency", "1", "--results", results});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<nlohmann::json> games = Games(Lines(results));
+  ASSERT_EQ(games.size(), 2u) << run.err;
+  for (const auto& game : games) {
+    EXPECT_EQ(game["isolated"], true) << game.dump();
+    EXPECT_EQ(game["failed"], game["A"] == "cheat" ? "A" : "B") << game.dump();
+  }
+  EXPECT_EQ(run.err.find("unprotected"), std::string::npos) << run.err;
 }
 
 TEST(HostileFile, AGameLineThatDoesNotBelongStopsResumeAndMergeNamingFileAndLine) {

@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "process/isolation.h"
 #include "tests/tournament/tournament_runs.h"
 #include "tournament/stats.h"
 
@@ -52,15 +53,16 @@ TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "records"), {}), 6);
 
-  // No referee isolates its players yet: every game says so, the table
-  // counts no isolated game, and the run warns once that its results are
-  // unprotected.
-  for (const auto& g : games) EXPECT_EQ(g["isolated"], false) << g.dump();
-  EXPECT_EQ(lines.back()["games_isolated"], 0);
+  // Players run isolated where the machine allows it: every game says
+  // whether they were, the table counts them, and a run with games not
+  // isolated warns once that its results are unprotected.
+  const bool isolated = process::IsolationProblem().empty();
+  for (const auto& g : games) EXPECT_EQ(g["isolated"], isolated) << g.dump();
+  EXPECT_EQ(lines.back()["games_isolated"], isolated ? 6 : 0);
   const std::string warning =
       "these results are unprotected: in 6 of 6 games the players were "
       "not isolated, and a hostile player could tamper with them\n";
-  EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(warning) != std::string::npos, !isolated) << run.err;
   EXPECT_EQ(run.err.find(warning), run.err.rfind(warning)) << run.err;
 
   // Any game replays alone from its seed.
@@ -117,9 +119,10 @@ TEST(Tournament, GamesLeftWithoutAResultFailTheRun) {
   const std::string once = folder / "once.sh";
   std::ofstream(once) << "#!/bin/sh\nchmod -x \"$0\"\nexec " << kMock << " good\n";
   fs::permissions(once, fs::perms::owner_all);
+  // As they are: an isolated player could neither read nor change the script.
   const packet::Finished run =
       Tournament({"once=" + once, kMock + " good", "--games", "4", "--ends", "1", "--concurrency",
-                  "1", "--results", folder / "r.jsonl"});
+                  "1", "--results", folder / "r.jsonl", "--isolation", "off"});
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
   EXPECT_NE(run.out.find("Games: 1 of 4, 3 without a result: --resume plays them again"),
             std::string::npos)
