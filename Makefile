@@ -1,7 +1,8 @@
 # Thin wrapper over CMake presets. Every target installs what it needs first.
 SHELL := /bin/bash
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
-# Playing needs a compiler and two libraries; testing needs the rest: the
+# Playing needs a compiler, two libraries and bubblewrap (players run
+# isolated); testing needs the rest: the
 # test and benchmark libraries, clang (fuzzing, formatting, tidy checks),
 # pkg-config (the installed library's test), a browser and a Slurm cluster.
 PLAY_PACKAGES := cmake ninja-build g++ libcli11-dev nlohmann-json3-dev bubblewrap
