@@ -7,6 +7,8 @@ set -euo pipefail
 build=$1 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Isolated players run as a user of their own under root: open to all.
+chmod 755 "$work"
 prefix=$work/prefix
 example=$source/examples/c/draw_player.c
 
