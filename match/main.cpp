@@ -69,7 +69,7 @@ int Run(int argc, char** argv) {
   std::string log_path;
   bool quiet = false;
   bool json = false;
-  referee::Isolation isolation = referee::Isolation::kWherePossible;
+  std::string isolation_mode = "auto";
   uint64_t player_memory = referee::kDefaultPlayerMemoryMiB;
   app.add_option("PLAYER", positional[0], "first player without a seat option: A, or B with -a")
       ->type_name("CMD");
@@ -101,22 +101,19 @@ int Run(int argc, char** argv) {
                  "write a transcript to FILE: every message both ways, with the seconds since "
                  "the game started and the seat, for player authors")
       ->type_name("FILE");
-  app.add_option("--isolation", isolation,
+  app.add_option("--isolation", isolation_mode,
                  "how players run: auto (isolated where the machine allows it, else as they "
                  "are, with a warning), required (isolated, or no game), off (as they are)")
-      ->transform(CLI::CheckedTransformer(
-          std::map<std::string, referee::Isolation>{{"auto", referee::Isolation::kWherePossible},
-                                                    {"required", referee::Isolation::kRequired},
-                                                    {"off", referee::Isolation::kOff}},
-          CLI::ignore_case))
+      ->check(CLI::IsMember(referee::IsolationModes()))
       ->type_name("MODE")
-      ->default_str("auto");
+      ->capture_default_str();
   app.add_option("--player-memory", player_memory,
                  "address space of each isolated player, in MiB; 0 for no limit")
       ->check(cli::WholeNumber(0, 1 << 30))
       ->type_name("MIB")
       ->capture_default_str();
-  app.add_flag("--quiet", quiet, "no progress lines; the scoreboard is still printed");
+  app.add_flag("--quiet", quiet,
+               "no progress lines and no isolation warning; the scoreboard is still printed");
   app.add_flag("--json", json,
                "print the record's result object as one JSON line instead of the scoreboard; "
                "progress goes to standard error");
@@ -132,6 +129,7 @@ int Run(int argc, char** argv) {
   if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
   setup.options.noise = noise;
   setup.options.seed = cli::ParseSeed(seed_text);
+  const referee::Isolation isolation = referee::IsolationModes().at(isolation_mode);
   setup.options.isolation = isolation;
   setup.options.player_memory_mib = player_memory;
   // Step 2b. Isolation: refused here when it is required and cannot be had;
