@@ -24,6 +24,10 @@ size_t NamePrefix(const std::string& spec) {
 
 std::vector<Entrant> NameEntrants(const std::vector<std::string>& specs, std::string& error) {
   std::vector<Entrant> entrants;
+  if (specs.size() > static_cast<size_t>(kMaxEntrants)) {
+    error = "more than " + std::to_string(kMaxEntrants) + " players";
+    return {};
+  }
   for (const std::string& spec : specs) {
     // Step 1. The name given, and the command.
     const size_t prefix = NamePrefix(spec);

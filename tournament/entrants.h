@@ -7,6 +7,11 @@
 
 namespace referee::tournament {
 
+// The most players a tournament takes (a round robin of them is half a
+// million pairings), and the most games a pairing.
+inline constexpr int kMaxEntrants = 1000;
+inline constexpr int kMaxGamesPerPairing = 1'000'000;
+
 struct Entrant {
   std::string name;     // unique within the tournament
   std::string command;  // as given, passed to curling-match
@@ -15,7 +20,7 @@ struct Entrant {
 // Names the entrants: NAME= when given (a name is letters, digits and
 // "._+-", followed by '='), else the program's file name; equal names get
 // "-2", "-3", ... in order. Sets `error` and returns {} on a command that
-// cannot be split or run.
+// cannot be split or run, or more than kMaxEntrants players.
 std::vector<Entrant> NameEntrants(const std::vector<std::string>& specs, std::string& error);
 
 }  // namespace referee::tournament

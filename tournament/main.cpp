@@ -38,7 +38,7 @@ int Run(int argc, char** argv) {
       ->required();
   app.add_flag("--gauntlet", gauntlet, "the first player against each other one");
   app.add_option("--games", games, "games per pairing; an odd count is rounded up to whole pairs")
-      ->check(cli::WholeNumber(1, 1'000'000))
+      ->check(cli::WholeNumber(1, referee::tournament::kMaxGamesPerPairing))
       ->capture_default_str();
   app.add_option("--seed", seed_text, "tournament seed: fixes every game's seed")
       ->check(cli::Seed())

@@ -1,6 +1,7 @@
 #include "tournament/results.h"
 
 #include <cassert>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -138,13 +139,27 @@ std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
 Identity IdentityFromHeader(const nlohmann::json& header) {
   try {
     Identity id;
-    for (const nlohmann::json& player : header.at("players"))
+    const nlohmann::json& players = header.at("players");
+    if (!players.is_array() || players.size() > static_cast<size_t>(kMaxEntrants))
+      throw std::runtime_error("\"players\" is not a list of at most " +
+                               std::to_string(kMaxEntrants));
+    for (const nlohmann::json& player : players)
       id.entrants.push_back(
           {player.at("name").get<std::string>(), player.at("command").get<std::string>()});
     const nlohmann::json& options = header.at("options");
-    id.games = options.at("games").get<int>();
-    id.seed = options.at("seed").get<uint64_t>();
-    id.ends = options.at("ends").get<int>();
+    // Whole numbers in their ranges: json would read 1e10 or -1 as some int.
+    const auto whole = [&options](const char* key, uint64_t low, uint64_t high) {
+      const nlohmann::json& value = options.at(key);
+      const bool in_range = value.is_number_unsigned() && value.get<uint64_t>() >= low &&
+                            value.get<uint64_t>() <= high;
+      if (!in_range)
+        throw std::runtime_error(std::string("\"") + key + "\" is not a whole number from " +
+                                 std::to_string(low) + " to " + std::to_string(high));
+      return value.get<uint64_t>();
+    };
+    id.games = static_cast<int>(whole("games", 1, kMaxGamesPerPairing));
+    id.seed = whole("seed", 0, UINT64_MAX);
+    id.ends = static_cast<int>(whole("ends", 1, kMaxEnds));
     if (!options.at("time").is_null()) id.time_seconds = options.at("time").get<double>();
     id.noise = options.at("noise").get<double>();
     id.gauntlet = options.at("gauntlet").get<bool>();
