@@ -14,6 +14,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Whether a value is a number that a float holds: finite, and no larger than
+// the largest float (a larger one would turn infinite as a float).
+bool FitsFloat(const Json& value) {
+  return value.is_number() &&
+         std::abs(value.get<double>()) <= double{std::numeric_limits<float>::max()};
+}
+
 // Checks of one line's fields; every failure names the line and the field.
 class LineCheck {
  public:
@@ -75,11 +82,17 @@ class LineCheck {
     }
   }
 
+  float Float(const Json& object, const std::string& key) const {
+    const double value = Number(object, key);
+    if (!FitsFloat(Field(object, key))) Fail("\"" + key + "\" is beyond the range of a float");
+    return static_cast<float>(value);
+  }
+
   ShotVelocity Velocity(const std::string& key) const {
     const Json& v = Object(line_, key);
     ShotVelocity velocity{};
-    velocity.vx = static_cast<float>(Number(v, "vx"));
-    velocity.vy = static_cast<float>(Number(v, "vy"));
+    velocity.vx = Float(v, "vx");
+    velocity.vy = Float(v, "vy");
     velocity.curl = static_cast<uint8_t>(Whole(v, "curl", 0, 1));
     return velocity;
   }
@@ -91,8 +104,8 @@ class LineCheck {
       Fail("\"stones\" is not a list of 16 positions");
     for (size_t i = 0; i < positions.size(); ++i) {
       const Json& s = stones[i];
-      if (!s.is_array() || s.size() != 2 || !s[0].is_number() || !s[1].is_number())
-        Fail("stone " + std::to_string(i) + " is not an [x, y] pair of numbers");
+      if (!s.is_array() || s.size() != 2 || !FitsFloat(s[0]) || !FitsFloat(s[1]))
+        Fail("stone " + std::to_string(i) + " is not an [x, y] pair of numbers that floats hold");
       positions[i] = {static_cast<float>(s[0].get<double>()),
                       static_cast<float>(s[1].get<double>())};
     }
