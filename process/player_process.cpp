@@ -105,7 +105,8 @@ Reply PlayerProcess::ReadReply(protocol::Judgement (*judge)(std::string_view),
             judgement.verdict == protocol::Verdict::kComplete ? Wait::kReply : Wait::kNonFinite,
             pending_.substr(0, judgement.length), judgement.velocity};
         pending_.erase(0, judgement.length);
-        after_reply_ = true;
+        // A reply that ended with its line end takes no more blanks.
+        after_reply_ = reply.text.empty() || reply.text.back() != '\n';
         return reply;
       }
       case protocol::Verdict::kIllegal:

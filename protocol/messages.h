@@ -67,8 +67,8 @@ inline constexpr size_t kMaxReplyBytes = 128;
 // by spaces or tabs; vx and vy decimal numbers as strtof reads them
 // (exponents, inf and nan included, no hexadecimal), curl 0 or 1; then
 // optional spaces or tabs and at most one line end ("\n" or "\r\n");
-// nothing else, and at most kMaxReplyBytes in all (the spaces and line end
-// that arrive after the last field are not counted). A reply is complete as
+// nothing else, and at most kMaxReplyBytes in all (spaces and a line end
+// that arrive in a later read than the last field are not counted). A reply is complete as
 // soon as its last field is there.
 Judgement JudgeReadyOk(std::string_view text);
 Judgement JudgeBestShot(std::string_view text);

@@ -178,9 +178,13 @@ Identity IdentityFromHeader(const nlohmann::json& header) {
 Shard ShardOf(const nlohmann::json& header) {
   if (!header.contains("shard")) return {};
   try {
-    const Shard shard{header.at("shard").at("index").get<int>(),
-                      header.at("shard").at("count").get<int>()};
-    if (shard.count >= 1 && shard.index >= 0 && shard.index < shard.count) return shard;
+    const nlohmann::json& index = header.at("shard").at("index");
+    const nlohmann::json& count = header.at("shard").at("count");
+    // Whole numbers only: json would read 1e10 as some int.
+    if (index.is_number_unsigned() && count.is_number_unsigned() &&
+        count.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max()) &&
+        index.get<uint64_t>() < count.get<uint64_t>())
+      return Shard{index.get<int>(), count.get<int>()};
   } catch (const nlohmann::json::exception&) {
   }
   throw std::runtime_error("not a shard: " + header.at("shard").dump());
