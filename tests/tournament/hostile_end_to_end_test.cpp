@@ -29,10 +29,12 @@ std::string Read(const std::string& path) {
   return text.str();
 }
 
-// A player program: a shell script at `path`, executable.
+// A player program: a shell script at `path`, readable and executable by
+// all (an isolated player runs as a user of its own under root).
 void Script(const std::string& path, const std::string& body) {
   std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-  fs::permissions(path, fs::perms::owner_all);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
 }
 
 // Waits up to 20 s for `done`; whether it came.
@@ -120,9 +122,7 @@ TEST(HostilePlayer, IsolatedAForgerReachesNothingAndLosesItsGames) {
   // script ends, and the player with it, at its first GO.
   const Folder folder("tournament_isolated_forgery");
   const std::string cheat = folder / "cheat.sh";
-  std::ofstream(cheat) << "#!/bin/sh\nprintf forged > /proc/$PPID/fd/1\nkill -9 $PPID\n";
-  fs::permissions(cheat, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+  Script(cheat, "printf forged > /proc/$PPID/fd/1\nkill -9 $PPID");
   const std::string results = folder / "r.jsonl";
   const packet::Finished run =
       Tournament({"cheat=" + cheat, "good=" + kMock + " good", "--games", "2", "--ends", "1",
