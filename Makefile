@@ -73,19 +73,20 @@ strength: build
 	  --results build/strength/greedy-noise-0.3.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
 
 # What each part of curling-ai brings: the whole player against itself
-# without one part (or valuing the game, which it leaves off), 100 games
+# without one part (or valuing the end's points rather than the game), 100 games
 # each at --move-time 100.
 AI := ./build/bin/curling-ai --move-time 100
 ablation: build
 	rm -f build/ablation.jsonl
 	./build/bin/curling-tournament --gauntlet --games 100 --concurrency 2 \
 	  --results build/ablation.jsonl "curling-ai=$(AI)" \
-	  "no-lookahead=$(AI) --no-lookahead" "value-game=$(AI) --value game" \
+	  "no-lookahead=$(AI) --no-lookahead" "value-points=$(AI) --value points" \
 	  "no-bandit=$(AI) --no-bandit" "no-refine=$(AI) --no-refine" \
 	  "no-error-samples=$(AI) --noise 0 --no-noise-estimate"
 
 # Strength bought by thinking time: curling-ai against itself at twice the
-# --move-time, 400 paired games a step, 100 to 800 ms, two games at once.
+# --move-time, 400 paired games a step, 100 to 800 ms, two games at once,
+# valuing the end's points (the default until the chance to win passed).
 # The results stay in bench/doubling/ and a step stopped part-way resumes.
 DOUBLING_GAMES := 400
 doubling: build
@@ -94,8 +95,8 @@ doubling: build
 	  file=bench/doubling/$$ms-$$((2 * ms)).jsonl; \
 	  ./build/bin/curling-tournament --games $(DOUBLING_GAMES) --concurrency 2 --quiet \
 	    $$([ -s $$file ] && echo --resume) --results $$file \
-	    "curling-ai-$$((2 * ms))=./build/bin/curling-ai --move-time $$((2 * ms))" \
-	    "curling-ai-$$ms=./build/bin/curling-ai --move-time $$ms" || exit 1; \
+	    "curling-ai-$$((2 * ms))=./build/bin/curling-ai --value points --move-time $$((2 * ms))" \
+	    "curling-ai-$$ms=./build/bin/curling-ai --value points --move-time $$ms" || exit 1; \
 	done
 
 # Whether the chance to win is the better value: --value game against

@@ -1,7 +1,7 @@
 // curling-ai: a strong reference player. Each GO is a search over the shots
 // a curler plays, every one judged under the execution error by samples
-// whose ends are played out, valued by the end's points (or, with --value
-// game, the chance to win the game), with the samples spent on the
+// whose ends are played out, valued by the chance to win the game (or, with
+// --value points, the end's points), with the samples spent on the
 // candidates that matter and the best one refined in the continuous space
 // of shots; the work is set by the clock.
 #include <chrono>
@@ -105,7 +105,7 @@ int Run(int argc, char** argv) {
   Options options;
   CLI::App app{
       "A strong curling player: shots judged under the execution error, ends played out, "
-      "the end's points as the value."};
+      "the chance to win the game as the value."};
   std::string seed_text = "1";
   app.add_option("--seed", seed_text,
                  "seed of every sample, 0 to 2^64-1: the same seed plays the same shots")
@@ -124,10 +124,12 @@ int Run(int argc, char** argv) {
       ->check(CLI::Range(0.0, 2.0))
       ->capture_default_str();
   app.add_flag("--verbose", options.verbose, "each decision on standard error");
-  std::string value = "points";
+  // The chance to win passed a sequential test against the end's points
+  // (H1 of elo0=-20,elo1=0 after 451 games at --move-time 200).
+  std::string value = "game";
   app.add_option("--value", value,
-                 "what a shot is worth: the end's points, or the chance to win the game (the "
-                 "self-play table)")
+                 "what a shot is worth: the chance to win the game (the self-play table), or "
+                 "the end's points")
       ->check(CLI::IsMember({"points", "game"}))
       ->capture_default_str();
   // Parts switched off, to measure what each brings.
