@@ -15,6 +15,7 @@
 #include "tournament/entrants.h"
 #include "tournament/merge.h"
 #include "tournament/options.h"
+#include "tournament/rating_list.h"
 #include "tournament/runner.h"
 
 namespace {
@@ -22,6 +23,9 @@ namespace {
 int Usage(const std::string& message) { return cli::Usage("curling-tournament", message); }
 
 int Run(int argc, char** argv) {
+  // "ratings" as the first word is a command of its own.
+  if (argc > 1 && std::string(argv[1]) == "ratings")
+    return referee::tournament::RatingsCommand(argc - 1, argv + 1);
   // Step 1. The command line.
   CLI::App app{
       "Plays paired games between players and prints who is stronger, with Elo, its 95%\n"
@@ -70,7 +74,8 @@ int Run(int argc, char** argv) {
                  "(two players only; alpha and beta default to 0.05)");
   app.footer(
       "--shard I/N plays one part of the schedule into its own results file; 'merge FILE...'\n"
-      "(or --merge FILE...) prints the table of results files of one tournament.");
+      "(or --merge FILE...) prints the table of results files of one tournament; 'ratings\n"
+      "FILE...' one rating list over the games of any results files (ratings --help).");
   // "merge" as the first word is --merge.
   static char merge_flag[] = "--merge";
   if (argc > 1 && std::string(argv[1]) == "merge") argv[1] = merge_flag;

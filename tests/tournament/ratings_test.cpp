@@ -1,0 +1,106 @@
+// The rating list's model: it finds the strengths, the hammer's worth and
+// the draw rate that generated the games, stays finite where one side won
+// everything, and refuses players that no game joins.
+#include "tournament/ratings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace referee::ratings {
+namespace {
+
+using stats::Outcome;
+
+// Pairs of games drawn from the model itself: each pair seats each player
+// once with the hammer.
+std::vector<RatedPair> Sample(const std::vector<double>& elo, double hammer_elo, double nu,
+                              int pairs_per_pairing, uint64_t seed) {
+  std::mt19937_64 generator(seed);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  const auto game = [&](int hammer, int other) {
+    const double y = std::pow(10.0, (elo[static_cast<size_t>(hammer)] + hammer_elo) / 400.0);
+    const double x = std::pow(10.0, elo[static_cast<size_t>(other)] / 400.0);
+    const double d = nu * std::sqrt(x * y), z = x + y + d, u = uniform(generator) * z;
+    return RatedGame{other, hammer,
+                     u < y ? Outcome::kWin : (u < y + d ? Outcome::kDraw : Outcome::kLoss)};
+  };
+  std::vector<RatedPair> pairs;
+  const int n = static_cast<int>(elo.size());
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b)
+      for (int k = 0; k < pairs_per_pairing; ++k) pairs.push_back({{game(b, a), game(a, b)}});
+  return pairs;
+}
+
+TEST(Ratings, RecoverTheStrengthsTheHammerAndTheDrawsThatMadeTheGames) {
+  const std::vector<double> elo = {0.0, 100.0, -50.0, 300.0};
+  const std::vector<RatedPair> pairs = Sample(elo, 40.0, 0.25, 3000, 7);
+  const Fit fit = FitRatings(4, pairs, {});
+  for (size_t p = 0; p < elo.size(); ++p) EXPECT_NEAR(fit.elo[p], elo[p], 12.0) << p;
+  EXPECT_NEAR(fit.hammer_elo, 40.0, 8.0);
+  EXPECT_NEAR(fit.draw_nu, 0.25, 0.03);
+  // Another anchor moves every rating by the same amount.
+  const Fit other = FitRatings(4, pairs, {.anchor = 3});
+  EXPECT_DOUBLE_EQ(other.elo[3], 0.0);
+  for (size_t p = 0; p < elo.size(); ++p)
+    EXPECT_NEAR(other.elo[p] - other.elo[0], fit.elo[p], 1e-6) << p;
+}
+
+TEST(Ratings, EvenResultsAreEqualAndACleanSweepStaysFinite) {
+  // Every pair split one game each, the hammer winning both: equal players
+  // and a hammer worth a lot.
+  std::vector<RatedPair> split(50, RatedPair{{{0, 1, Outcome::kWin}, {1, 0, Outcome::kWin}}});
+  split.push_back({{{0, 1, Outcome::kLoss}, {1, 0, Outcome::kLoss}}});  // one against the hammer
+  const Fit even = FitRatings(2, split, {});
+  EXPECT_NEAR(even.elo[1], 0.0, 1e-6);
+  EXPECT_GT(even.hammer_elo, 300.0);
+  EXPECT_EQ(even.draw_nu, 0.0);  // no draws seen: none predicted
+  // Player 1 wins all 100 games: rated far above, but finite, and less so
+  // with a stronger prior.
+  const std::vector<RatedPair> sweep(50,
+                                     RatedPair{{{0, 1, Outcome::kWin}, {1, 0, Outcome::kLoss}}});
+  const Fit weak_prior = FitRatings(2, sweep, {.virtual_games = 1.0});
+  const Fit strong_prior = FitRatings(2, sweep, {.virtual_games = 10.0});
+  EXPECT_TRUE(std::isfinite(weak_prior.elo[1]));
+  EXPECT_GT(weak_prior.elo[1], strong_prior.elo[1]);
+  EXPECT_GT(strong_prior.elo[1], 300.0);
+  EXPECT_LT(weak_prior.elo[1], 1500.0);
+}
+
+TEST(Ratings, PlayersThatNoGameJoinsAreRefused) {
+  const std::vector<RatedPair> pairs = {{{{0, 1, Outcome::kWin}}}, {{{2, 3, Outcome::kDraw}}}};
+  const auto groups = ConnectedGroups(5, pairs);
+  ASSERT_EQ(groups.size(), 3u);  // {0, 1}, {2, 3} and player 4, who never played
+  EXPECT_EQ(groups[0], (std::vector<int>{0, 1}));
+  EXPECT_EQ(groups[1], (std::vector<int>{2, 3}));
+  EXPECT_EQ(groups[2], (std::vector<int>{4}));
+  EXPECT_THROW(FitRatings(4, pairs, {}), std::invalid_argument);
+}
+
+TEST(Ratings, BootstrapIntervalsHoldTheEstimateAndRepeatFromTheirSeed) {
+  const std::vector<RatedPair> pairs = Sample({0.0, 60.0, 200.0}, 30.0, 0.2, 100, 3);
+  const Fit fit = FitRatings(3, pairs, {});
+  const auto replicates = BootstrapRatings(3, pairs, {}, 300, 11);
+  ASSERT_EQ(replicates.size(), 300u);
+  EXPECT_EQ(replicates, BootstrapRatings(3, pairs, {}, 300, 11));
+  EXPECT_NE(replicates, BootstrapRatings(3, pairs, {}, 300, 12));
+  for (int p = 1; p < 3; ++p) {
+    const double low = ReplicateQuantile(replicates, p, 0.025);
+    const double high = ReplicateQuantile(replicates, p, 0.975);
+    EXPECT_LT(low, fit.elo[static_cast<size_t>(p)]) << p;
+    EXPECT_GT(high, fit.elo[static_cast<size_t>(p)]) << p;
+    // 200 games a player: an interval of some tens of Elo either side.
+    EXPECT_GT(high - low, 40.0) << p;
+    EXPECT_LT(high - low, 250.0) << p;
+  }
+  EXPECT_EQ(ReplicateQuantile(replicates, 0, 0.025), 0.0);  // the anchor
+  EXPECT_GT(ReplicateSuperiority(replicates, 2, 1), 0.99);
+  EXPECT_NEAR(ReplicateSuperiority(replicates, 1, 2) + ReplicateSuperiority(replicates, 2, 1), 1.0,
+              1e-12);
+}
+
+}  // namespace
+}  // namespace referee::ratings

@@ -1,0 +1,172 @@
+"""curling-tournament ratings as a user runs it, on round robins of the
+baselines: its list agrees with a maximum-likelihood fit computed here
+independently (numerical derivatives, straight from the game lines), pools
+runs and counts a tournament's games once, and refuses files that cannot be
+rated together.
+
+usage: test_ratings.py TOURNAMENT DRAW RANDOM GREEDY PLAYER
+"""
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TOURNAMENT, DRAW, RANDOM, GREEDY, PLAYER = sys.argv[1:6]
+ELO_PER_NATURAL = 400.0 / math.log(10.0)
+
+
+def play(folder, name, players, *options):
+    path = os.path.join(folder, name)
+    subprocess.run([TOURNAMENT, "--quiet", "--concurrency", "2", "--results", path, *options,
+                    *players], check=True, stdout=subprocess.DEVNULL)
+    return path
+
+
+def ratings(*args):
+    return subprocess.run([TOURNAMENT, "ratings", *args], capture_output=True, text=True)
+
+
+def games_of(path):
+    with open(path) as f:
+        lines = [json.loads(line) for line in f]
+    return [g for g in lines if g["type"] == "game"]
+
+
+def independent_fit(games, names, anchor, virtual_games=2.0):
+    """The model's maximum likelihood by Newton's method on numerical
+    derivatives: strengths (Elo / ELO_PER_NATURAL), the hammer of B in the
+    first end, and log nu; virtual games half won by each side of a pairing
+    that met."""
+    free = [n for n in names if n != anchor]
+    met = {tuple(sorted((g["A"], g["B"]))) for g in games}
+    any_draw = any(g["winner"] == "none" for g in games)
+
+    def log_likelihood(x):
+        theta = {anchor: 0.0, **{n: x[i] for i, n in enumerate(free)}}
+        h = x[len(free)]
+        nu = math.exp(x[len(free) + 1]) if any_draw else 0.0
+
+        def probabilities(first, second, second_has_hammer):
+            a = math.exp(theta[first])
+            b = math.exp(theta[second] + (h if second_has_hammer else 0.0))
+            d = nu * math.sqrt(a * b)
+            z = a + b + d
+            return a / z, b / z, d / z
+
+        total = 0.0
+        for g in games:
+            p_a, p_b, p_d = probabilities(g["A"], g["B"], True)
+            total += math.log({"A": p_a, "B": p_b, "none": p_d}[g["winner"]])
+        for first, second in met:
+            p_first, p_second, _ = probabilities(first, second, False)
+            total += virtual_games / 2 * (math.log(p_first) + math.log(p_second))
+        return total
+
+    size = len(free) + (2 if any_draw else 1)
+    x = [0.0] * size
+    if any_draw:
+        x[-1] = math.log(0.2)
+    eps = 1e-4
+    for _ in range(100):
+        def shifted(*moves):
+            y = list(x)
+            for i, step in moves:
+                y[i] += step
+            return log_likelihood(y)
+
+        base = log_likelihood(x)
+        grad = [(shifted((i, eps)) - shifted((i, -eps))) / (2 * eps) for i in range(size)]
+        hess = [[(shifted((i, eps), (j, eps)) - shifted((i, eps), (j, -eps))
+                  - shifted((i, -eps), (j, eps)) + shifted((i, -eps), (j, -eps))) / (4 * eps * eps)
+                 for j in range(size)] for i in range(size)]
+        # Solve -hess * step = grad by Gaussian elimination.
+        m = [[-hess[i][j] for j in range(size)] + [grad[i]] for i in range(size)]
+        for c in range(size):
+            pivot = max(range(c, size), key=lambda r: abs(m[r][c]))
+            m[c], m[pivot] = m[pivot], m[c]
+            for r in range(size):
+                if r != c:
+                    f = m[r][c] / m[c][c]
+                    m[r] = [m[r][k] - f * m[c][k] for k in range(size + 1)]
+        step = [m[i][size] / m[i][i] for i in range(size)]
+        scale = 1.0
+        while scale > 1e-8 and log_likelihood([x[i] + scale * step[i] for i in range(size)]) < base:
+            scale /= 2
+        x = [x[i] + scale * step[i] for i in range(size)]
+        if max(abs(scale * s) for s in step) < 1e-9:
+            break
+    elo = {anchor: 0.0, **{n: ELO_PER_NATURAL * x[i] for i, n in enumerate(free)}}
+    return elo, ELO_PER_NATURAL * x[len(free)], (math.exp(x[-1]) if any_draw else 0.0)
+
+
+class Ratings(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp()
+        os.chmod(cls.folder, 0o755)  # players may run as a user of their own
+        four = ["draw=" + DRAW, "random=" + RANDOM, "greedy=" + GREEDY, "player=" + PLAYER]
+        cls.first = play(cls.folder, "first.jsonl", four, "--games", "8", "--ends", "2")
+        cls.second = play(cls.folder, "second.jsonl", four[:2] + four[3:], "--games", "6",
+                          "--ends", "2", "--seed", "2")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def test_list_agrees_with_an_independent_fit_of_the_pooled_games(self):
+        done = ratings("--json", "--anchor", "player", self.first, self.second)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        out = json.loads(done.stdout)
+        games = games_of(self.first) + games_of(self.second)
+        self.assertEqual(out["games"], len(games))
+        names = ["draw", "random", "greedy", "player"]
+        elo, hammer, nu = independent_fit(games, names, "player")
+        listed = {p["name"]: p for p in out["players"]}
+        for name in names:
+            self.assertAlmostEqual(listed[name]["elo"], elo[name], delta=0.5, msg=name)
+        self.assertAlmostEqual(out["model"]["hammer_elo"], hammer, delta=0.5)
+        self.assertAlmostEqual(out["model"]["draw_nu"], nu, delta=1e-3)
+        # Sorted, each with its games and score, its interval around it.
+        ranked = [p["elo"] for p in out["players"]]
+        self.assertEqual(ranked, sorted(ranked, reverse=True))
+        for p in out["players"]:
+            mine = [g for g in games if p["name"] in (g["A"], g["B"])]
+            self.assertEqual(p["games"], len(mine))
+            self.assertLessEqual(p["lower"], p["elo"] + 1e-9)
+            self.assertGreaterEqual(p["upper"], p["elo"] - 1e-9)
+        self.assertIsNone(out["players"][-1]["los_next"])
+
+    def test_one_tournament_twice_counts_once_and_the_table_reads(self):
+        copy = os.path.join(self.folder, "copy.jsonl")
+        shutil.copy(self.first, copy)
+        done = ratings("--json", self.first, copy)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(json.loads(done.stdout)["games"], len(games_of(self.first)))
+        text = ratings("--bootstrap", "50", self.first)
+        self.assertEqual(text.returncode, 0, text.stderr)
+        self.assertIn("anchored on draw at 0", text.stdout)
+        self.assertIn("Rank", text.stdout)
+
+    def test_files_that_cannot_be_rated_together_are_refused(self):
+        other_ends = play(self.folder, "three-ends.jsonl", ["draw=" + DRAW, "random=" + RANDOM],
+                          "--games", "2", "--ends", "3")
+        renamed = play(self.folder, "renamed.jsonl", ["draw=" + RANDOM, "greedy=" + GREEDY],
+                       "--games", "2", "--ends", "2")
+        apart = play(self.folder, "apart.jsonl", ["x=" + GREEDY, "y=" + PLAYER],
+                     "--games", "2", "--ends", "2")
+        for files, words in [([self.first, other_ends], "another game"),
+                             ([self.first, renamed], "the name draw stands for"),
+                             ([self.second, apart], "not all joined by games"),
+                             ([self.first, "--anchor", "nobody"], "--anchor nobody")]:
+            done = ratings(*files)
+            self.assertEqual(done.returncode, 2, files)
+            self.assertIn(words, done.stderr)
+            self.assertEqual(done.stdout, "")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])

@@ -1,0 +1,267 @@
+#include "tournament/rating_list.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+#include "cli/cli_checks.h"
+#include "cli/version.h"
+#include "tournament/ratings.h"
+#include "tournament/results.h"
+#include "tournament/results_reader.h"
+#include "tournament/say.h"
+
+namespace referee::tournament {
+namespace {
+
+int Refuse(const std::string& message) {
+  Say("ratings: " + message);
+  return 2;
+}
+
+// What every pooled game must share: the rules, the ends and the noise.
+std::string Conditions(const nlohmann::json& header) {
+  const nlohmann::json& options = header.at("options");
+  const std::string rules =
+      options.contains("rules") ? options.at("rules").get<std::string>() : std::string("standard");
+  char text[160];
+  std::snprintf(text, sizeof text, "rules %s, %d ends, noise %g", rules.c_str(),
+                options.at("ends").get<int>(), options.at("noise").get<double>());
+  return text;
+}
+
+struct PlayerTotals {
+  std::string name;
+  std::string command;
+  stats::Wdl wdl;
+};
+
+struct Pool {
+  std::vector<PlayerTotals> players;
+  std::vector<ratings::RatedPair> pairs;
+  int64_t games = 0;
+  std::string conditions;
+};
+
+// Step 1 of the list: every file read, checked against the first, its
+// players matched by name and its games grouped into pairs. Files of one
+// tournament (shards, or the same run twice) share their games: each counts
+// once. Throws std::runtime_error saying what does not fit.
+Pool ReadPool(const std::vector<std::string>& paths) {
+  Pool pool;
+  std::map<std::string, int> index;
+  // A tournament is its header without the shard; its games by their key.
+  std::map<std::string, std::map<GameKey, GameOutcome>> tournaments;
+  std::map<std::string, std::vector<Entrant>> entrants_of;
+  for (const std::string& path : paths) {
+    const ResultsFile file = ReadResults(path);
+    if (file.torn_last_line) Say("ratings: warning: ignored the torn last line of " + path);
+    const Identity identity = IdentityFromHeader(file.header);
+    const std::string conditions = Conditions(file.header);
+    if (pool.conditions.empty()) pool.conditions = conditions;
+    if (conditions != pool.conditions)
+      throw std::runtime_error(path + " is of another game (" + conditions + ") than " +
+                               paths.front() + " (" + pool.conditions + ")");
+    for (const Entrant& entrant : identity.entrants) {
+      const auto [at, added] = index.emplace(entrant.name, static_cast<int>(pool.players.size()));
+      if (added) pool.players.push_back({entrant.name, entrant.command, {}});
+      if (pool.players[static_cast<size_t>(at->second)].command != entrant.command)
+        throw std::runtime_error(path + ": the name " + entrant.name + " stands for \"" +
+                                 entrant.command + "\" and elsewhere for \"" +
+                                 pool.players[static_cast<size_t>(at->second)].command +
+                                 "\": name them apart");
+    }
+    nlohmann::json key = file.header;
+    key.erase("shard");
+    const std::string tournament = key.dump();
+    entrants_of[tournament] = identity.entrants;
+    tournaments[tournament].insert(file.games.begin(), file.games.end());
+  }
+  // Step 2. Pairs: a pair's two games share a seed, and so its errors.
+  for (const auto& [tournament, games] : tournaments) {
+    const std::vector<Entrant>& entrants = entrants_of.at(tournament);
+    std::map<std::pair<int, int>, ratings::RatedPair> pairs;
+    for (const auto& [key, game] : games) {
+      const int a = index.at(entrants[static_cast<size_t>(game.seat[0])].name);
+      const int b = index.at(entrants[static_cast<size_t>(game.seat[1])].name);
+      // B holds the hammer in the first end.
+      const stats::Outcome for_b = game.winner == 1   ? stats::Outcome::kWin
+                                   : game.winner == 0 ? stats::Outcome::kLoss
+                                                      : stats::Outcome::kDraw;
+      pairs[{key.pairing, key.pair}].games.push_back({a, b, for_b});
+      pool.players[static_cast<size_t>(b)].wdl.Add(for_b);
+      pool.players[static_cast<size_t>(a)].wdl.Add(
+          static_cast<stats::Outcome>(2 - static_cast<int>(for_b)));
+      ++pool.games;
+    }
+    for (auto& [unused, pair] : pairs) pool.pairs.push_back(std::move(pair));
+  }
+  return pool;
+}
+
+std::string Percent(double share) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f%%", 100.0 * share);
+  return text;
+}
+
+std::string Names(const std::vector<int>& group, const std::vector<PlayerTotals>& players) {
+  std::string text;
+  for (const int p : group)
+    text += (text.empty() ? "" : ", ") + players[static_cast<size_t>(p)].name;
+  return "{" + text + "}";
+}
+
+}  // namespace
+
+int PrintRatingList(const RatingListSettings& settings) {
+  // Step 1. The games, pooled.
+  Pool pool;
+  try {
+    pool = ReadPool(settings.files);
+  } catch (const std::exception& e) {
+    return Refuse(e.what());
+  }
+  const int n = static_cast<int>(pool.players.size());
+  if (pool.games == 0) return Refuse("the files hold no finished game");
+
+  // Step 2. The anchor, and every player joined to it by games.
+  ratings::FitSettings fit_settings;
+  fit_settings.virtual_games = settings.virtual_games;
+  if (!settings.anchor.empty()) {
+    const auto named =
+        std::find_if(pool.players.begin(), pool.players.end(),
+                     [&](const PlayerTotals& p) { return p.name == settings.anchor; });
+    if (named == pool.players.end())
+      return Refuse("--anchor " + settings.anchor + " is not a player of the files");
+    fit_settings.anchor = static_cast<int>(named - pool.players.begin());
+  }
+  const auto groups = ratings::ConnectedGroups(n, pool.pairs);
+  if (groups.size() > 1) {
+    std::string text;
+    for (const auto& group : groups)
+      text += (text.empty() ? "" : " and ") + Names(group, pool.players);
+    return Refuse("the players are not all joined by games, so no one list rates them: " + text +
+                  " (rate each group's files apart)");
+  }
+
+  // Step 3. The fit, and the bootstrap's replicates behind the intervals.
+  const ratings::Fit fit = ratings::FitRatings(n, pool.pairs, fit_settings);
+  const auto replicates =
+      ratings::BootstrapRatings(n, pool.pairs, fit_settings, settings.bootstrap, settings.seed);
+  std::vector<int> order(static_cast<size_t>(n));
+  for (int p = 0; p < n; ++p) order[static_cast<size_t>(p)] = p;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return fit.elo[static_cast<size_t>(a)] > fit.elo[static_cast<size_t>(b)];
+  });
+
+  // Step 4. The list.
+  const std::string& anchor = pool.players[static_cast<size_t>(fit_settings.anchor)].name;
+  if (settings.json) {
+    nlohmann::ordered_json out;
+    out["type"] = "ratings";
+    out["files"] = settings.files;
+    out["conditions"] = pool.conditions;
+    out["games"] = pool.games;
+    out["pairs"] = pool.pairs.size();
+    out["anchor"] = anchor;
+    out["model"] = {{"hammer_elo", fit.hammer_elo},
+                    {"draw_nu", fit.draw_nu},
+                    {"virtual_games", settings.virtual_games},
+                    {"bootstrap", settings.bootstrap},
+                    {"seed", settings.seed}};
+    out["players"] = nlohmann::ordered_json::array();
+    for (size_t r = 0; r < order.size(); ++r) {
+      const int p = order[r];
+      const PlayerTotals& t = pool.players[static_cast<size_t>(p)];
+      nlohmann::ordered_json row;
+      row["rank"] = r + 1;
+      row["name"] = t.name;
+      row["command"] = t.command;
+      row["elo"] = fit.elo[static_cast<size_t>(p)];
+      row["lower"] = replicates.empty()
+                         ? nlohmann::ordered_json()
+                         : nlohmann::ordered_json(ratings::ReplicateQuantile(replicates, p, 0.025));
+      row["upper"] = replicates.empty()
+                         ? nlohmann::ordered_json()
+                         : nlohmann::ordered_json(ratings::ReplicateQuantile(replicates, p, 0.975));
+      row["los_next"] =
+          replicates.empty() || r + 1 == order.size()
+              ? nlohmann::ordered_json()
+              : nlohmann::ordered_json(ratings::ReplicateSuperiority(replicates, p, order[r + 1]));
+      row["games"] = t.wdl.Games();
+      row["wins"] = t.wdl.wins;
+      row["draws"] = t.wdl.draws;
+      row["losses"] = t.wdl.losses;
+      row["score"] = stats::Score(t.wdl).value_or(0.0);
+      out["players"].push_back(row);
+    }
+    std::cout << out.dump() << "\n";
+    return 0;
+  }
+  std::printf("Ratings of %d players from %lld games (%zu pairs; %s), anchored on %s at 0\n", n,
+              static_cast<long long>(pool.games), pool.pairs.size(), pool.conditions.c_str(),
+              anchor.c_str());
+  size_t width = 6;
+  for (const PlayerTotals& t : pool.players) width = std::max(width, t.name.size());
+  std::printf("%-4s  %-*s  %6s  %-16s  %-8s  %6s  %6s\n", "Rank", static_cast<int>(width), "Player",
+              "Elo", "95%", "LOS next", "Games", "Score");
+  for (size_t r = 0; r < order.size(); ++r) {
+    const int p = order[r];
+    const PlayerTotals& t = pool.players[static_cast<size_t>(p)];
+    std::string interval = "-", los = "-";
+    if (!replicates.empty()) {
+      interval = "[" + stats::FormatElo(ratings::ReplicateQuantile(replicates, p, 0.025)) + ", " +
+                 stats::FormatElo(ratings::ReplicateQuantile(replicates, p, 0.975)) + "]";
+      if (r + 1 < order.size())
+        los = Percent(ratings::ReplicateSuperiority(replicates, p, order[r + 1]));
+    }
+    std::printf("%-4zu  %-*s  %6s  %-16s  %-8s  %6lld  %6s\n", r + 1, static_cast<int>(width),
+                t.name.c_str(), stats::FormatElo(fit.elo[static_cast<size_t>(p)]).c_str(),
+                interval.c_str(), los.c_str(), static_cast<long long>(t.wdl.Games()),
+                Percent(stats::Score(t.wdl).value_or(0.0)).c_str());
+  }
+  std::printf(
+      "Model: logistic with draws (Davidson), draws between equals %s (nu %.3f); the hammer in "
+      "the first end %s Elo; prior %g virtual games a pairing, half won by each; intervals and LOS "
+      "from %d "
+      "bootstrap replicates over whole pairs (seed %llu)\n",
+      Percent(fit.draw_nu / (2.0 + fit.draw_nu)).c_str(), fit.draw_nu,
+      stats::FormatElo(fit.hammer_elo).c_str(), settings.virtual_games, settings.bootstrap,
+      static_cast<unsigned long long>(settings.seed));
+  return 0;
+}
+
+int RatingsCommand(int argc, char** argv) {
+  CLI::App app{
+      "One rating list over every game of one or more results files: any players, seeds and\n"
+      "runs of the same rules, ends and noise; a player is its name."};
+  RatingListSettings settings;
+  std::string seed_text = "1";
+  app.add_option("FILE", settings.files, "results files")->required()->check(CLI::ExistingFile);
+  app.add_option("--anchor", settings.anchor, "the player rated 0 (default: the first player)");
+  app.add_option("--prior", settings.virtual_games,
+                 "virtual games between each two players that met, half won by each: a player "
+                 "who won every game still gets a finite rating")
+      ->check(cli::Number(1e-6, 1e6, "1e-6"))
+      ->capture_default_str();
+  app.add_option("--bootstrap", settings.bootstrap,
+                 "replicates behind the intervals and LOS (0: none)")
+      ->check(cli::WholeNumber(0, 100'000))
+      ->capture_default_str();
+  app.add_option("--seed", seed_text, "seed of the bootstrap's draws")
+      ->check(cli::Seed())
+      ->capture_default_str();
+  app.add_flag("--json", settings.json, "print the list as one JSON object");
+  if (const auto done = cli::Parse(app, argc, argv, "curling-tournament ratings",
+                                   cli::ProgramVersion("curling-tournament")))
+    return *done;
+  settings.seed = cli::ParseSeed(seed_text);
+  return PrintRatingList(settings);
+}
+
+}  // namespace referee::tournament
