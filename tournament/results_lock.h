@@ -18,6 +18,14 @@ class ResultsLock {
   // kFailed, with the reason in `error`, when it cannot be opened or locked.
   Outcome Take(const std::string& path, bool create, std::string& error);
 
+  // Replaces the locked file at `path` by one holding `content`, still
+  // locked: written whole beside it (PATH.new), flushed to disk, then
+  // renamed over it, so that a crash leaves the old file or the new one,
+  // never a part. A run that opened the old file finds it locked by us
+  // until we end, and one that opens the new file too. Returns false, with
+  // the reason in `error` and the old file as it was, when it cannot.
+  bool Replace(const std::string& path, const std::string& content, std::string& error);
+
   ResultsLock() = default;
   ~ResultsLock();
   ResultsLock(const ResultsLock&) = delete;

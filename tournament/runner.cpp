@@ -13,8 +13,10 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "process/stop_signals.h"
 #include "record/record.h"
@@ -196,8 +198,22 @@ class TournamentRun {
       if (resume) {
         const ResultsFile file = ReadResults(path);
         const std::string differs = WhatDiffers(file.header, s_.identity, s_.schedule);
-        if (!differs.empty()) {
+        const std::optional<int> grows_from = differs.empty() ? std::nullopt : GrowsFrom(file);
+        if (!differs.empty() && !grows_from) {
           Say(path + " is another tournament: " + differs);
+          return 2;
+        }
+        if (grows_from && *grows_from > s_.identity.games) {
+          Say(path + " holds a run of " + std::to_string(*grows_from) +
+              " games a pairing: a run grows, it does not shrink (--games " +
+              std::to_string(s_.identity.games) + ")");
+          return 2;
+        }
+        if (grows_from && !s_.identity.sprt.empty()) {
+          Say(path +
+              " holds a sequential test, which decides on its games in their order: it "
+              "cannot grow from " +
+              std::to_string(*grows_from) + " to " + std::to_string(s_.identity.games) + " games");
           return 2;
         }
         if (const Shard theirs = ShardOf(file.header); theirs != s_.shard) {
@@ -211,6 +227,9 @@ class TournamentRun {
         if (file.duplicates > 0)
           Say("warning: " + std::to_string(file.duplicates) + " games found twice in " + path +
               " count once");
+        // A run that grows: the header says the larger run, the games so
+        // far stay (their seeds depend on their pair, not on the count).
+        if (grows_from && !Grow(path, *grows_from)) return 1;
         for (const auto& [key, game] : file.games) standings_.Add(game);
         results_ = std::make_unique<RecordFile>(path, true);
       } else {
@@ -225,6 +244,37 @@ class TournamentRun {
       return 2;
     }
     return 0;
+  }
+
+  // The games a pairing of the file's tournament when it is this one but
+  // for --games; nothing when anything else differs.
+  std::optional<int> GrowsFrom(const ResultsFile& file) const {
+    Identity theirs = s_.identity;
+    theirs.games = IdentityFromHeader(file.header).games;
+    const Schedule schedule =
+        MakeSchedule(static_cast<int>(theirs.entrants.size()), theirs.gauntlet, theirs.games);
+    if (!WhatDiffers(file.header, theirs, schedule).empty()) return std::nullopt;
+    return theirs.games;
+  }
+
+  // Rewrites the results file with this run's header over its games.
+  bool Grow(const std::string& path, int from_games) {
+    std::ifstream in(path, std::ios::binary);
+    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t header_end = old.find('\n');
+    std::string error;
+    if (!in.good() && !in.eof()) error = "cannot read " + path;
+    if (error.empty() && header_end != std::string::npos &&
+        lock_.Replace(path,
+                      LineText(HeaderLine(s_.identity, s_.schedule, s_.shard)) + "\n" +
+                          old.substr(header_end + 1),
+                      error)) {
+      Say(path + " grows from " + std::to_string(from_games) + " to " +
+          std::to_string(s_.identity.games) + " games a pairing");
+      return true;
+    }
+    Say(error.empty() ? path + " has no header line" : error);
+    return false;
   }
 
   bool Launch(const GameKey& key) {

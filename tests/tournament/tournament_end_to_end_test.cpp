@@ -187,6 +187,46 @@ TEST(Tournament, AStoppedRunKeepsItsGamesAndResumeCompletesIt) {
   EXPECT_EQ(resumed.out, whole.out);
 }
 
+TEST(Tournament, ARunGrowsByItsMissingPairsAndKeepsItsFirstGames) {
+  const Folder folder("tournament_grow");
+  const std::string results = folder / "r.jsonl", tested = folder / "sprt.jsonl";
+  const std::vector<std::string> players = {kPlayer, kMock + " good"};
+  const auto run = [&](const std::string& file, std::vector<std::string> args) {
+    args.insert(args.begin(), players.begin(), players.end());
+    args.insert(args.end(), {"--results", file, "--quiet"});
+    return Tournament(args);
+  };
+  // Step 1. Four games, then eight: the first four stay as they were.
+  ASSERT_EQ(run(results, {"--games", "4"}).exit_code, 0);
+  const std::vector<nlohmann::json> first = Games(Lines(results));
+  const packet::Finished grown = run(results, {"--games", "8", "--resume"});
+  ASSERT_EQ(grown.exit_code, 0) << grown.err;
+  EXPECT_NE(grown.err.find("grows from 4 to 8 games a pairing"), std::string::npos) << grown.err;
+  const std::vector<nlohmann::json> lines = Lines(results);
+  EXPECT_EQ(lines.front()["options"]["games"], 8);
+  std::set<std::tuple<int, int, int>> keys;
+  for (const auto& g : Games(lines))
+    keys.insert({g["pairing"].get<int>(), g["pair"].get<int>(), g["leg"].get<int>()});
+  EXPECT_EQ(keys.size(), 8u);
+  EXPECT_EQ(Games(lines).size(), 8u);
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(Games(lines)[i], first[i]) << i;
+  // Step 2. The same table as eight games played at once: the seeds of the
+  // later pairs do not depend on when they were asked for.
+  const packet::Finished whole = run(folder / "whole.jsonl", {"--games", "8"});
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  EXPECT_EQ(lines.back(), Lines(folder / "whole.jsonl").back());
+  // Step 3. Refused: a run that would shrink, and a sequential test.
+  const packet::Finished shrink = run(results, {"--games", "2", "--resume"});
+  EXPECT_EQ(shrink.exit_code, 2);
+  EXPECT_NE(shrink.err.find("does not shrink"), std::string::npos) << shrink.err;
+  ASSERT_EQ(run(tested, {"--games", "4", "--sprt", "elo0=0,elo1=50"}).exit_code, 0);
+  const packet::Finished sprt =
+      run(tested, {"--games", "8", "--sprt", "elo0=0,elo1=50", "--resume"});
+  EXPECT_EQ(sprt.exit_code, 2);
+  EXPECT_NE(sprt.err.find("cannot grow"), std::string::npos) << sprt.err;
+  EXPECT_EQ(Games(Lines(tested)).size(), 4u);
+}
+
 TEST(Tournament, TheSequentialTestStopsAtTheSamePairWhateverTheConcurrency) {
   const Folder folder("tournament_sprt");
   nlohmann::json sprt[2];
