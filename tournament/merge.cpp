@@ -135,6 +135,7 @@ int MergeResults(const MergeSettings& settings) {
   if (sprt) {
     test = stats::Sprt(standings.CompletePairs(), *sprt);
     test->decision = stats::SprtDecision::kNone;
+    test->in_order = false;
   }
   if (settings.json)
     std::cout << LineText(standings.Json(test)) << std::endl;

@@ -1,5 +1,6 @@
 #include "tournament/standings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "protocol/messages.h"
@@ -39,6 +40,21 @@ std::string Pad(std::string text, size_t width) {
   return text;
 }
 
+// What a test's LLR says, in words.
+std::string SprtOutcome(const stats::SprtResult& sprt) {
+  if (!sprt.in_order) {
+    const char* where = sprt.llr >= sprt.upper_bound   ? "above H1's bound"
+                        : sprt.llr <= sprt.lower_bound ? "below H0's bound"
+                                                       : "between the bounds";
+    return std::string("the LLR of every complete pair is ") + where +
+           ", but a merge decides nothing: its games have no order, so where a run would have "
+           "stopped is unknown";
+  }
+  return sprt.decision == stats::SprtDecision::kNone
+             ? std::string("no decision")
+             : std::string(stats::DecisionName(sprt.decision)) + " accepted";
+}
+
 }  // namespace
 
 Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player,
@@ -53,7 +69,8 @@ bool Standings::Add(const GameOutcome& game) {
   const bool added =
       games_
           .emplace(game.key, Tallied{game.seat, game.totals, game.winner, game.failed,
-                                     game.failed >= 0 ? game.reason : std::string()})
+                                     game.failed >= 0 ? game.reason : std::string(), game.time_ms,
+                                     static_cast<int>(game.points[0].size())})
           .second;
   if (added && game.isolated) ++isolated_;
   return added;
@@ -68,24 +85,26 @@ std::string Standings::Unprotected() const {
 
 Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
   Row row;
-  row.label = entrants_[player].name;
-  if (opponent) row.label += " vs " + entrants_[*opponent].name;
+  row.first = row.label = entrants_[player].name;
+  if (opponent) row.second = entrants_[*opponent].name, row.label += " vs " + row.second;
   for (const auto& [key, game] : games_) {
     // Step 1. The games of this player (and opponent).
     const int seat = game.seat[0] == player ? 0 : game.seat[1] == player ? 1 : -1;
     if (seat < 0 || (opponent && game.seat[1 - seat] != *opponent)) continue;
-    // Step 2. Every game counts in W, D, L and the margin.
+    // Step 2. Every game counts in W, D and L.
     row.counts.wdl.Add(OutcomeFor(game.winner, seat));
-    row.counts.margins.Add(game.totals[seat] - game.totals[1 - seat]);
     if (game.failed >= 0)
       ++row.failures[game.failure + " by " + entrants_[game.seat[game.failed]].name];
-    // Step 3. A complete pair counts once, at its second leg.
+    // Step 3. A complete pair counts once, at its second leg, with the mean
+    // margin of its two games.
     if (key.leg == 1) {
       const auto first = games_.find({key.pairing, key.pair, 0});
       if (first != games_.end()) {
         const int first_seat = first->second.seat[0] == player ? 0 : 1;
         row.counts.pairs.Add(OutcomeFor(first->second.winner, first_seat),
                              OutcomeFor(game.winner, seat));
+        const auto margin = [](const Tallied& g, int s) { return g.totals[s] - g.totals[1 - s]; };
+        row.counts.pair_margins.Add(0.5 * (margin(first->second, first_seat) + margin(game, seat)));
       }
     }
   }
@@ -95,9 +114,32 @@ Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
 std::vector<Standings::Row> Standings::Rows() const {
   std::vector<Row> rows;
   for (const Pairing& p : schedule_.pairings) rows.push_back(Tally(p.first, p.second));
-  if (per_player_)
-    for (int i = 0; i < static_cast<int>(entrants_.size()); ++i) rows.push_back(Tally(i, {}));
+  if (per_player_) {
+    // A round robin's players, best score first.
+    std::vector<Row> players;
+    for (int i = 0; i < static_cast<int>(entrants_.size()); ++i) players.push_back(Tally(i, {}));
+    std::stable_sort(players.begin(), players.end(), [](const Row& a, const Row& b) {
+      return stats::Score(a.counts.wdl).value_or(-1.0) > stats::Score(b.counts.wdl).value_or(-1.0);
+    });
+    rows.insert(rows.end(), players.begin(), players.end());
+  } else if (schedule_.pairings.size() > 1) {
+    // A gauntlet's first player over all its games.
+    rows.push_back(Tally(schedule_.pairings.front().first, {}));
+  }
   return rows;
+}
+
+std::vector<std::optional<double>> Standings::ThinkingPerShot() const {
+  std::vector<int64_t> time_ms(entrants_.size(), 0), shots(entrants_.size(), 0);
+  for (const auto& [key, game] : games_)
+    for (const int seat : {0, 1}) {
+      time_ms[game.seat[seat]] += game.time_ms[seat];
+      shots[game.seat[seat]] += int64_t{game.ends} * (kStonesPerEnd / 2);
+    }
+  std::vector<std::optional<double>> mean(entrants_.size());
+  for (size_t p = 0; p < entrants_.size(); ++p)
+    if (shots[p] > 0) mean[p] = static_cast<double>(time_ms[p]) / static_cast<double>(shots[p]);
+  return mean;
 }
 
 std::optional<std::pair<stats::Outcome, stats::Outcome>> Standings::FirstPairingPair(
@@ -121,9 +163,8 @@ std::string Standings::FinalLine(const std::optional<stats::SprtResult>& sprt,
   if (!shard_.Whole()) line += " in " + ShardName(shard_);
   line += note;
   if (sprt)
-    line += sprt->decision != stats::SprtDecision::kNone
-                ? std::string(", SPRT ") + stats::DecisionName(sprt->decision) + " accepted"
-                : std::string(", SPRT: no decision");
+    line += ", SPRT (" + stats::FormatSprtParameters(sprt->parameters) +
+            "): " + (sprt->in_order ? SprtOutcome(*sprt) : "a merge decides nothing");
   return line + "\n";
 }
 
@@ -135,12 +176,12 @@ std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const 
   std::string out;
   const auto header = [&](const char* first) {
     out += Pad(first, label_width) +
-           "Games  W-D-L          Score   Elo [95%]                     LOS     Draws   "
+           "Games  W-D-L          Score   Elo [95%]                     nElo    LOS     Draws   "
            "Margin [95%]             Pairs 0/¼/½/¾/1\n";
   };
   for (size_t r = 0; r < rows.size(); ++r) {
     if (r == 0) header("Pairing");
-    if (per_player_ && r == schedule_.pairings.size()) {
+    if (r == schedule_.pairings.size()) {
       out += "\n";
       header("Player");
     }
@@ -157,7 +198,9 @@ std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const 
         Pad(row.label, label_width) + cell + Pad(Percent(s.score), 8) +
         Pad((s.elo ? stats::FormatElo(*s.elo) : "—") + " " + stats::FormatEloInterval(s.interval),
             30) +
-        Pad(Percent(s.los), 8) + Pad(Percent(s.draw_ratio), 8) + Pad(Margin(s.margin), 25);
+        Pad(s.normalized_elo ? stats::FormatElo(*s.normalized_elo) : "\u2014", 8) +
+        Pad(s.los ? Percent(*s.los) : "\u2014", 8) + Pad(Percent(s.draw_ratio), 8) +
+        Pad(Margin(s.margin), 25);
     std::snprintf(cell, sizeof cell, "%lld/%lld/%lld/%lld/%lld", static_cast<long long>(c[0]),
                   static_cast<long long>(c[1]), static_cast<long long>(c[2]),
                   static_cast<long long>(c[3]), static_cast<long long>(c[4]));
@@ -170,14 +213,30 @@ std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const 
       out.back() = '\n';
     }
   }
+  // Each player's thinking, which depends on timing, apart from the table.
+  out += "\nThinking, mean a shot:";
+  const std::vector<std::optional<double>> thinking = ThinkingPerShot();
+  for (size_t p = 0; p < entrants_.size(); ++p) {
+    char ms[32] = "\u2014";
+    if (thinking[p]) std::snprintf(ms, sizeof ms, "%.1f ms", *thinking[p]);
+    out += std::string(p == 0 ? " " : ", ") + protocol::ShowBytes(entrants_[p].name) + " " + ms;
+  }
+  out += "\n";
+  // One verdict a pairing; with several, how many were tested, since one
+  // in twenty intervals misses by chance.
+  const size_t pairings = schedule_.pairings.size();
+  if (pairings > 1)
+    out += "Verdicts (" + std::to_string(pairings) +
+           " pairings tested: at 95% each, about one in 20 shows a difference by chance):\n";
+  for (size_t r = 0; r < pairings; ++r)
+    out += (pairings > 1 ? "  " + rows[r].label + ": " : "Verdict: ") +
+           stats::Verdict(rows[r].first, rows[r].second, stats::Summarize(rows[r].counts)) + "\n";
   if (sprt) {
-    char line[160];
-    std::snprintf(line, sizeof line, "SPRT: LLR %.2f, bounds [%.2f, %.2f]: %s\n", sprt->llr,
-                  sprt->lower_bound, sprt->upper_bound,
-                  sprt->decision == stats::SprtDecision::kNone ? "no decision"
-                  : sprt->decision == stats::SprtDecision::kH0 ? "H0 accepted"
-                                                               : "H1 accepted");
-    out += line;
+    char line[96];
+    std::snprintf(line, sizeof line, "LLR %.2f, bounds [%.2f, %.2f]", sprt->llr, sprt->lower_bound,
+                  sprt->upper_bound);
+    out += "SPRT (" + stats::FormatSprtParameters(sprt->parameters) + "): " + line + ": " +
+           SprtOutcome(*sprt) + "\n";
   }
   return out;
 }
@@ -202,11 +261,12 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
     const Row& row = rows[r];
     const stats::Summary s = stats::Summarize(row.counts);
     nlohmann::ordered_json json;
-    if (r < schedule_.pairings.size()) {
-      json["first"] = entrants_[schedule_.pairings[r].first].name;
-      json["second"] = entrants_[schedule_.pairings[r].second].name;
+    const bool pairing = r < schedule_.pairings.size();
+    if (pairing) {
+      json["first"] = row.first;
+      json["second"] = row.second;
     } else {
-      json["player"] = entrants_[r - schedule_.pairings.size()].name;
+      json["player"] = row.first;
     }
     json["games"] = s.games;
     json["wins"] = row.counts.wdl.wins;
@@ -215,7 +275,8 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
     json["score"] = s.score ? nlohmann::ordered_json(*s.score) : nlohmann::ordered_json(nullptr);
     json["elo"] = stats::EloJson(s.elo);
     json["elo_interval"] = stats::EloIntervalJson(s.interval);
-    json["los"] = s.los;
+    json["los"] = s.los ? nlohmann::ordered_json(*s.los) : nlohmann::ordered_json(nullptr);
+    json["normalized_elo"] = stats::EloJson(s.normalized_elo);
     json["draw_ratio"] =
         s.draw_ratio ? nlohmann::ordered_json(*s.draw_ratio) : nlohmann::ordered_json(nullptr);
     if (s.margin) {
@@ -229,14 +290,28 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
     }
     json["pentanomial"] = row.counts.pairs.counts;
     json["failures"] = row.failures;
-    (r < schedule_.pairings.size() ? pairings : players).push_back(json);
+    if (pairing) {
+      json["verdict"] = stats::Verdict(row.first, row.second, s);
+      pairings.push_back(json);
+    } else {
+      players.push_back(json);
+    }
   }
   nlohmann::ordered_json table = {{"type", "table"},
                                   {"games", Played()},
                                   {"games_scheduled", scheduled_},
                                   {"games_isolated", isolated_},
                                   {"pairings", pairings}};
-  if (per_player_) table["players"] = players;
+  nlohmann::ordered_json thinking = nlohmann::ordered_json::object();
+  const std::vector<std::optional<double>> per_shot = ThinkingPerShot();
+  for (size_t p = 0; p < entrants_.size(); ++p)
+    thinking[entrants_[p].name] =
+        per_shot[p] ? nlohmann::ordered_json(*per_shot[p]) : nlohmann::ordered_json(nullptr);
+  table["thinking_ms_per_shot"] = thinking;
+  if (per_player_)
+    table["players"] = players;
+  else if (!players.empty())
+    table["summary"] = players.front();
   table["sprt"] =
       sprt ? nlohmann::ordered_json(stats::SprtJson(*sprt)) : nlohmann::ordered_json(nullptr);
   return table;

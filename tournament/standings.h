@@ -44,7 +44,9 @@ class Standings {
   std::string FinalLine(const std::optional<stats::SprtResult>& sprt,
                         const std::string& note = "") const;
 
-  // The final table: a block per pairing, then per player in a round robin.
+  // The final table: a block per pairing, then per player in a round robin
+  // (best score first) or the first player's summary in a gauntlet; then a
+  // verdict a pairing.
   // Names and reasons are shown as a terminal may show them (protocol::
   // ShowBytes); the JSON table keeps them as they are.
   std::string Text(const std::optional<stats::SprtResult>& sprt) const;
@@ -56,14 +58,17 @@ class Standings {
   // What the table needs of a game, and no more (not its points per end, its
   // detail or its times), so that a long run's memory hardly grows with it.
   struct Tallied {
-    std::array<int, 2> seat{};    // entrant index of A and of B
-    std::array<int, 2> totals{};  // points of A and of B
-    int winner = -1;              // 0 (A), 1 (B) or -1 (none)
-    int failed = -1;              // 0 (A), 1 (B) or -1
-    std::string failure;          // the reason, when a player failed
+    std::array<int, 2> seat{};         // entrant index of A and of B
+    std::array<int, 2> totals{};       // points of A and of B
+    int winner = -1;                   // 0 (A), 1 (B) or -1 (none)
+    int failed = -1;                   // 0 (A), 1 (B) or -1
+    std::string failure;               // the reason, when a player failed
+    std::array<int64_t, 2> time_ms{};  // thinking time of A and of B
+    int ends = 0;                      // ends played
   };
   struct Row {
     std::string label;
+    std::string first, second;  // a pairing's players; first alone for a player's row
     stats::Counts counts;
     std::map<std::string, int> failures;  // "reason by player" -> games
   };
@@ -71,6 +76,10 @@ class Standings {
   // only, when one is given), from `player`'s view.
   Row Tally(int player, std::optional<int> opponent) const;
   std::vector<Row> Rows() const;
+  // Each player's mean thinking time a shot, in milliseconds (nothing
+  // without a shot): each team throws half the stones of every end it
+  // played. Apart from the table, which does not depend on timing.
+  std::vector<std::optional<double>> ThinkingPerShot() const;
 
   std::vector<Entrant> entrants_;
   Schedule schedule_;

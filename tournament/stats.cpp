@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -131,12 +132,21 @@ std::optional<EloInterval> EloInterval95(const Pentanomial& pairs) {
   return EloInterval{Elo(s->lower), Elo(s->upper), s->single_point};
 }
 
-double LikelihoodOfSuperiority(const Wdl& wdl) {
-  const int64_t decisive = wdl.wins + wdl.losses;
-  if (decisive == 0) return 0.5;
-  const double z =
-      static_cast<double>(wdl.wins - wdl.losses) / std::sqrt(static_cast<double>(decisive));
+std::optional<double> PairLikelihoodOfSuperiority(const Pentanomial& pairs) {
+  const std::optional<ScoreInterval> s = PairScoreInterval(pairs);
+  if (!s) return std::nullopt;
+  if (s->single_point) return s->mean > 0.5 ? 1.0 : (s->mean < 0.5 ? 0.0 : 0.5);
+  const double standard_error = (s->upper - s->mean) / kZ95;
+  const double z = (s->mean - 0.5) / standard_error;
   return 0.5 * std::erfc(-z / std::sqrt(2.0));  // Phi(z)
+}
+
+std::optional<double> NormalizedElo(const Pentanomial& pairs) {
+  const std::optional<ScoreInterval> s = PairScoreInterval(pairs);
+  if (!s || s->single_point) return std::nullopt;
+  // sqrt(v) from the interval's half width: 1.96 * sqrt(v / n).
+  const double sd = (s->upper - s->mean) / kZ95 * std::sqrt(static_cast<double>(pairs.Pairs()));
+  return (s->mean - 0.5) / (std::sqrt(2.0) * sd) * 800.0 / std::log(10.0);
 }
 
 std::optional<double> DrawRatio(const Wdl& wdl) {
@@ -216,6 +226,7 @@ double LogLikelihoodRatio(const Pentanomial& pairs, double elo0, double elo1) {
 SprtResult Sprt(const Pentanomial& pairs, const SprtParameters& parameters) {
   assert(!CheckSprtParameters(parameters));
   SprtResult result;
+  result.parameters = parameters;
   result.llr = LogLikelihoodRatio(pairs, parameters.elo0, parameters.elo1);
   result.lower_bound = std::log(parameters.beta / (1.0 - parameters.alpha));
   result.upper_bound = std::log((1.0 - parameters.beta) / parameters.alpha);
@@ -245,10 +256,34 @@ Summary Summarize(const Counts& counts) {
   summary.score = Score(counts.wdl);
   if (summary.score) summary.elo = Elo(*summary.score);
   summary.interval = EloInterval95(counts.pairs);
-  summary.los = LikelihoodOfSuperiority(counts.wdl);
+  summary.los = PairLikelihoodOfSuperiority(counts.pairs);
+  summary.normalized_elo = NormalizedElo(counts.pairs);
   summary.draw_ratio = DrawRatio(counts.wdl);
-  summary.margin = SummarizeMargins(counts.margins);
+  summary.margin = SummarizeMargins(counts.pair_margins);
   return summary;
+}
+
+std::string Verdict(const std::string& first, const std::string& second, const Summary& summary) {
+  if (!summary.interval || !summary.elo || !summary.los) return "too few pairs to tell";
+  const auto figures = [&](double sign) {
+    const double low = sign > 0 ? summary.interval->lower : -summary.interval->upper;
+    const double high = sign > 0 ? summary.interval->upper : -summary.interval->lower;
+    char los[32];
+    std::snprintf(los, sizeof los, "%.1f%%",
+                  100.0 * (sign > 0 ? *summary.los : 1.0 - *summary.los));
+    return FormatElo(sign * *summary.elo) + " Elo [" + FormatElo(low) + ", " + FormatElo(high) +
+           "], LOS " + los;
+  };
+  if (summary.interval->lower > 0.0) return first + " is stronger: " + figures(1.0);
+  if (summary.interval->upper < 0.0) return second + " is stronger: " + figures(-1.0);
+  return "no difference shown: " + first + " " + figures(1.0);
+}
+
+std::string FormatSprtParameters(const SprtParameters& p) {
+  char text[160];
+  std::snprintf(text, sizeof text, "elo0=%g, elo1=%g, alpha %g, beta %g", p.elo0, p.elo1, p.alpha,
+                p.beta);
+  return text;
 }
 
 std::string FormatElo(double elo) {
@@ -276,10 +311,15 @@ nlohmann::json EloIntervalJson(const std::optional<EloInterval>& interval) {
 }
 
 nlohmann::json SprtJson(const SprtResult& result) {
-  return {{"llr", result.llr},
+  return {{"elo0", result.parameters.elo0},
+          {"elo1", result.parameters.elo1},
+          {"alpha", result.parameters.alpha},
+          {"beta", result.parameters.beta},
+          {"llr", result.llr},
           {"lower_bound", result.lower_bound},
           {"upper_bound", result.upper_bound},
-          {"decision", DecisionName(result.decision)}};
+          {"decision", DecisionName(result.decision)},
+          {"in_order", result.in_order}};
 }
 
 }  // namespace referee::stats

@@ -76,9 +76,18 @@ struct EloInterval {
 
 std::optional<EloInterval> EloInterval95(const Pentanomial& pairs);
 
-// LOS = Phi((W - L) / sqrt(W + L)), Phi the standard normal distribution
-// function; 0.5 when W + L = 0.
-double LikelihoodOfSuperiority(const Wdl& wdl);
+// LOS, the likelihood of superiority, from the complete pairs: Phi((m - 1/2)
+// / sqrt(v / n)), Phi the standard normal distribution function, with m, v
+// and n as in PairScoreInterval (so LOS > 97.5% exactly when the interval
+// lies above 1/2). With v = 0: 1, 0 or 1/2 as m is above, below or at 1/2.
+// Undefined with fewer than two complete pairs.
+std::optional<double> PairLikelihoodOfSuperiority(const Pentanomial& pairs);
+
+// Normalised Elo: (m - 1/2) / (sqrt(2) * sqrt(v)) * 800 / ln 10, the score's
+// distance from even in the pairs' own spread (so it does not grow with the
+// number of games, as a test's power does). Undefined with fewer than two
+// complete pairs or v = 0.
+std::optional<double> NormalizedElo(const Pentanomial& pairs);
 
 // D / N; undefined without a game.
 std::optional<double> DrawRatio(const Wdl& wdl);
@@ -122,6 +131,10 @@ std::optional<std::string> CheckSprtParameters(const SprtParameters& parameters)
 enum class SprtDecision { kNone, kH0, kH1 };
 
 struct SprtResult {
+  SprtParameters parameters;
+  // False for the LLR of games in no order (a merge of runs): where a run in
+  // order would have stopped is unknown, and it decides nothing.
+  bool in_order = true;
   double llr = 0.0;
   double lower_bound = 0.0;  // ln(beta / (1 - alpha)): H0 accepted at or below
   double upper_bound = 0.0;  // ln((1 - beta) / alpha): H1 accepted at or above
@@ -144,10 +157,13 @@ SprtResult Sprt(const Pentanomial& pairs, const SprtParameters& parameters);
 const char* DecisionName(SprtDecision decision);
 
 // Everything a table row shows, from the counts of one player (or pairing).
+// W-D-L, the score and the draws count every game; the interval, LOS,
+// normalised Elo and the margin come from the complete pairs, whose two games
+// share their errors.
 struct Counts {
-  Wdl wdl;            // every finished game, paired or not
-  Pentanomial pairs;  // complete pairs only
-  MarginSums margins;
+  Wdl wdl;                  // every finished game, paired or not
+  Pentanomial pairs;        // complete pairs only
+  MarginSums pair_margins;  // a complete pair's mean margin of its two games
 };
 
 struct Summary {
@@ -155,12 +171,22 @@ struct Summary {
   std::optional<double> score;
   std::optional<double> elo;  // Elo(score): may be -inf or +inf
   std::optional<EloInterval> interval;
-  double los = 0.5;
+  std::optional<double> los;
+  std::optional<double> normalized_elo;
   std::optional<double> draw_ratio;
   std::optional<MarginSummary> margin;
 };
 
 Summary Summarize(const Counts& counts);
+
+// One line on a pairing, from the first player's summary: "FIRST is
+// stronger: +76 Elo [+43, +110], LOS 99.9%" when the interval lies above 0
+// (SECOND's figures when below), else "no difference shown: ..."; "too few
+// pairs" without an interval.
+std::string Verdict(const std::string& first, const std::string& second, const Summary& summary);
+
+// "elo0=0, elo1=50, alpha 0.05, beta 0.05".
+std::string FormatSprtParameters(const SprtParameters& parameters);
 
 // Table cells. An Elo difference is rounded to a whole number and shown with
 // its sign ("+72", "-262", "0"); -inf and +inf as "-inf" and "+inf".

@@ -236,7 +236,9 @@ for shard in range(4):
     pairs = {key[1] for key in games(path)}  # one pairing: the pair is its schedule index
     assert pairs == set(range(shard, 12, 4)), f"{path} holds the pairs {sorted(pairs)}"
 EOF
-diff "$folder/local.txt" "$folder/results/table.txt" >&2 ||
+# The thinking times depend on timing, and only they may differ.
+diff <(grep -v '^Thinking, mean a shot:' "$folder/local.txt") \
+  <(grep -v '^Thinking, mean a shot:' "$folder/results/table.txt") >&2 ||
   fail "the merge job's output is not the local run's table"
 
 echo "Merged on Slurm ($slurm_seconds s from submission to merge):"

@@ -26,18 +26,18 @@ void ExpectValue(double expected, double actual, const char* what, double tolera
     EXPECT_NEAR(actual, expected, tolerance) << what;
 }
 
-TEST(Stats, ScoreEloLosAndDrawRatioFromWinsDrawsAndLosses) {
+TEST(Stats, ScoreEloAndDrawRatioFromWinsDrawsAndLosses) {
   struct Case {
     Wdl wdl;
-    double score, elo, los, draw_ratio;
+    double score, elo, draw_ratio;
   };
   const Case cases[] = {
-      {{60, 20, 20}, 0.7, 147.19071411783776, 0.9999961278917845, 0.2},
-      {{3, 2, 5}, 0.4, -70.4365036222725, 0.23975006109347674, 0.2},
-      {{7, 0, 3}, 0.7, 147.19071411783776, 0.8970483946339658, 0.0},
-      {{0, 10, 0}, 0.5, 0.0, 0.5, 1.0},                      // all draws: W + L = 0
-      {{10, 0, 0}, 1.0, kInf, 0.9992172988709987, 0.0},      // all wins
-      {{0, 0, 10}, 0.0, -kInf, 0.0007827011290012509, 0.0},  // all losses
+      {{60, 20, 20}, 0.7, 147.19071411783776, 0.2},
+      {{3, 2, 5}, 0.4, -70.4365036222725, 0.2},
+      {{7, 0, 3}, 0.7, 147.19071411783776, 0.0},
+      {{0, 10, 0}, 0.5, 0.0, 1.0},
+      {{10, 0, 0}, 1.0, kInf, 0.0},
+      {{0, 0, 10}, 0.0, -kInf, 0.0},
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.wdl.wins) + "-" + std::to_string(c.wdl.draws) + "-" +
@@ -45,13 +45,66 @@ TEST(Stats, ScoreEloLosAndDrawRatioFromWinsDrawsAndLosses) {
     ASSERT_TRUE(Score(c.wdl)) << what;
     ExpectValue(c.score, *Score(c.wdl), what.c_str());
     ExpectValue(c.elo, Elo(*Score(c.wdl)), what.c_str());
-    ExpectValue(c.los, LikelihoodOfSuperiority(c.wdl), what.c_str());
     ExpectValue(c.draw_ratio, *DrawRatio(c.wdl), what.c_str());
   }
-  // No game: no score, no draw ratio, and an even LOS.
+  // No game: no score and no draw ratio.
   EXPECT_FALSE(Score(Wdl{}));
   EXPECT_FALSE(DrawRatio(Wdl{}));
-  EXPECT_EQ(LikelihoodOfSuperiority(Wdl{}), 0.5);
+}
+
+// LOS and normalised Elo from the pairs' mean and spread (values computed
+// apart from the code, from their definitions).
+TEST(Stats, LosAndNormalizedEloFromThePairs) {
+  struct Case {
+    std::array<int64_t, 5> counts;
+    std::optional<double> los, normalized_elo;
+  };
+  const Case cases[] = {
+      {{2, 3, 0, 0, 0}, 5.4698659183252755e-09, -627.9523770841336},
+      {{1, 1, 2, 1, 1}, 0.5, 0.0},
+      {{3, 5, 40, 30, 22}, 0.9999999999322184, 157.74231582414367},
+      {{0, 1, 0, 0, 4}, 0.9901846713713547, 256.36048443731664},
+      {{0, 0, 0, 0, 5}, 1.0, std::nullopt},  // no spread: sure, but no nElo
+      {{0, 0, 3, 0, 0}, 0.5, std::nullopt},
+      {{0, 0, 0, 0, 1}, std::nullopt, std::nullopt},  // one pair tells nothing
+  };
+  for (const Case& c : cases) {
+    const Pentanomial pairs = Pairs(c.counts);
+    const auto los = PairLikelihoodOfSuperiority(pairs);
+    const auto n_elo = NormalizedElo(pairs);
+    ASSERT_EQ(los.has_value(), c.los.has_value()) << pairs.Pairs();
+    ASSERT_EQ(n_elo.has_value(), c.normalized_elo.has_value()) << pairs.Pairs();
+    if (los) {
+      EXPECT_NEAR(*los, *c.los, 1e-12);
+    }
+    if (n_elo) {
+      EXPECT_NEAR(*n_elo, *c.normalized_elo, 1e-9);
+    }
+  }
+  // LOS beyond 97.5% exactly when the interval lies above 0.
+  const Pentanomial pairs = Pairs({3, 5, 40, 30, 22});
+  EXPECT_GT(EloInterval95(pairs)->lower, 0.0);
+}
+
+TEST(Stats, OneVerdictAPairingFollowsItsInterval) {
+  const auto verdict = [](std::array<int64_t, 5> c) {
+    Counts counts;
+    counts.pairs = Pairs(c);
+    // The games of those pairs: a pair of score k/4 won k halves.
+    for (size_t k = 0; k < 5; ++k)
+      for (int64_t i = 0; i < c[k]; ++i) {
+        const int halves = static_cast<int>(k);
+        for (int game = 0; game < 2; ++game)
+          counts.wdl.Add(halves - 2 * game >= 2   ? Outcome::kWin
+                         : halves - 2 * game == 1 ? Outcome::kDraw
+                                                  : Outcome::kLoss);
+      }
+    return Verdict("A", "B", Summarize(counts));
+  };
+  EXPECT_EQ(verdict({3, 5, 40, 30, 22}), "A is stronger: +113 Elo [+77, +152], LOS 100.0%");
+  EXPECT_EQ(verdict({22, 30, 40, 5, 3}), "B is stronger: +113 Elo [+77, +152], LOS 100.0%");
+  EXPECT_EQ(verdict({1, 1, 2, 1, 1}), "no difference shown: A 0 Elo [-223, +223], LOS 50.0%");
+  EXPECT_EQ(verdict({0, 0, 0, 0, 1}), "too few pairs to tell");
 }
 
 TEST(Stats, EloIsInfiniteAtAndBeyondTheEndsOfTheScale) {
@@ -273,22 +326,23 @@ TEST(Stats, SummaryOfCountsGathersEveryCell) {
   Counts counts;
   counts.wdl = {3, 2, 5};
   counts.pairs = Pairs({2, 3, 0, 0, 0});
-  for (const double x : {3.0, -1.0, 0.0, 2.0, 5.0}) counts.margins.Add(x);
+  for (const double x : {3.0, -1.0, 0.0, 2.0, 5.0}) counts.pair_margins.Add(x);
   const Summary s = Summarize(counts);
   EXPECT_EQ(s.games, 10);
   EXPECT_NEAR(*s.score, 0.4, 1e-15);
   EXPECT_NEAR(*s.elo, -70.4365036222725, 1e-9);
   ASSERT_TRUE(s.interval);
   EXPECT_NEAR(s.interval->lower, -604.0094786477731, 1e-9);
-  EXPECT_NEAR(s.los, 0.23975006109347674, 1e-12);
+  EXPECT_NEAR(*s.los, 5.4698659183252755e-09, 1e-15);
+  EXPECT_NEAR(*s.normalized_elo, -627.9523770841336, 1e-9);
   EXPECT_NEAR(*s.draw_ratio, 0.2, 1e-15);
   ASSERT_TRUE(s.margin);
   EXPECT_NEAR(s.margin->mean, 1.8, 1e-12);
 
   const Summary empty = Summarize(Counts{});
   EXPECT_EQ(empty.games, 0);
-  EXPECT_FALSE(empty.score || empty.elo || empty.interval || empty.draw_ratio || empty.margin);
-  EXPECT_EQ(empty.los, 0.5);
+  EXPECT_FALSE(empty.score || empty.elo || empty.interval || empty.los || empty.normalized_elo ||
+               empty.draw_ratio || empty.margin);
 }
 
 TEST(Stats, TableCellsAsTextAndJson) {

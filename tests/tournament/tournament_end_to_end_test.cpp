@@ -183,8 +183,8 @@ TEST(Tournament, AStoppedRunKeepsItsGamesAndResumeCompletesIt) {
   const packet::Finished whole = Tournament(
       {kPlayer, kMock + " good", "--games", "8", "--results", folder / "whole.jsonl", "--quiet"});
   ASSERT_EQ(whole.exit_code, 0) << whole.err;
-  EXPECT_EQ(lines.back(), Lines(folder / "whole.jsonl").back());
-  EXPECT_EQ(resumed.out, whole.out);
+  EXPECT_EQ(Untimed(lines.back()), Untimed(Lines(folder / "whole.jsonl").back()));
+  EXPECT_EQ(Untimed(resumed.out), Untimed(whole.out));
 }
 
 TEST(Tournament, ARunGrowsByItsMissingPairsAndKeepsItsFirstGames) {
@@ -214,7 +214,7 @@ TEST(Tournament, ARunGrowsByItsMissingPairsAndKeepsItsFirstGames) {
   // later pairs do not depend on when they were asked for.
   const packet::Finished whole = run(folder / "whole.jsonl", {"--games", "8"});
   ASSERT_EQ(whole.exit_code, 0) << whole.err;
-  EXPECT_EQ(lines.back(), Lines(folder / "whole.jsonl").back());
+  EXPECT_EQ(Untimed(lines.back()), Untimed(Lines(folder / "whole.jsonl").back()));
   // Step 3. Refused: a run that would shrink, and a sequential test.
   const packet::Finished shrink = run(results, {"--games", "2", "--resume"});
   EXPECT_EQ(shrink.exit_code, 2);
@@ -300,14 +300,14 @@ TEST(Tournament, ShardsMergeIntoTheWholeRunGameForGame) {
   const packet::Finished merged = merge(args);
   ASSERT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_EQ(merged.err, "");
-  EXPECT_EQ(merged.out, whole.out);
+  EXPECT_EQ(Untimed(merged.out), Untimed(whole.out));
   EXPECT_NE(merged.out.find("Games: 18 of 18\n"), std::string::npos) << merged.out;
   EXPECT_EQ(GamesByKey(folder / "merged.jsonl"), GamesByKey(folder / "whole.jsonl"));
   EXPECT_EQ(GamesByKey(folder / "merged.jsonl").size(), 18u);
   std::vector<std::string> as_json = shards;
   as_json.push_back("--json");
   const nlohmann::json table = nlohmann::json::parse(merge(as_json).out);
-  EXPECT_EQ(table, Lines(folder / "whole.jsonl").back());
+  EXPECT_EQ(Untimed(table), Untimed(Lines(folder / "whole.jsonl").back()));
   EXPECT_EQ(table["players"].size(), 3u);
 
   // Step 3. A shard given twice counts once; a shard left out is named.
@@ -361,7 +361,13 @@ TEST(Tournament, AMergeReportsTheLlrOverEveryCompletePairAndDecidesNothing) {
   EXPECT_DOUBLE_EQ(table["sprt"]["llr"].get<double>(), expected.llr);
   EXPECT_EQ(table["sprt"]["decision"], "none");
   const packet::Finished text = Tournament({"merge", results, "--sprt", "elo0=0,elo1=50"});
-  EXPECT_NE(text.out.find(": no decision\nGames: 60 of 120, SPRT: no decision\n"),
+  EXPECT_FALSE(table["sprt"]["in_order"]);
+  EXPECT_NE(text.out.find("SPRT (elo0=0, elo1=50, alpha 0.05, beta 0.05): LLR "), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("above H1's bound, but a merge decides nothing"), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("Games: 60 of 120, SPRT (elo0=0, elo1=50, alpha 0.05, beta 0.05): a "
+                          "merge decides nothing\n"),
             std::string::npos)
       << text.out;
 }

@@ -41,6 +41,18 @@ inline std::vector<nlohmann::json> Games(const std::vector<nlohmann::json>& line
   return games;
 }
 
+// A table without the players' thinking times, which depend on timing: two
+// runs of the same games agree on all the rest.
+inline nlohmann::json Untimed(nlohmann::json table) {
+  table.erase("thinking_ms_per_shot");
+  return table;
+}
+inline std::string Untimed(const std::string& text) {
+  const size_t at = text.find("Thinking, mean a shot:");
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + text.substr(text.find('\n', at) + 1);
+}
+
 inline packet::Finished Tournament(
     std::vector<std::string> args,
     const std::vector<std::pair<std::string, std::string>>& environment = {}) {
