@@ -79,39 +79,34 @@ struct Sampler {
   // arm. Sample j of every candidate shares its random stream: the
   // candidates are compared under the same errors.
   void Run(std::vector<Arm>& arms, int count, const ValueSettings& value) {
-    // Step 1. One slot a sample, taken a run of slots at a time by whichever
-    // thread is free: a few arms still keep every thread busy, and threads
-    // seldom write beside each other or meet on the counter.
+    // Step 1. One slot a sample, taken by whichever thread is free, so that
+    // a few arms still keep every thread busy.
     const size_t per_arm = static_cast<size_t>(std::max(count, 0));
     const size_t total = arms.size() * per_arm;
-    const int threads =
-        static_cast<int>(std::clamp<size_t>(total, 1, static_cast<size_t>(settings.threads)));
-    const size_t run = std::clamp<size_t>(total / (8 * static_cast<size_t>(threads)), 1, 16);
     std::vector<double> slots(total);
     std::vector<uint8_t> done(total, 0);
     std::atomic<size_t> next{0};
     const auto sample = [&] {
       long made = 0;
-      for (size_t first = next.fetch_add(run); first < total; first = next.fetch_add(run)) {
-        for (size_t t = first; t < std::min(first + run, total); ++t) {
-          if (stopped.load(std::memory_order_relaxed) || Clock::now() >= settings.safety_stop) {
-            stopped = true;
-            break;
-          }
-          const Arm& arm = arms[t / per_arm];
-          const uint64_t j = static_cast<uint64_t>(arm.samples) + t % per_arm;
-          Random random(StreamSeed(settings.seed, j));
-          GameState after = state;
-          const ShotTarget aim = candidates[static_cast<size_t>(arm.candidate)].target;
-          if (!PlayWithError(after, aim, settings.sigma, random)) continue;
-          made += AimWork(state, aim);
-          slots[t] = OutcomeValue(after, situation, value, random, made);
-          done[t] = 1;
+      for (size_t t = next++; t < total; t = next++) {
+        if (stopped.load(std::memory_order_relaxed) || Clock::now() >= settings.safety_stop) {
+          stopped = true;
+          break;
         }
-        if (stopped.load(std::memory_order_relaxed)) break;
+        const Arm& arm = arms[t / per_arm];
+        const uint64_t j = static_cast<uint64_t>(arm.samples) + t % per_arm;
+        Random random(StreamSeed(settings.seed, j));
+        GameState after = state;
+        const ShotTarget aim = candidates[static_cast<size_t>(arm.candidate)].target;
+        if (!PlayWithError(after, aim, settings.sigma, random)) continue;
+        made += AimWork(state, aim);
+        slots[t] = OutcomeValue(after, situation, value, random, made);
+        done[t] = 1;
       }
       work += made;
     };
+    const int threads =
+        static_cast<int>(std::clamp<size_t>(total, 1, static_cast<size_t>(settings.threads)));
     {
       std::vector<std::jthread> pool;
       for (int t = 1; t < threads; ++t) pool.emplace_back(sample);
