@@ -17,6 +17,7 @@
 #include "tournament/options.h"
 #include "tournament/rating_list.h"
 #include "tournament/runner.h"
+#include "tournament/say.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int Run(int argc, char** argv) {
       concurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   int ends = referee::GameOptions{}.ends;
   double time_seconds = 0.0, noise = referee::kDefaultNoise;
-  std::string seed_text = "1", results = "tournament.jsonl", records, sprt_text, shard_text;
+  std::string seed_text = "1", results, records, sprt_text, shard_text;
   bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;
   app.add_option("PLAYER", specs, "NAME=COMMAND or COMMAND, at least two; with --merge, FILE")
       ->required();
@@ -85,8 +86,8 @@ int Run(int argc, char** argv) {
   app.add_flag("--merge", merge,
                "FILE...: the table of results files of one tournament (also: merge FILE...)");
   app.add_option("--results", results,
-                 "results file (JSON Lines); with --merge, the merged file (default: none)")
-      ->capture_default_str();
+                 "results file (JSON Lines; default: a new tournament-DATE-TIME.jsonl here); "
+                 "with --merge, the merged file (default: none)");
   app.add_option("--records", records, "keep every game's full record in DIR")->type_name("DIR");
   app.add_flag("--resume", resume, "continue the results file of the same tournament");
   app.add_flag("--quiet", quiet, "print only the final table");
@@ -160,6 +161,11 @@ int Run(int argc, char** argv) {
       settings.game_options.end(),
       {"--isolation", isolation, "--player-memory", std::to_string(player_memory)});
   settings.concurrency = concurrency;
+  if (results.empty()) {
+    if (resume) return Usage("--resume needs --results FILE: the file to continue");
+    results = referee::tournament::NewResultsName();
+    referee::tournament::Say("results in " + results);
+  }
   settings.results_path = results;
   settings.records_dir = records;
   settings.resume = resume;

@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cstdint>
+#include <ctime>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -134,6 +136,18 @@ std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
   if (header.value("schedule", nlohmann::json()) != nlohmann::json(SchedulePart(schedule)))
     return "the schedule differs";
   return "";
+}
+
+std::string NewResultsName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "tournament-%Y%m%d-%H%M%S", &local);
+  std::string name = std::string(stamp) + ".jsonl";
+  for (int n = 2; std::filesystem::exists(name); ++n)
+    name = std::string(stamp) + "-" + std::to_string(n) + ".jsonl";
+  return name;
 }
 
 Identity IdentityFromHeader(const nlohmann::json& header) {

@@ -49,6 +49,11 @@ struct GameOutcome {
   bool operator==(const GameOutcome&) const = default;
 };
 
+// A results file's name for a run that names none: tournament-DATE-TIME.jsonl
+// in the working folder, from the local time now ("tournament-20261213-
+// 131939.jsonl"), with "-2", "-3", ... before ".jsonl" when one is there.
+std::string NewResultsName();
+
 // The first line; a shard's also says which shard it is.
 nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& schedule,
                                   const Shard& shard = {});

@@ -402,6 +402,27 @@ TEST(Tournament, BadUsageExitsTwoBeforeAnyGame) {
   const packet::Finished device = Tournament({good, good, "--resume", "--results", "/dev/null"});
   EXPECT_EQ(device.exit_code, 2);
   EXPECT_NE(device.err.find("not a regular file"), std::string::npos) << device.err;
+  const packet::Finished nameless = Tournament({good, good, "--resume"});
+  EXPECT_EQ(nameless.exit_code, 2);
+  EXPECT_NE(nameless.err.find("--resume needs --results FILE"), std::string::npos) << nameless.err;
+}
+
+TEST(Tournament, RunsWithoutAResultsFileEachWriteANewOneAndSaySo) {
+  const Folder folder("tournament_default_results");
+  const std::string run = "cd '" + folder.path.string() + "' && '" + kTournament + "' --quiet " +
+                          "--games 2 --ends 1 '" + kDraw + "' '" + kRandom + "'";
+  const packet::Finished first = packet::Run({"/bin/sh", "-c", run + " && " + run}, {});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  std::vector<std::string> made;
+  for (const auto& entry : fs::directory_iterator(folder.path))
+    made.push_back(entry.path().filename());
+  std::sort(made.begin(), made.end());
+  ASSERT_EQ(made.size(), 2u);
+  for (const std::string& name : made) {
+    EXPECT_TRUE(name.starts_with("tournament-") && name.ends_with(".jsonl")) << name;
+    EXPECT_NE(first.err.find("results in " + name), std::string::npos) << first.err;
+    EXPECT_EQ(Games(Lines(folder / name)).size(), 2u) << name;
+  }
 }
 
 }  // namespace
