@@ -92,6 +92,9 @@ int Run(int argc, char** argv) {
   app.add_flag("--resume", resume, "continue the results file of the same tournament");
   app.add_flag("--quiet", quiet, "print only the final table");
   app.add_flag("--json", json, "print the final table as one JSON object instead");
+  bool dry_run = false;
+  app.add_flag("--dry-run", dry_run,
+               "check the options and players, say what would be played, and play nothing");
   if (const std::optional<int> done = cli::Parse(app, argc, argv, "curling-tournament",
                                                  cli::ProgramVersion("curling-tournament")))
     return *done;
@@ -101,7 +104,7 @@ int Run(int argc, char** argv) {
   if (merge) {
     for (const char* option :
          {"--gauntlet", "--games", "--seed", "--concurrency", "--ends", "--time", "--noise",
-          "--shard", "--records", "--resume", "--isolation", "--player-memory"})
+          "--shard", "--records", "--resume", "--isolation", "--player-memory", "--dry-run"})
       if (app[option]->count() > 0)
         return Usage(std::string(option) + " is not for --merge: the files say the tournament");
     referee::tournament::MergeSettings settings;
@@ -160,6 +163,18 @@ int Run(int argc, char** argv) {
   settings.game_options.insert(
       settings.game_options.end(),
       {"--isolation", isolation, "--player-memory", std::to_string(player_memory)});
+  if (dry_run) {
+    // Step 5. What a run would play, and nothing played or written.
+    const size_t pairings = settings.schedule.pairings.size();
+    std::cout << "dry run: " << id.entrants.size() << " players, " << pairings
+              << (pairings == 1 ? " pairing, " : " pairings, ") << settings.schedule.TotalGames()
+              << " games";
+    if (!settings.shard.Whole())
+      std::cout << " (" << settings.schedule.Games(settings.shard).size() << " in "
+                << referee::tournament::ShardName(settings.shard) << ")";
+    std::cout << "; nothing played\n";
+    return 0;
+  }
   settings.concurrency = concurrency;
   if (results.empty()) {
     if (resume) return Usage("--resume needs --results FILE: the file to continue");

@@ -28,6 +28,7 @@ results="$dir/shard-$index.jsonl"
 resume=()
 if [[ -s $results ]]; then resume=(--resume); else rm -f "$results"; fi
 
-# Step 3. The shard's games.
+# Step 3. The shard's games, a progress line every few seconds into the log.
+echo "shard $index/$shards on $(hostname), try ${SLURM_RESTART_COUNT:-0}, $(date -u +%FT%TZ)" >&2
 exec "$tournament" --shard "$index/$shards" --results "$results" \
-  --concurrency "${SLURM_CPUS_PER_TASK:-1}" --quiet "${resume[@]}" "$@"
+  --concurrency "${SLURM_CPUS_PER_TASK:-1}" "${resume[@]}" "$@"

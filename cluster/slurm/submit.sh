@@ -9,10 +9,13 @@ usage() {
 usage: submit.sh --dir DIR [--shards N] [--cpus-per-task C] [--tournament PATH]
                  [--sbatch OPTION]... [--parsable] [--] PLAYER PLAYER... [OPTIONS]
 
-Submits a job array of N tasks (default 4), task I playing shard I/N of the
-tournament into DIR/shard-I.jsonl (its log in DIR/shard-I.out), then a merge
-job that runs after all of them succeeded (afterok) and writes the table to
-DIR/table.txt and the merged results to DIR/merged.jsonl.
+Checks the tournament first (curling-tournament --dry-run: every option and
+player, and the schedule), and submits nothing when it is wrong. Then submits a
+job array of N tasks (default 4), task I playing shard I/N of the tournament
+into DIR/shard-I.jsonl (its log, with a progress line every few seconds, in
+DIR/shard-I.JOB.out: each submission and each requeued try keeps its own
+lines), then a merge job that runs after all of them succeeded (afterok) and
+writes the table to DIR/table.txt and the merged results to DIR/merged.jsonl.
 
   --dir DIR           the results folder, created if missing; it must be on a
                       file system that every compute node sees
@@ -82,14 +85,25 @@ while [[ $# -gt 0 ]]; do
 done
 [[ ${#shard_args[@]} -ge 2 ]] || die "at least two players are needed"
 
-# Step 3. The folder, as an absolute path that the tasks and the merge share.
+# Step 3. Before anything is queued: the options and players as the tasks and
+# the merge will use them, checked here, so that a mistyped option fails now
+# and not hours later in the queue.
+"$tournament" --dry-run --shard "0/$shards" "${shard_args[@]}" >/dev/null ||
+  die "the tournament was refused (above): nothing submitted"
+if [[ ${#merge_args[@]} -gt 0 ]]; then
+  "$tournament" --dry-run "${shard_args[@]}" "${merge_args[@]}" >/dev/null ||
+    die "the merge's options were refused (above): nothing submitted"
+fi
+
+# Step 4. The folder, as an absolute path that the tasks and the merge share.
 mkdir -p "$dir"
 dir=$(realpath "$dir")
 
-# Step 4. The array, then the merge that waits for all of it to succeed; a
-# failed task cancels the merge (rerun the submission to resume).
+# Step 5. The array, then the merge that waits for all of it to succeed; a
+# failed task cancels the merge (rerun the submission to resume). A log a task
+# and submission, appended to by a requeued try: none overwrites another.
 array=$(sbatch --parsable "${sbatch_options[@]}" --array="0-$((shards - 1))" \
-  --cpus-per-task="$cpus" --output="$dir/shard-%a.out" \
+  --cpus-per-task="$cpus" --output="$dir/shard-%a.%A.out" --open-mode=append \
   "$here/shard.sbatch" "$tournament" "$dir" "$shards" "${shard_args[@]}")
 array=${array%%;*}
 merge=$(sbatch --parsable "${sbatch_options[@]}" --dependency="afterok:$array" \
@@ -99,6 +113,6 @@ merge=${merge%%;*}
 if [[ $parsable == 1 ]]; then
   echo "$array;$merge"
 else
-  echo "shards: job array $array (tasks 0-$((shards - 1)), logs $dir/shard-I.out)"
+  echo "shards: job array $array (tasks 0-$((shards - 1)), logs $dir/shard-I.$array.out)"
   echo "merge:  job $merge after all of them; table in $dir/table.txt"
 fi

@@ -175,9 +175,17 @@ for ((waited = 0; ; ++waited)); do
 done
 echo "Slurm up after $((SECONDS - started)) s: $(sinfo -h -o '%P %D %t %N')"
 
-# Step 3. The tournament in 4 shards through the submit script.
+# Step 3. The tournament in 4 shards through the submit script; first a
+# mistyped option, which must be refused before anything is queued.
 players=("$bin/curling-player" "$bin/baseline-draw")
 options=(--games 24 --seed 7)
+if "$source_dir/cluster/slurm/submit.sh" --dir "$folder/mistyped" --shards 4 \
+  --tournament "$bin/curling-tournament" "${players[@]}" --gamez 3 2>"$folder/mistyped.err"; then
+  fail "submit.sh submitted a tournament with --gamez"
+fi
+grep -q -- "--gamez" "$folder/mistyped.err" && grep -q "nothing submitted" "$folder/mistyped.err" ||
+  fail "submit.sh did not say why it refused --gamez: $(cat "$folder/mistyped.err")"
+[[ -z $(squeue -h -t all) ]] || fail "a refused submission queued jobs: $(squeue -h -t all)"
 submitted=$SECONDS
 jobs=$("$source_dir/cluster/slurm/submit.sh" --parsable --dir "$folder/results" --shards 4 \
   --tournament "$bin/curling-tournament" "${players[@]}" "${options[@]}")
@@ -199,6 +207,11 @@ done
 slurm_seconds=$((SECONDS - submitted))
 tasks=$(squeue -h -j "$array" -t all -o %T | sort | uniq -c | xargs)
 [[ $tasks == "4 COMPLETED" ]] || fail "array tasks: $tasks"
+# Each task's log is its own, named by the submission, and says what it ran.
+for ((i = 0; i < 4; ++i)); do
+  grep -q "^shard $i/4 on " "$folder/results/shard-$i.$array.out" ||
+    fail "no log of shard $i in shard-$i.$array.out: $(ls "$folder/results")"
+done
 
 # Step 5. The same tournament here, on this machine.
 local_started=$SECONDS
