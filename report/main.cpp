@@ -6,6 +6,7 @@
 #include "cli/version.h"
 #include "record/match_record.h"
 #include "report/report_page.h"
+#include "report/tournament_page.h"
 
 namespace {
 
@@ -27,15 +28,54 @@ int Run(int argc, char** argv) {
       "without its result (a referee killed mid-game) is shown up to its last shot."};
   std::string record_path;
   std::string output;
-  app.add_option("RECORD", record_path, "the match record (JSON Lines)")->required();
+  std::string records;
+  app.add_option("RECORD", record_path,
+                 "the match record (JSON Lines), or a tournament's results file")
+      ->required();
   app.add_option("-o,--output", output, "the page to write (default: RECORD with .html)")
       ->type_name("FILE");
+  app.add_option("--records", records,
+                 "a tournament's records folder (its --records): each game's report is "
+                 "written beside its record and linked from the tournament's page")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
+  app.footer(
+      "Given a tournament's results file (curling-tournament --results), writes the\n"
+      "tournament's page: its table, its rating list and its games.");
   if (const std::optional<int> done =
           cli::Parse(app, argc, argv, "curling-report", cli::ProgramVersion("curling-report")))
     return *done;
   if (output.empty()) output = DefaultOutput(record_path);
 
-  // Step 2. The record; anything that is not one is refused in one line.
+  // Step 2. A tournament's results: its page, and its games' reports.
+  if (report::IsResultsFile(record_path)) {
+    try {
+      const report::TournamentPageFiles files =
+          report::TournamentPage(record_path, records, output);
+      report::WriteReportFile(files.page, output);
+      if (!records.empty())
+        std::cerr << "curling-report: " << files.game_reports << " game reports in " << records
+                  << (files.unreadable_records > 0
+                          ? " (" + std::to_string(files.unreadable_records) +
+                                " records unreadable: not linked)"
+                          : std::string())
+                  << "\n";
+    } catch (const report::ReportError& e) {
+      std::cerr << "curling-report: " << e.what() << "\n";
+      return 1;
+    } catch (const std::exception& e) {
+      std::cerr << "curling-report: " << record_path << ": " << e.what() << "\n";
+      return 2;
+    }
+    std::cout << output << "\n";
+    return 0;
+  }
+  if (!records.empty()) {
+    std::cerr << "curling-report: --records is for a tournament's results file\n";
+    return 2;
+  }
+
+  // Step 3. The record; anything that is not one is refused in one line.
   report::MatchRecord record;
   try {
     record = report::ReadRecord(report::RecordLines(record_path));
@@ -44,7 +84,7 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
-  // Step 3. The page.
+  // Step 4. The page.
   try {
     report::WriteReportFile(report::ReportPage(record), output);
   } catch (const report::ReportError& e) {

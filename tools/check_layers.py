@@ -21,7 +21,7 @@ LAYERS = {
     "process": {"protocol"},
     "cli": {"include"},
     "record": {"include", "rules", "protocol", "cli"},
-    "report": {"include", "rules", "protocol", "record", "cli"},
+    "report": {"include", "rules", "protocol", "record", "tournament", "cli"},
     "match": {"include", "rules", "protocol", "process", "record", "report", "cli"},
     "tournament": {"include", "rules", "protocol", "process", "record", "cli"},
     "player": {"include", "rules", "protocol"},  # curling-player

@@ -118,16 +118,11 @@ std::string Names(const std::vector<int>& group, const std::vector<PlayerTotals>
 
 }  // namespace
 
-int PrintRatingList(const RatingListSettings& settings) {
+nlohmann::ordered_json RatingListJson(const RatingListSettings& settings) {
   // Step 1. The games, pooled.
-  Pool pool;
-  try {
-    pool = ReadPool(settings.files);
-  } catch (const std::exception& e) {
-    return Refuse(e.what());
-  }
+  const Pool pool = ReadPool(settings.files);
   const int n = static_cast<int>(pool.players.size());
-  if (pool.games == 0) return Refuse("the files hold no finished game");
+  if (pool.games == 0) throw std::runtime_error("the files hold no finished game");
 
   // Step 2. The anchor, and every player joined to it by games.
   ratings::FitSettings fit_settings;
@@ -137,7 +132,7 @@ int PrintRatingList(const RatingListSettings& settings) {
         std::find_if(pool.players.begin(), pool.players.end(),
                      [&](const PlayerTotals& p) { return p.name == settings.anchor; });
     if (named == pool.players.end())
-      return Refuse("--anchor " + settings.anchor + " is not a player of the files");
+      throw std::runtime_error("--anchor " + settings.anchor + " is not a player of the files");
     fit_settings.anchor = static_cast<int>(named - pool.players.begin());
   }
   const auto groups = ratings::ConnectedGroups(n, pool.pairs);
@@ -145,8 +140,9 @@ int PrintRatingList(const RatingListSettings& settings) {
     std::string text;
     for (const auto& group : groups)
       text += (text.empty() ? "" : " and ") + Names(group, pool.players);
-    return Refuse("the players are not all joined by games, so no one list rates them: " + text +
-                  " (rate each group's files apart)");
+    throw std::runtime_error(
+        "the players are not all joined by games, so no one list rates them: " + text +
+        " (rate each group's files apart)");
   }
 
   // Step 3. The fit, and the bootstrap's replicates behind the intervals.
@@ -159,80 +155,89 @@ int PrintRatingList(const RatingListSettings& settings) {
     return fit.elo[static_cast<size_t>(a)] > fit.elo[static_cast<size_t>(b)];
   });
 
-  // Step 4. The list.
-  const std::string& anchor = pool.players[static_cast<size_t>(fit_settings.anchor)].name;
-  if (settings.json) {
-    nlohmann::ordered_json out;
-    out["type"] = "ratings";
-    out["files"] = settings.files;
-    out["conditions"] = pool.conditions;
-    out["games"] = pool.games;
-    out["pairs"] = pool.pairs.size();
-    out["anchor"] = anchor;
-    out["model"] = {{"hammer_elo", fit.hammer_elo},
-                    {"draw_nu", fit.draw_nu},
-                    {"virtual_games", settings.virtual_games},
-                    {"bootstrap", settings.bootstrap},
-                    {"seed", settings.seed}};
-    out["players"] = nlohmann::ordered_json::array();
-    for (size_t r = 0; r < order.size(); ++r) {
-      const int p = order[r];
-      const PlayerTotals& t = pool.players[static_cast<size_t>(p)];
-      nlohmann::ordered_json row;
-      row["rank"] = r + 1;
-      row["name"] = t.name;
-      row["command"] = t.command;
-      row["elo"] = fit.elo[static_cast<size_t>(p)];
-      row["lower"] = replicates.empty()
-                         ? nlohmann::ordered_json()
-                         : nlohmann::ordered_json(ratings::ReplicateQuantile(replicates, p, 0.025));
-      row["upper"] = replicates.empty()
-                         ? nlohmann::ordered_json()
-                         : nlohmann::ordered_json(ratings::ReplicateQuantile(replicates, p, 0.975));
-      row["los_next"] =
-          replicates.empty() || r + 1 == order.size()
-              ? nlohmann::ordered_json()
-              : nlohmann::ordered_json(ratings::ReplicateSuperiority(replicates, p, order[r + 1]));
-      row["games"] = t.wdl.Games();
-      row["wins"] = t.wdl.wins;
-      row["draws"] = t.wdl.draws;
-      row["losses"] = t.wdl.losses;
-      row["score"] = stats::Score(t.wdl).value_or(0.0);
-      out["players"].push_back(row);
-    }
-    std::cout << out.dump() << "\n";
-    return 0;
-  }
-  std::printf("Ratings of %d players from %lld games (%zu pairs; %s), anchored on %s at 0\n", n,
-              static_cast<long long>(pool.games), pool.pairs.size(), pool.conditions.c_str(),
-              anchor.c_str());
-  size_t width = 6;
-  for (const PlayerTotals& t : pool.players) width = std::max(width, t.name.size());
-  std::printf("%-4s  %-*s  %6s  %-16s  %-8s  %6s  %6s\n", "Rank", static_cast<int>(width), "Player",
-              "Elo", "95%", "LOS next", "Games", "Score");
+  // Step 4. The list, best first.
+  const auto number_or_null = [](bool defined, double value) {
+    return defined ? nlohmann::ordered_json(value) : nlohmann::ordered_json();
+  };
+  nlohmann::ordered_json out;
+  out["type"] = "ratings";
+  out["files"] = settings.files;
+  out["conditions"] = pool.conditions;
+  out["games"] = pool.games;
+  out["pairs"] = pool.pairs.size();
+  out["anchor"] = pool.players[static_cast<size_t>(fit_settings.anchor)].name;
+  out["model"] = {{"hammer_elo", fit.hammer_elo},
+                  {"draw_nu", fit.draw_nu},
+                  {"virtual_games", settings.virtual_games},
+                  {"bootstrap", settings.bootstrap},
+                  {"seed", settings.seed}};
+  out["players"] = nlohmann::ordered_json::array();
+  const bool intervals = !replicates.empty();
   for (size_t r = 0; r < order.size(); ++r) {
     const int p = order[r];
     const PlayerTotals& t = pool.players[static_cast<size_t>(p)];
-    std::string interval = "-", los = "-";
-    if (!replicates.empty()) {
-      interval = "[" + stats::FormatElo(ratings::ReplicateQuantile(replicates, p, 0.025)) + ", " +
-                 stats::FormatElo(ratings::ReplicateQuantile(replicates, p, 0.975)) + "]";
-      if (r + 1 < order.size())
-        los = Percent(ratings::ReplicateSuperiority(replicates, p, order[r + 1]));
-    }
-    std::printf("%-4zu  %-*s  %6s  %-16s  %-8s  %6lld  %6s\n", r + 1, static_cast<int>(width),
-                t.name.c_str(), stats::FormatElo(fit.elo[static_cast<size_t>(p)]).c_str(),
-                interval.c_str(), los.c_str(), static_cast<long long>(t.wdl.Games()),
-                Percent(stats::Score(t.wdl).value_or(0.0)).c_str());
+    nlohmann::ordered_json row;
+    row["rank"] = r + 1;
+    row["name"] = t.name;
+    row["command"] = t.command;
+    row["elo"] = fit.elo[static_cast<size_t>(p)];
+    row["lower"] = number_or_null(
+        intervals, intervals ? ratings::ReplicateQuantile(replicates, p, 0.025) : 0.0);
+    row["upper"] = number_or_null(
+        intervals, intervals ? ratings::ReplicateQuantile(replicates, p, 0.975) : 0.0);
+    const bool next = intervals && r + 1 < order.size();
+    row["los_next"] = number_or_null(
+        next, next ? ratings::ReplicateSuperiority(replicates, p, order[r + 1]) : 0.0);
+    row["games"] = t.wdl.Games();
+    row["wins"] = t.wdl.wins;
+    row["draws"] = t.wdl.draws;
+    row["losses"] = t.wdl.losses;
+    row["score"] = stats::Score(t.wdl).value_or(0.0);
+    out["players"].push_back(row);
   }
+  return out;
+}
+
+int PrintRatingList(const RatingListSettings& settings) {
+  nlohmann::ordered_json list;
+  try {
+    list = RatingListJson(settings);
+  } catch (const std::exception& e) {
+    return Refuse(e.what());
+  }
+  if (settings.json) {
+    std::cout << list.dump() << "\n";
+    return 0;
+  }
+  const auto& players = list.at("players");
+  std::printf("Ratings of %zu players from %lld games (%zu pairs; %s), anchored on %s at 0\n",
+              players.size(), list.at("games").get<long long>(), list.at("pairs").get<size_t>(),
+              list.at("conditions").get<std::string>().c_str(),
+              list.at("anchor").get<std::string>().c_str());
+  size_t width = 6;
+  for (const auto& p : players) width = std::max(width, p.at("name").get<std::string>().size());
+  std::printf("%-4s  %-*s  %6s  %-16s  %-8s  %6s  %6s\n", "Rank", static_cast<int>(width), "Player",
+              "Elo", "95%", "LOS next", "Games", "Score");
+  for (const auto& p : players) {
+    std::string interval = "-", los = "-";
+    if (!p.at("lower").is_null())
+      interval = "[" + stats::FormatElo(p.at("lower").get<double>()) + ", " +
+                 stats::FormatElo(p.at("upper").get<double>()) + "]";
+    if (!p.at("los_next").is_null()) los = Percent(p.at("los_next").get<double>());
+    std::printf("%-4zu  %-*s  %6s  %-16s  %-8s  %6lld  %6s\n", p.at("rank").get<size_t>(),
+                static_cast<int>(width), p.at("name").get<std::string>().c_str(),
+                stats::FormatElo(p.at("elo").get<double>()).c_str(), interval.c_str(), los.c_str(),
+                p.at("games").get<long long>(), Percent(p.at("score").get<double>()).c_str());
+  }
+  const auto& model = list.at("model");
+  const double nu = model.at("draw_nu").get<double>();
   std::printf(
       "Model: logistic with draws (Davidson), draws between equals %s (nu %.3f); the hammer in "
-      "the first end %s Elo; prior %g virtual games a pairing, half won by each; intervals and LOS "
-      "from %d "
-      "bootstrap replicates over whole pairs (seed %llu)\n",
-      Percent(fit.draw_nu / (2.0 + fit.draw_nu)).c_str(), fit.draw_nu,
-      stats::FormatElo(fit.hammer_elo).c_str(), settings.virtual_games, settings.bootstrap,
-      static_cast<unsigned long long>(settings.seed));
+      "the first end %s Elo; prior %g virtual games a pairing, half won by each; intervals and "
+      "LOS from %d bootstrap replicates over whole pairs (seed %llu)\n",
+      Percent(nu / (2.0 + nu)).c_str(), nu,
+      stats::FormatElo(model.at("hammer_elo").get<double>()).c_str(), settings.virtual_games,
+      settings.bootstrap, static_cast<unsigned long long>(settings.seed));
   return 0;
 }
 

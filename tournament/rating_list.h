@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct RatingListSettings {
   uint64_t seed = 1;           // of the bootstrap's draws
   bool json = false;
 };
+
+// The list as one JSON object (what `--json` prints). Throws
+// std::runtime_error, saying why, where PrintRatingList returns 2.
+nlohmann::ordered_json RatingListJson(const RatingListSettings& settings);
 
 // Prints the list (or, with `json`, one JSON object) and returns 0. Returns
 // 2, with a line saying why, when a file cannot be read or does not hold a

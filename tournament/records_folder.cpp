@@ -46,10 +46,14 @@ RecordsFolder::~RecordsFolder() {
   fs::remove_all(path_, ignored);
 }
 
+std::string RecordFileName(const GameKey& key) {
+  return "game-" + std::to_string(key.pairing) + "-" + std::to_string(key.pair) + "-" +
+         std::to_string(key.leg) + ".jsonl";
+}
+
 std::string RecordsFolder::PathOf(const GameKey& key) const {
   assert(!path_.empty());
-  return path_ + "/game-" + std::to_string(key.pairing) + "-" + std::to_string(key.pair) + "-" +
-         std::to_string(key.leg) + ".jsonl";
+  return path_ + "/" + RecordFileName(key);
 }
 
 void RecordsFolder::Done(const GameKey& key) const {

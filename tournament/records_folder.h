@@ -11,6 +11,10 @@
 
 namespace referee::tournament {
 
+// The name of game `key`'s record in a records folder:
+// "game-PAIRING-PAIR-LEG.jsonl".
+std::string RecordFileName(const GameKey& key);
+
 class RecordsFolder {
  public:
   RecordsFolder() = default;
@@ -22,7 +26,7 @@ class RecordsFolder {
   // is "". False, with the reason in `error`, when it cannot be made.
   bool Open(const std::string& kept, std::string& error);
 
-  // The record of game `key`: "FOLDER/game-PAIRING-PAIR-LEG.jsonl".
+  // The record of game `key`: "FOLDER/" and its RecordFileName.
   std::string PathOf(const GameKey& key) const;
 
   // Done with the record of game `key`: removed unless records are kept.

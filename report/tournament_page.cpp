@@ -1,0 +1,106 @@
+#include "report/tournament_page.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "record/match_record.h"
+#include "report/page_template.h"
+#include "report/report_assets.h"
+#include "report/report_page.h"
+#include "tournament/options.h"
+#include "tournament/rating_list.h"
+#include "tournament/records_folder.h"
+#include "tournament/results.h"
+#include "tournament/results_reader.h"
+#include "tournament/standings.h"
+
+namespace report {
+
+namespace fs = std::filesystem;
+namespace tn = referee::tournament;
+
+bool IsResultsFile(const std::string& path) {
+  std::ifstream in(path);
+  std::string first;
+  if (!std::getline(in, first)) return false;
+  const nlohmann::json header = nlohmann::json::parse(first, nullptr, false);
+  return header.is_object() && header.value("type", "") == "tournament";
+}
+
+TournamentPageFiles TournamentPage(const std::string& results, const std::string& records,
+                                   const std::string& page_path) {
+  // Step 1. The results, read as the tournament reads them.
+  const tn::ResultsFile file = tn::ReadResults(results);
+  const tn::Identity identity = tn::IdentityFromHeader(file.header);
+  const tn::Schedule schedule = tn::MakeSchedule(static_cast<int>(identity.entrants.size()),
+                                                 identity.gauntlet, identity.games);
+  tn::Standings standings(identity.entrants, schedule,
+                          !identity.gauntlet && identity.entrants.size() > 2,
+                          tn::ShardOf(file.header));
+  for (const auto& [key, game] : file.games) standings.Add(game);
+
+  // Step 2. Its table, with the test's LLR over every complete pair (the
+  // page does not know where the run stopped), and its rating list.
+  std::optional<referee::stats::SprtResult> sprt;
+  if (!identity.sprt.empty()) {
+    std::string error;
+    if (const auto parameters = tn::ParseSprt(identity.sprt, error)) {
+      sprt = referee::stats::Sprt(standings.CompletePairs(), *parameters);
+      sprt->decision = referee::stats::SprtDecision::kNone;
+      sprt->in_order = false;
+    }
+  }
+  nlohmann::ordered_json data;
+  data["header"] = file.header;
+  data["table"] = standings.Json(sprt);
+  tn::RatingListSettings rating_settings;
+  rating_settings.files = {results};
+  try {
+    data["ratings"] = tn::RatingListJson(rating_settings);
+  } catch (const std::exception& e) {
+    data["ratings"] = nullptr;
+    data["ratings_refused"] = e.what();
+  }
+
+  // Step 3. The games in schedule order, each with its report when its
+  // record was kept, written beside the record.
+  TournamentPageFiles out;
+  const fs::path page_folder = fs::absolute(page_path).parent_path();
+  data["games"] = nlohmann::ordered_json::array();
+  for (const auto& [key, game] : file.games) {
+    nlohmann::ordered_json line = tn::GameLine(game, identity.entrants);
+    line["number"] = schedule.GameNumber(key);
+    const fs::path record = fs::path(records) / tn::RecordFileName(key);
+    if (!records.empty() && fs::is_regular_file(record)) {
+      fs::path report = record;
+      report.replace_extension(".html");
+      try {
+        WriteReportFile(ReportPage(ReadRecord(RecordLines(record.string()))), report.string());
+        line["report"] = fs::relative(fs::absolute(report), page_folder).generic_string();
+        ++out.game_reports;
+      } catch (const NotARecord&) {
+        ++out.unreadable_records;  // listed without a link
+      }
+    }
+    data["games"].push_back(line);
+  }
+  std::sort(data["games"].begin(), data["games"].end(),
+            [](const auto& a, const auto& b) { return a["number"] < b["number"]; });
+
+  // Step 4. The page.
+  std::string blocks;
+  AppendDataBlock(blocks, "tournament",
+                  data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  std::string title = "Tournament:";
+  for (const tn::Entrant& e : identity.entrants) title += " " + e.name;
+  out.page = Fill(assets::kTournamentHtml, {{"title", HtmlText(title)},
+                                            {"style", assets::kTournamentCss},
+                                            {"data", blocks},
+                                            {"script", assets::kTournamentJs}});
+  return out;
+}
+
+}  // namespace report
