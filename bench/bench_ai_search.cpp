@@ -51,8 +51,8 @@ void Search(benchmark::State& bench, const GameState& state) {
     work = result.work;
   }
   bench.counters["work"] = static_cast<double>(work);
-  bench.counters["work/s"] = benchmark::Counter(static_cast<double>(work),
-                                                benchmark::Counter::kIsIterationInvariantRate);
+  bench.counters["work/s"] =
+      benchmark::Counter(static_cast<double>(work), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_LastStone(benchmark::State& bench) { Search(bench, CrowdedLastStone()); }

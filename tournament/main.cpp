@@ -23,6 +23,19 @@ namespace {
 
 int Usage(const std::string& message) { return cli::Usage("curling-tournament", message); }
 
+// What a run would play, said on standard output; nothing played or written.
+int DryRun(const referee::tournament::RunSettings& settings) {
+  const size_t pairings = settings.schedule.pairings.size();
+  std::cout << "dry run: " << settings.identity.entrants.size() << " players, " << pairings
+            << (pairings == 1 ? " pairing, " : " pairings, ") << settings.schedule.TotalGames()
+            << " games";
+  if (!settings.shard.Whole())
+    std::cout << " (" << settings.schedule.Games(settings.shard).size() << " in "
+              << referee::tournament::ShardName(settings.shard) << ")";
+  std::cout << "; nothing played\n";
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   // "ratings" as the first word is a command of its own.
   if (argc > 1 && std::string(argv[1]) == "ratings")
@@ -163,18 +176,7 @@ int Run(int argc, char** argv) {
   settings.game_options.insert(
       settings.game_options.end(),
       {"--isolation", isolation, "--player-memory", std::to_string(player_memory)});
-  if (dry_run) {
-    // Step 5. What a run would play, and nothing played or written.
-    const size_t pairings = settings.schedule.pairings.size();
-    std::cout << "dry run: " << id.entrants.size() << " players, " << pairings
-              << (pairings == 1 ? " pairing, " : " pairings, ") << settings.schedule.TotalGames()
-              << " games";
-    if (!settings.shard.Whole())
-      std::cout << " (" << settings.schedule.Games(settings.shard).size() << " in "
-                << referee::tournament::ShardName(settings.shard) << ")";
-    std::cout << "; nothing played\n";
-    return 0;
-  }
+  if (dry_run) return DryRun(settings);
   settings.concurrency = concurrency;
   if (results.empty()) {
     if (resume) return Usage("--resume needs --results FILE: the file to continue");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <random>
@@ -80,6 +81,46 @@ double Parameter(const std::vector<double>& x, int index) {
   return index < 0 ? 0.0 : x[static_cast<size_t>(index)];
 }
 
+// The outcomes' features in (a, b, d): the other wins, the hammer wins, a draw.
+constexpr std::array<std::array<double, 3>, 3> kFeature = {
+    {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.5, 0.5, 1.0}}};
+
+// One group's gradient and Hessian in (a, b, d), added through the
+// parameters that a, b and d move.
+void AddGroupDerivatives(const GroupKey& key, const std::array<double, 3>& counts,
+                         const std::array<double, 3>& p, const Layout& layout, Derivatives& out) {
+  const double total = counts[0] + counts[1] + counts[2];
+  std::array<double, 3> mean{}, g{};
+  for (int k = 0; k < 3; ++k)
+    for (int u = 0; u < 3; ++u) {
+      mean[u] += p[k] * kFeature[k][u];
+      g[u] += counts[k] * kFeature[k][u];
+    }
+  std::array<std::array<double, 3>, 3> h{};
+  for (int u = 0; u < 3; ++u) {
+    g[u] -= total * mean[u];
+    for (int v = 0; v < 3; ++v) {
+      double second = 0.0;
+      for (int k = 0; k < 3; ++k) second += p[k] * kFeature[k][u] * kFeature[k][v];
+      h[u][v] = -total * (second - mean[u] * mean[v]);
+    }
+  }
+  // Which parameters each of a, b and d moves (-1: none).
+  const std::array<std::array<int, 2>, 3> moves = {
+      {{layout.Player(key.other), -1},
+       {layout.Player(key.hammer), key.is_virtual ? -1 : layout.Hammer()},
+       {layout.Draw(), -1}}};
+  const size_t n = static_cast<size_t>(layout.Size());
+  for (int u = 0; u < 3; ++u)
+    for (const int i : moves[u]) {
+      if (i < 0) continue;
+      out.gradient[static_cast<size_t>(i)] += g[u];
+      for (int v = 0; v < 3; ++v)
+        for (const int j : moves[v])
+          if (j >= 0) out.hessian[static_cast<size_t>(i) * n + static_cast<size_t>(j)] += h[u][v];
+    }
+}
+
 // The log-likelihood at `x` and, with `derivatives`, its gradient and
 // Hessian. Each group's outcomes are a softmax over three logits that are
 // linear in (a, b, d): a the other's strength, b the hammer team's (with the
@@ -94,17 +135,14 @@ Derivatives Evaluate(const Tally& tally, const Layout& layout, const std::vector
     out.hessian.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
   }
   const double d = layout.fit_draws ? Parameter(x, layout.Draw()) : 0.0;
-  // The outcomes' features in (a, b, d): the other wins, the hammer wins, a draw.
-  static constexpr std::array<std::array<double, 3>, 3> kFeature = {
-      {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.5, 0.5, 1.0}}};
   for (const auto& [key, w] : tally) {
-    const double total = w.Total();
-    if (total <= 0.0) continue;
+    if (w.Total() <= 0.0) continue;
     const double a = Parameter(x, layout.Player(key.other));
     const double b = Parameter(x, layout.Player(key.hammer)) +
                      (key.is_virtual ? 0.0 : Parameter(x, layout.Hammer()));
     const std::array<double, 3> counts = {w.other_wins, w.hammer_wins, w.draws};
-    const std::array<double, 3> logit = {a, b, layout.fit_draws ? d + 0.5 * (a + b) : -INFINITY};
+    const std::array<double, 3> logit = {
+        a, b, layout.fit_draws ? d + 0.5 * (a + b) : -std::numeric_limits<double>::infinity()};
     const double top = std::max({logit[0], logit[1], logit[2]});
     double z = 0.0;
     std::array<double, 3> p{};
@@ -113,38 +151,7 @@ Derivatives Evaluate(const Tally& tally, const Layout& layout, const std::vector
     const double log_z = top + std::log(z);
     for (int k = 0; k < 3; ++k)
       if (counts[k] > 0.0) out.log_likelihood += counts[k] * (logit[k] - log_z);
-    if (!derivatives) continue;
-    // Gradient and Hessian in (a, b, d), then through the parameters.
-    std::array<double, 3> mean{}, g{};
-    for (int k = 0; k < 3; ++k)
-      for (int u = 0; u < 3; ++u) {
-        mean[u] += p[k] * kFeature[k][u];
-        g[u] += counts[k] * kFeature[k][u];
-      }
-    std::array<std::array<double, 3>, 3> h{};
-    for (int u = 0; u < 3; ++u) {
-      g[u] -= total * mean[u];
-      for (int v = 0; v < 3; ++v) {
-        double second = 0.0;
-        for (int k = 0; k < 3; ++k) second += p[k] * kFeature[k][u] * kFeature[k][v];
-        h[u][v] = -total * (second - mean[u] * mean[v]);
-      }
-    }
-    // Which parameters each of a, b and d moves (-1: none).
-    const std::array<std::array<int, 2>, 3> moves = {
-        {{layout.Player(key.other), -1},
-         {layout.Player(key.hammer), key.is_virtual ? -1 : layout.Hammer()},
-         {layout.Draw(), -1}}};
-    for (int u = 0; u < 3; ++u)
-      for (const int i : moves[u]) {
-        if (i < 0) continue;
-        out.gradient[static_cast<size_t>(i)] += g[u];
-        for (int v = 0; v < 3; ++v)
-          for (const int j : moves[v])
-            if (j >= 0)
-              out.hessian[static_cast<size_t>(i) * static_cast<size_t>(n) +
-                          static_cast<size_t>(j)] += h[u][v];
-      }
+    if (derivatives) AddGroupDerivatives(key, counts, p, layout, out);
   }
   return out;
 }
@@ -258,6 +265,7 @@ std::vector<std::vector<int>> ConnectedGroups(int players, std::span<const Rated
   std::map<int, std::vector<int>> groups;
   for (int p = 0; p < players; ++p) groups[root(p)].push_back(p);
   std::vector<std::vector<int>> out;
+  out.reserve(groups.size());
   for (auto& [unused, members] : groups) out.push_back(std::move(members));
   return out;
 }

@@ -117,6 +117,7 @@ std::vector<Standings::Row> Standings::Rows() const {
   if (per_player_) {
     // A round robin's players, best score first.
     std::vector<Row> players;
+    players.reserve(entrants_.size());
     for (int i = 0; i < static_cast<int>(entrants_.size()); ++i) players.push_back(Tally(i, {}));
     std::stable_sort(players.begin(), players.end(), [](const Row& a, const Row& b) {
       return stats::Score(a.counts.wdl).value_or(-1.0) > stats::Score(b.counts.wdl).value_or(-1.0);
