@@ -15,7 +15,10 @@ int Run(int argc, char** argv) {
           cli::Parse(app, argc, argv, "baseline-greedy", cli::ProgramVersion("baseline-greedy")))
     return *status;
   return baselines::RunProtocolLoop(
-      [](const GameState& state) { return baselines::ChooseGreedyShot(state).velocity; });
+      [](const GameState& state, const baselines::TurnContext& context) {
+        return baselines::ChooseGreedyShot(state, context.rules).velocity;
+      },
+      baselines::TakeTheHouse);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_check.h"
 #include "record/bounded_json.h"
 #include "record/match_record.h"
+#include "rules/rule_set.h"
 
 namespace {
 
@@ -61,16 +62,26 @@ void CheckRecord(const report::MatchRecord& record, const std::vector<std::strin
   // Step 1. Every line kept, the result line last when there is one.
   FUZZ_CHECK(record.lines.size() == lines.size());
   FUZZ_CHECK(record.finished == (record.lines.back().at("type") == "result"));
-  // Step 2. The shots in order, end by end, stone 0 to 15, with velocities
-  // that can be played again and stones that can be drawn.
+  // Step 2. The shots in order, end by end, from the rule set's first
+  // delivered stone to its last (0 to 15, or 2 to 11 in mixed doubles),
+  // with velocities that can be played again and stones that can be drawn.
+  const int first = referee::FirstDeliveredStone(record.rules);
+  const int last = referee::LastDeliveredStone(record.rules);
   for (size_t i = 0; i < record.shots.size(); ++i) {
     const report::RecordedShot& shot = record.shots[i];
-    FUZZ_CHECK(shot.shot >= 0 && shot.shot < 16 && shot.end >= 0);
-    FUZZ_CHECK(static_cast<size_t>(shot.end) * 16 + static_cast<size_t>(shot.shot) == i);
+    FUZZ_CHECK(shot.shot >= first && shot.shot <= last && shot.end >= 0);
+    FUZZ_CHECK(static_cast<size_t>(shot.end) * static_cast<size_t>(last - first + 1) +
+                   static_cast<size_t>(shot.shot - first) ==
+               i);
     FUZZ_CHECK(std::isfinite(shot.played.vx) && std::isfinite(shot.played.vy));
     FUZZ_CHECK(shot.played.curl <= 1);
     for (const StonePosition& stone : shot.stones)
       FUZZ_CHECK(std::isfinite(stone.x) && std::isfinite(stone.y));
+    // The position before it is the one after the shot before, within an end.
+    if (shot.shot != first)
+      for (size_t k = 0; k < shot.before.size(); ++k)
+        FUZZ_CHECK(shot.before[k].x == record.shots[i - 1].stones[k].x &&
+                   shot.before[k].y == record.shots[i - 1].stones[k].y);
   }
 }
 

@@ -105,6 +105,29 @@ bool ReadScore(const std::vector<std::string>& words, TurnContext& context) {
   return true;
 }
 
+// RULES name: the rule sets this player plays are the standard game, and
+// mixed doubles when it can place. False for any other rules, or a message
+// without a name.
+bool AgreeRules(const std::vector<std::string>& words, bool can_place, TurnContext& context) {
+  if (words.size() != 2) return false;
+  const auto& names = referee::RuleSetsByName();
+  const auto named = names.find(words[1]);
+  if (named == names.end()) return false;
+  if (named->second == referee::RuleSet::kMixedDoubles && !can_place) return false;
+  context.rules = named->second;
+  return true;
+}
+
+// PLACE end mine theirs.
+bool ReadPlace(const std::vector<std::string>& words, PlaceRequest& request) {
+  if (words.size() != 4) return false;
+  int32_t v[3];
+  for (int i = 0; i < 3; ++i)
+    if (!ParseInt(words[1 + i], v[i]) || v[i] < 0) return false;
+  request = {v[0], v[1], v[2]};
+  return true;
+}
+
 void WriteAll(const std::string& text) {
   while (::write(STDOUT_FILENO, text.data(), text.size()) < 0 && errno == EINTR) {
   }
@@ -112,7 +135,12 @@ void WriteAll(const std::string& text) {
 
 }  // namespace
 
-Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose) {
+referee::mixed_doubles::Placement TakeTheHouse(const PlaceRequest&, const TurnContext&) {
+  return {referee::mixed_doubles::Choice::kHouse, 0};
+}
+
+Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose,
+                       const ChoosePlacement& place) {
   const std::vector<std::string> words = Words(message);
   Response response;
   if (words.empty()) return response;
@@ -135,6 +163,20 @@ Response HandleMessage(Session& session, std::string_view message, const ChooseS
     understood = ReadScore(words, session.context);
   } else if (command == referee::protocol::kTotalScore) {
     // Nothing to keep: the game is over.
+  } else if (command == referee::protocol::kRules) {
+    if (AgreeRules(words, static_cast<bool>(place), session.context)) {
+      response.reply = referee::protocol::kRulesOk;
+    } else {
+      std::cerr << "rules not played by this player: " << message << std::endl;
+      response.unsupported_rules = true;
+      return response;
+    }
+  } else if (command == referee::protocol::kPlace && place &&
+             session.context.rules == referee::RuleSet::kMixedDoubles) {
+    PlaceRequest request;
+    understood = ReadPlace(words, request);
+    if (understood)
+      response.reply = referee::protocol::PlacementReply(place(request, session.context));
   } else {
     understood = false;
   }
@@ -150,7 +192,7 @@ Response HandleMessage(GameState& state, std::string_view message, const ChooseS
   return response;
 }
 
-int RunProtocolLoop(const ChooseShotInGame& choose) {
+int RunProtocolLoop(const ChooseShotInGame& choose, const ChoosePlacement& place) {
   // A write to a referee that has gone away must fail, not kill the player.
   std::signal(SIGPIPE, SIG_IGN);
   Session session;
@@ -162,15 +204,16 @@ int RunProtocolLoop(const ChooseShotInGame& choose) {
     } while (got < 0 && errno == EINTR);
     if (got <= 0) return 0;
     const Response response =
-        HandleMessage(session, std::string_view(buffer, static_cast<size_t>(got)), choose);
+        HandleMessage(session, std::string_view(buffer, static_cast<size_t>(got)), choose, place);
     if (response.reply) WriteAll(*response.reply);
     if (response.game_over) return 0;
+    if (response.unsupported_rules) return 1;
   }
 }
 
-int RunProtocolLoop(const ChooseShot& choose) {
+int RunProtocolLoop(const ChooseShot& choose, const ChoosePlacement& place) {
   return RunProtocolLoop(
-      [&choose](const GameState& state, const TurnContext&) { return choose(state); });
+      [&choose](const GameState& state, const TurnContext&) { return choose(state); }, place);
 }
 
 }  // namespace baselines

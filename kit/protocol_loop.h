@@ -1,6 +1,12 @@
 // The referee protocol for the baseline players: one read of standard input
 // is one message, one write one reply. The loop keeps the position that
-// POSITION and SETSTATE describe and asks the player for a shot on GO.
+// POSITION and SETSTATE describe and asks the player for a shot on GO; in
+// mixed doubles, for its placement on PLACE.
+//
+// A player plays the standard game, and mixed doubles too when it says how
+// it places (a ChoosePlacement). One that does not, asked by "RULES" to play
+// mixed doubles (or any rules it does not know), says so on standard error
+// and exits with status 1: the referee ends the game as "unsupported rules".
 #pragma once
 
 #include <cstdint>
@@ -10,6 +16,8 @@
 #include <string_view>
 
 #include "curlsim/simulator.h"
+#include "rules/mixed_doubles.h"
+#include "rules/rule_set.h"
 
 namespace baselines {
 
@@ -24,6 +32,7 @@ struct TurnContext {
   int64_t time_second_ms = 0;  // the team with the hammer
   int own_points = 0;
   int other_points = 0;
+  referee::RuleSet rules = referee::RuleSet::kStandard;  // as RULES agreed
 
   // The thinking time left to the player about to throw.
   int64_t OwnTimeMs(const GameState& state) const {
@@ -34,6 +43,23 @@ struct TurnContext {
 // A decision that also reads the clocks and the score.
 using ChooseShotInGame = std::function<ShotVelocity(const GameState&, const TurnContext&)>;
 
+// What "PLACE end mine theirs" asks: the end, from 0, and the power plays
+// that this player and its opponent can still use in it (none in an extra
+// end).
+struct PlaceRequest {
+  int end = 0;
+  int own_power_plays = 0;
+  int other_power_plays = 0;
+};
+
+// Where a player that plays mixed doubles puts its positioned stone. A power
+// play is legal only when own_power_plays is above 0.
+using ChoosePlacement =
+    std::function<referee::mixed_doubles::Placement(const PlaceRequest&, const TurnContext&)>;
+
+// The baselines' placement: the house, never a power play.
+referee::mixed_doubles::Placement TakeTheHouse(const PlaceRequest&, const TurnContext&);
+
 // What the loop keeps between messages.
 struct Session {
   GameState state{};
@@ -43,6 +69,7 @@ struct Session {
 struct Response {
   std::optional<std::string> reply;  // written as one message, with no line end
   bool game_over = false;
+  bool unsupported_rules = false;  // asked to play rules it does not: the loop ends (status 1)
 };
 
 // One message, with an optional trailing line end (typed in a terminal).
@@ -51,12 +78,15 @@ struct Response {
 Response HandleMessage(GameState& state, std::string_view message, const ChooseShot& choose);
 
 // The same, keeping the clocks of GO and the points of SCORE (reset by
-// NEWGAME) for the decision.
-Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose);
+// NEWGAME) for the decision, and the rules that RULES agreed; with `place`,
+// it plays mixed doubles too.
+Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose,
+                       const ChoosePlacement& place = {});
 
 // Answers the referee until GAMEOVER (exit status 0) or the end of input
-// (exit status 0: the referee went away first).
-int RunProtocolLoop(const ChooseShot& choose);
-int RunProtocolLoop(const ChooseShotInGame& choose);
+// (exit status 0: the referee went away first); asked to play rules that it
+// does not, it exits with status 1. With `place`, it plays mixed doubles.
+int RunProtocolLoop(const ChooseShot& choose, const ChoosePlacement& place = {});
+int RunProtocolLoop(const ChooseShotInGame& choose, const ChoosePlacement& place = {});
 
 }  // namespace baselines

@@ -15,6 +15,7 @@
 #include "process/stop_signals.h"
 #include "protocol/messages.h"
 #include "record/record.h"
+#include "rules/mixed_doubles.h"
 
 namespace referee {
 namespace {
@@ -67,6 +68,7 @@ class Game {
   GameResult Play() {
     // Step 1. The record's header, before anything can fail.
     Write(MatchLine(setup_));
+    result_.rules = options_.rules;
     // Step 2. The game, until its end, a failure or a stop.
     if (Start() && PlayEnds()) {
       const int a = result_.totals[0], b = result_.totals[1];
@@ -204,27 +206,85 @@ class Game {
     for (Team team : {Team::kA, Team::kB})
       if (!NothingUnasked(team, "before NEWGAME") || !Send(team, protocol::kNewGame, "at NEWGAME"))
         return false;
+    // Step 4. Under rules other than the standard game's, each must agree
+    // to play them.
+    if (options_.rules != RuleSet::kStandard)
+      for (Team team : {Team::kA, Team::kB})
+        if (!AgreeRules(team)) return false;
     return true;
+  }
+
+  // "RULES name", answered by "RULESOK" within the ready timeout. Any other
+  // outcome (another reply, none, an exit) is the player's failure to play
+  // the rules, unless the referee was stopped.
+  bool AgreeRules(Team team) {
+    const std::string rules = protocol::Rules(options_.rules);
+    const auto refuse = [&](const std::string& what) {
+      return Fail(team, Ending::kUnsupportedRules, what + " at " + rules);
+    };
+    PlayerProcess& player = players_[Index(team)];
+    // Step 1. Nothing sent unasked, then the message.
+    const std::string unasked = player.Unasked();
+    if (!unasked.empty()) return refuse("sent " + Quoted(unasked));
+    switch (player.Send(rules, Clock::now() + options_.stall)) {
+      case Sent::kSent:
+        break;
+      case Sent::kStopped:
+        return Abort();
+      case Sent::kGone:
+      case Sent::kUnread:
+        return refuse("did not read");
+    }
+    // Step 2. The reply, judged as it arrives.
+    const Reply reply =
+        player.Read(protocol::JudgeRulesOk, Clock::now() + options_.ready_timeout, options_.stall);
+    switch (reply.wait) {
+      case Wait::kReply:
+        return true;
+      case Wait::kStopped:
+        return Abort();
+      case Wait::kTimeout:
+        return refuse("no " + std::string(protocol::kRulesOk) + " within " +
+                      std::to_string(options_.ready_timeout.count()) + " ms");
+      case Wait::kClosed:
+        if (const auto exit = player.Exited(std::chrono::milliseconds(500)))
+          return refuse(exit->Describe());
+        if (stop::Signal() != 0) return Abort();
+        return refuse("closed its output");
+      case Wait::kNonFinite:
+      case Wait::kIllegal:
+      case Wait::kStalled:
+        break;
+    }
+    return refuse("sent " + Quoted(reply.text));
   }
 
   bool PlayEnds() {
     const auto start = Clock::now();
-    clocks_[0] = clocks_[1] = InitialClockMs(options_.time_seconds, options_.ends);
+    const RuleSet rules = options_.rules;
+    clocks_[0] = clocks_[1] = InitialClockMs(rules, options_.time_seconds, options_.ends);
     Team hammer = result_.first_hammer;
+    Team decider = mixed_doubles::kFirstDecider;
     int last_end = options_.ends - 1;
     for (int end = 0;
          end < options_.ends || NeedsExtraEnd(result_.totals[0], result_.totals[1], end); ++end) {
-      // Step 1. An extra end is the last end while it is played, and adds time.
+      // Step 1. An extra end is the last end while it is played, and sets
+      // the clocks anew.
       if (end >= options_.ends) {
         last_end = end;
-        clocks_[0] += kExtraEndClockMs;
-        clocks_[1] += kExtraEndClockMs;
+        for (int64_t& clock : clocks_) clock = ClockForExtraEndMs(rules, clock);
       }
-      // Step 2. Sixteen shots on an empty sheet.
+      // Step 2. The opening: an empty sheet, or in mixed doubles the
+      // positioned stones where the deciding team placed them, which also
+      // decides the hammer.
       GameState state{};
+      if (rules == RuleSet::kMixedDoubles) {
+        if (!Place(state, decider, hammer, end)) return false;
+        if (end == 0) result_.first_hammer = hammer;
+      }
       state.current_end = end;
       state.last_end = last_end;
-      for (int shot = 0; shot < kStonesPerEnd; ++shot)
+      for (int shot = FirstDeliveredStone(rules); shot <= LastDeliveredStone(rules); ++shot)
         if (!PlayShot(state, hammer, end, shot)) return false;
 
       // Step 3. The score, told to each player from its own view.
@@ -239,15 +299,69 @@ class Game {
         const int mine = points[Index(team)] - points[Index(Other(team))];
         if (!Send(team, protocol::Score(mine), "at SCORE")) return false;
       }
-      // Step 4. The record, and the hammer of the next end.
-      const Team next_hammer = HammerAfter(hammer, score);
-      Write(EndLine({end, hammer, points, result_.totals, next_hammer, clocks_}));
-      hammer = next_hammer;
+      // Step 4. The record, and the hammer of the next end, or in mixed
+      // doubles the team that decides its placement.
+      const Team next = rules == RuleSet::kMixedDoubles ? mixed_doubles::DeciderAfter(hammer, score)
+                                                        : HammerAfter(hammer, score);
+      Write(EndLine({rules, end, hammer, points, result_.totals, next, clocks_}));
+      if (rules == RuleSet::kMixedDoubles)
+        decider = next;
+      else
+        hammer = next;
       if (on_end_) {
         on_end_({end, std::max(options_.ends, end + 1), points, result_.totals,
                  std::chrono::duration<double>(Clock::now() - start).count()});
       }
     }
+    return true;
+  }
+
+  // Mixed doubles: asks the deciding team where its positioned stone goes,
+  // timed on its clock like a shot, and sets the end's opening position and
+  // hammer from its answer.
+  bool Place(GameState& state, Team decider, Team& hammer, int end) {
+    PlayerProcess& player = players_[Index(decider)];
+    const std::string where = "at PLACE of end " + std::to_string(end + 1);
+
+    // Step 1. "PLACE end mine theirs", with the power plays each can use.
+    const auto usable = [&](Team team) {
+      return mixed_doubles::UsablePowerPlays(power_plays_left_[Index(team)], end, options_.ends);
+    };
+    const std::string before_place = "before PLACE of end " + std::to_string(end + 1);
+    if (!NothingUnasked(decider, before_place)) return false;
+    const auto sent = Clock::now();  // the clock runs from here until the reply is read
+    if (!Send(decider, protocol::Place(end, usable(decider), usable(Other(decider))), where))
+      return false;
+
+    // Step 2. The reply, judged as it arrives; the clock is charged whatever
+    // the verdict.
+    const Reply reply =
+        player.Read(protocol::JudgePlacement,
+                    sent + std::chrono::milliseconds(clocks_[Index(decider)]), options_.stall);
+    const int64_t used =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+    clocks_[Index(decider)] -= used;
+    result_.time_used_ms[Index(decider)] += used;
+    if (reply.wait == Wait::kTimeout || (reply.wait == Wait::kReply && clocks_[Index(decider)] < 0))
+      return Fail(decider, Ending::kTimeForfeit,
+                  "out of time " + where + " (used " + std::to_string(used) + " ms)");
+    if (!Judge(decider, reply, where)) return false;
+
+    // Step 3. A power play only when it has one it can use.
+    const mixed_doubles::Placement placement = protocol::JudgePlacement(reply.text).placement;
+    if (placement.choice == mixed_doubles::Choice::kPowerPlay) {
+      if (usable(decider) == 0)
+        return Fail(decider, Ending::kIllegalReply,
+                    "sent " + Quoted(reply.text) + " " + where + " with no power play " +
+                        (end >= options_.ends ? "allowed in an extra end" : "left"));
+      --power_plays_left_[Index(decider)];
+      result_.power_play_end[Index(decider)] = end;
+    }
+
+    // Step 4. The stones, the hammer and the record.
+    hammer = mixed_doubles::HammerOf(decider, placement.choice);
+    state = mixed_doubles::OpeningPosition(placement);
+    Write(PlacementLine({end, decider, placement, hammer, used, power_plays_left_, state}));
     return true;
   }
 
@@ -299,7 +413,7 @@ class Game {
     // -2 (the work cap) is a result too: the stones stay where they stopped.
     if (Simulation(&state, played, 0.0f, 0, -1) == -1)
       throw std::logic_error("the library refused the shot " + Where(end, shot));
-    const bool void_shot = BreaksFreeGuardZone(before, state);
+    const bool void_shot = BreaksFreeGuardZone(options_.rules, before, state);
     if (void_shot) state = VoidedShot(before, state);
 
     Write(ShotLine({end, shot, team, reply.velocity, seed, played, void_shot, used, state}));
@@ -337,6 +451,8 @@ class Game {
   EndDescendantsOnExit end_descendants_;
   std::array<PlayerProcess, 2> players_;
   std::array<int64_t, 2> clocks_{};
+  std::array<int, 2> power_plays_left_{mixed_doubles::kPowerPlaysPerGame,
+                                       mixed_doubles::kPowerPlaysPerGame};
   GameResult result_;
 };
 

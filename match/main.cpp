@@ -61,7 +61,8 @@ int Run(int argc, char** argv) {
   std::array<std::string, 2> positional;
   std::string player_a, player_b;
   std::string seed_text = "1";
-  int ends = referee::GameOptions{}.ends;
+  std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
+  int ends = 0;
   double time_seconds = 0.0;
   double noise = referee::kDefaultNoise;
   std::string record_path;
@@ -77,13 +78,19 @@ int Run(int argc, char** argv) {
       ->type_name("CMD");
   app.add_option("-a,--player-a", player_a, "command line of player A");
   app.add_option("-b,--player-b", player_b, "command line of player B");
-  app.add_option("--ends", ends, "ends in the game, 1 to 10")
-      ->check(cli::WholeNumber(1, referee::kMaxEnds))
+  app.add_option("--rules", rules_name,
+                 "the rules: standard (the four-player game) or mixed-doubles")
+      ->check(CLI::IsMember(referee::RuleSetsByName()))
+      ->type_name("RULES")
       ->capture_default_str();
+  auto* ends_option =
+      app.add_option("--ends", ends, "ends in the game, 1 to 10 (default 10; 8 in mixed doubles)")
+          ->check(cli::WholeNumber(1, referee::kMaxEnds));
   auto* time_option =
       app.add_option("--time", time_seconds,
                      "thinking time per team for the game, in seconds, 0.001 to 10000000 "
-                     "(default 228 s per end; +270 s per extra end)")
+                     "(default 228 s per end, +270 s per extra end; in mixed doubles 165 s per "
+                     "end, set to 210 s for each extra end)")
           ->check(cli::Number(0.001, kMaxTimeSeconds, "1 ms (0.001)"));
   app.add_option("--noise", noise, "execution error: deviation of the rest point, in metres")
       ->check(cli::Number(0.0, 1e6, "0"))
@@ -125,6 +132,8 @@ int Run(int argc, char** argv) {
   std::array<std::string, 2> names = {player_a, player_b};
   referee::GameSetup setup;
   if (const auto status = SeatPlayers(positional, names, setup)) return *status;
+  setup.options.rules = referee::RuleSetsByName().at(rules_name);
+  if (ends_option->count() == 0) ends = referee::DefaultEnds(setup.options.rules);
   setup.options.ends = ends;
   if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
   setup.options.noise = noise;
@@ -167,7 +176,9 @@ int Run(int argc, char** argv) {
   std::ostream& progress = json ? std::cerr : std::cout;
   if (!quiet) {
     progress << "A: " << names[0] << "\nB: " << names[1] << "\n"
-             << ends << " ends, seed " << setup.options.seed << ", noise " << noise << " m\n"
+             << ends << " ends"
+             << (setup.options.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles")
+             << ", seed " << setup.options.seed << ", noise " << noise << " m\n"
              << std::flush;
   }
   referee::stop::Install();

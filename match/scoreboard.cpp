@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace referee {
 
@@ -59,6 +60,16 @@ std::string FormatScoreboard(const GameResult& result,
     out += cell;
   }
   out += "(* hammer in the first end)\n";
+  // Mixed doubles: each team's power play, if it took one.
+  if (result.rules == RuleSet::kMixedDoubles) {
+    out += "Power plays:";
+    for (Team team : {Team::kA, Team::kB}) {
+      const std::optional<int> end = result.power_play_end[static_cast<int>(team)];
+      out += std::string(team == Team::kA ? " " : ", ") + TeamLetter(team) +
+             (end ? " in end " + std::to_string(*end + 1) : std::string(" none"));
+    }
+    out += "\n";
+  }
 
   out += "Result: ";
   if (result.winner) {

@@ -13,7 +13,8 @@ namespace referee {
 std::string FormatProgress(const EndProgress& progress);
 
 // A row per team, a column per end, the total; '*' marks the hammer of the
-// first end; then the result with its reason.
+// first end; in mixed doubles, the end of each team's power play; then the
+// result with its reason.
 std::string FormatScoreboard(const GameResult& result, const std::array<std::string, 2>& names);
 
 }  // namespace referee

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace referee::protocol {
 namespace {
@@ -142,6 +143,59 @@ Judgement JudgeBestShotUnbounded(std::string_view text) {
   return judgement;
 }
 
+// Which of `words` the token is, or may still become: its index when it is
+// one of them whole, kPrefix, or kInvalid.
+constexpr int kPrefixOfWord = -1;
+constexpr int kNoWord = -2;
+int ScanChoice(std::string_view token, std::initializer_list<std::string_view> words) {
+  int index = 0;
+  bool prefix = false;
+  for (std::string_view word : words) {
+    if (token == word) return index;
+    prefix = prefix || word.starts_with(token);
+    ++index;
+  }
+  return prefix ? kPrefixOfWord : kNoWord;
+}
+
+// The grammar of "PLACEMENT" alone, without the length limit.
+Judgement JudgePlacementUnbounded(std::string_view text) {
+  // Step 1. The word.
+  constexpr std::string_view kWord = kPlacement;
+  const size_t n = std::min(text.size(), kWord.size());
+  if (text.substr(0, n) != kWord.substr(0, n)) return {Verdict::kIllegal};
+  size_t i = n;
+
+  // Step 2. The placement, then a power play's side, each after at least one
+  // space or tab. A word is complete once whole: nothing longer is legal.
+  Judgement judgement{Verdict::kComplete};
+  const int fields = 2;
+  for (int f = 0; f < fields; ++f) {
+    if (i == text.size()) return {Verdict::kIncomplete};
+    if (!IsBlank(text[i])) return {Verdict::kIllegal};
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i == text.size()) return {Verdict::kIncomplete};
+    const size_t start = i;
+    while (i < text.size() && !IsBlank(text[i]) && text[i] != '\r' && text[i] != '\n') ++i;
+    const std::string_view token = text.substr(start, i - start);
+    const int word = f == 0 ? ScanChoice(token, {kHouse, kGuard, kPowerPlay})
+                            : ScanChoice(token, {kTowardZero, kTowardWidth});
+    if (word == kNoWord || (word == kPrefixOfWord && i < text.size())) return {Verdict::kIllegal};
+    if (word == kPrefixOfWord) return {Verdict::kIncomplete};
+    if (f == 0) {
+      judgement.placement.choice = static_cast<mixed_doubles::Choice>(word);
+      if (judgement.placement.choice != mixed_doubles::Choice::kPowerPlay) break;
+    } else {
+      judgement.placement.side = word == 0 ? -1 : 1;
+    }
+  }
+
+  // Step 3. Nothing after the last field but blanks and one line end.
+  judgement.length = AfterTrailing(text, i);
+  if (judgement.length == std::string_view::npos) return {Verdict::kIllegal};
+  return judgement;
+}
+
 // A reply past the length limit is illegal, whatever else it could become.
 Judgement WithinLimit(Judgement judgement, std::string_view text) {
   const bool unfinished_at_limit =
@@ -176,6 +230,36 @@ std::string TotalScore(int mine, int theirs) {
   return std::string(kTotalScore) + Format(" %d %d", mine, theirs);
 }
 
+std::string Rules(RuleSet rules) { return std::string(kRules) + " " + RuleSetName(rules); }
+
+std::string Place(int end, int mine, int theirs) {
+  return std::string(kPlace) + Format(" %d %d %d", end, mine, theirs);
+}
+
+std::string_view PlacementWord(mixed_doubles::Choice choice) {
+  switch (choice) {
+    case mixed_doubles::Choice::kHouse:
+      return kHouse;
+    case mixed_doubles::Choice::kGuard:
+      return kGuard;
+    case mixed_doubles::Choice::kPowerPlay:
+      return kPowerPlay;
+  }
+  return kHouse;
+}
+
+std::string_view SideWord(int side) {
+  assert(side == -1 || side == 1);
+  return side < 0 ? kTowardZero : kTowardWidth;
+}
+
+std::string PlacementReply(const mixed_doubles::Placement& placement) {
+  std::string reply = std::string(kPlacement) + " " + std::string(PlacementWord(placement.choice));
+  if (placement.choice == mixed_doubles::Choice::kPowerPlay)
+    reply += " " + std::string(SideWord(placement.side));
+  return reply;
+}
+
 std::string BestShot(const ShotVelocity& shot) {
   return std::string(kBestShot) + Format(" %.9g %.9g %u", static_cast<double>(shot.vx),
                                          static_cast<double>(shot.vy),
@@ -188,6 +272,14 @@ Judgement JudgeReadyOk(std::string_view text) {
 
 Judgement JudgeBestShot(std::string_view text) {
   return WithinLimit(JudgeBestShotUnbounded(text), text);
+}
+
+Judgement JudgeRulesOk(std::string_view text) {
+  return WithinLimit(JudgeWord(text, kRulesOk), text);
+}
+
+Judgement JudgePlacement(std::string_view text) {
+  return WithinLimit(JudgePlacementUnbounded(text), text);
 }
 
 Remainder TrailingRemainder(std::string_view text) {

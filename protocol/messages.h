@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "curlsim/simulator.h"
+#include "rules/mixed_doubles.h"
+#include "rules/rule_set.h"
 
 namespace referee::protocol {
 
@@ -23,8 +25,18 @@ inline constexpr std::string_view kGo = "GO";
 inline constexpr std::string_view kScore = "SCORE";
 inline constexpr std::string_view kTotalScore = "TOTALSCORE";
 inline constexpr std::string_view kGameOver = "GAMEOVER";
+inline constexpr std::string_view kRules = "RULES";  // only under rules other than standard
+inline constexpr std::string_view kPlace = "PLACE";  // mixed doubles
 inline constexpr std::string_view kReadyOk = "READYOK";
 inline constexpr std::string_view kBestShot = "BESTSHOT";
+inline constexpr std::string_view kRulesOk = "RULESOK";
+inline constexpr std::string_view kPlacement = "PLACEMENT";
+// The placements of "PLACEMENT", and a power play's sides.
+inline constexpr std::string_view kHouse = "house";
+inline constexpr std::string_view kGuard = "guard";
+inline constexpr std::string_view kPowerPlay = "powerplay";
+inline constexpr std::string_view kTowardZero = "-";   // toward x = 0
+inline constexpr std::string_view kTowardWidth = "+";  // toward x = 4.75
 
 // A player's reply to "GO": "BESTSHOT vx vy curl", each number written so
 // that it reads back as the same float (%.9g).
@@ -43,6 +55,19 @@ std::string Go(int64_t first_ms, int64_t second_ms);
 std::string Score(int points);
 // "TOTALSCORE" with the receiver's total, then the opponent's.
 std::string TotalScore(int mine, int theirs);
+// "RULES" with the rule set's name: "RULES mixed-doubles".
+std::string Rules(RuleSet rules);
+// "PLACE end mine theirs", to the team that decides the end's placement: the
+// end from 0, then the power plays that it and the other team can still use
+// in this end.
+std::string Place(int end, int mine, int theirs);
+// A player's reply to "PLACE": "PLACEMENT house", "PLACEMENT guard",
+// "PLACEMENT powerplay -" or "PLACEMENT powerplay +".
+std::string PlacementReply(const mixed_doubles::Placement& placement);
+// The placement's words as the record and the reply name it: "house",
+// "guard", "powerplay"; and a power play's side, "-" or "+".
+std::string_view PlacementWord(mixed_doubles::Choice choice);
+std::string_view SideWord(int side);
 
 // What the bytes received so far make of a reply.
 enum class Verdict {
@@ -54,8 +79,9 @@ enum class Verdict {
 
 struct Judgement {
   Verdict verdict = Verdict::kIncomplete;
-  size_t length = 0;        // bytes taken by the reply, once complete or non-finite
-  ShotVelocity velocity{};  // once complete or non-finite
+  size_t length = 0;                     // bytes taken by the reply, once complete or non-finite
+  ShotVelocity velocity{};               // once complete or non-finite
+  mixed_doubles::Placement placement{};  // of a complete "PLACEMENT"
 };
 
 // The longest reply: a legal one is about 40 bytes; a reply still unfinished
@@ -64,7 +90,8 @@ struct Judgement {
 inline constexpr size_t kMaxReplyBytes = 128;
 
 // The reply grammar: the word, then for "BESTSHOT" vx, vy and curl separated
-// by spaces or tabs; vx and vy decimal numbers as strtof reads them
+// by spaces or tabs, and for "PLACEMENT" the placement word and a power
+// play's side, likewise; vx and vy decimal numbers as strtof reads them
 // (exponents, inf and nan included, no hexadecimal), curl 0 or 1; then
 // optional spaces or tabs and at most one line end ("\n" or "\r\n");
 // nothing else, and at most kMaxReplyBytes in all (spaces and a line end
@@ -72,6 +99,8 @@ inline constexpr size_t kMaxReplyBytes = 128;
 // soon as its last field is there.
 Judgement JudgeReadyOk(std::string_view text);
 Judgement JudgeBestShot(std::string_view text);
+Judgement JudgeRulesOk(std::string_view text);
+Judgement JudgePlacement(std::string_view text);
 
 // The spaces, tabs and line end that a complete reply may still bring in a
 // later read: how many bytes at the front of `text` belong to the reply

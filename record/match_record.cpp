@@ -5,8 +5,10 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "record/bounded_json.h"
+#include "rules/mixed_doubles.h"
 #include "rules/rules.h"
 
 namespace report {
@@ -120,12 +122,15 @@ class LineCheck {
 constexpr int64_t kMaxEnds = 10;
 constexpr int64_t kMaxInt = std::numeric_limits<int64_t>::max();
 
-void CheckMatchLine(const LineCheck& check, const Json& line) {
+// The match line; returns the game's rule set.
+referee::RuleSet CheckMatchLine(const LineCheck& check, const Json& line) {
   if (line.contains("format")) {
     const Json& format = line["format"];
-    if (!format.is_number_integer() || format.get<int64_t>() != kReadableFormat)
-      check.Fail("record format " + format.dump() + ", but this program reads format " +
-                 std::to_string(kReadableFormat) + " only");
+    if (!format.is_number_integer() || format.get<int64_t>() < kOldestReadableFormat ||
+        format.get<int64_t>() > kNewestReadableFormat)
+      check.Fail("record format " + format.dump() + ", but this program reads formats " +
+                 std::to_string(kOldestReadableFormat) + " to " +
+                 std::to_string(kNewestReadableFormat) + " only");
   }
   const Json& players = check.Object(line, "players");
   check.Text(players, "A");
@@ -136,6 +141,37 @@ void CheckMatchLine(const LineCheck& check, const Json& line) {
   check.Number(options, "noise");
   check.Whole(options, "seed", 0, kMaxInt);
   if (!check.Field(options, "seed").is_number_unsigned()) check.Fail("\"seed\" is negative");
+  // The rule set: records before format 2 have the standard game's.
+  if (!options.contains("rules")) return referee::RuleSet::kStandard;
+  const Json& rules = options["rules"];
+  const auto& names = referee::RuleSetsByName();
+  const auto named = rules.is_string() ? names.find(rules.get<std::string>()) : names.end();
+  if (named == names.end()) check.Fail("\"rules\" " + rules.dump() + " is not a rule set");
+  return named->second;
+}
+
+// An end's opening position, from its placement line (mixed doubles).
+struct Opening {
+  int end = -1;  // -1: no placement waits for its end's first shot
+  std::array<StonePosition, referee::kStonesPerEnd> stones{};
+};
+
+// The end and the stones of a placement line, checked.
+Opening ReadPlacementLine(const LineCheck& check, const Json& line) {
+  const int end = static_cast<int>(check.Whole("end", 0, kMaxEnds - 1));
+  for (const char* key : {"decider", "hammer"}) check.Team(line, key);
+  const Json& placement = check.Field("placement");
+  const Json& side = check.Field("side");
+  const bool power_play = placement == "powerplay";
+  if (!power_play && placement != "house" && placement != "guard")
+    check.Fail("\"placement\" is not house, guard or powerplay");
+  if (power_play ? side != "-" && side != "+" : !side.is_null())
+    check.Fail("\"side\" is not - or + for a power play, null otherwise");
+  check.Whole("time_ms", 0, kMaxInt);
+  check.PerTeam("power_plays", [&](const Json& o, const std::string& t) {
+    check.Whole(o, t, 0, referee::mixed_doubles::kPowerPlaysPerGame);
+  });
+  return {end, check.Stones()};
 }
 
 RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number) {
@@ -154,13 +190,15 @@ RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number) 
   return shot;
 }
 
-// A shot follows the one before it: end by end, stone 0 to 15.
+// A shot follows the one before it: end by end, from the rule set's first
+// delivered stone to its last.
 void CheckShotOrder(const LineCheck& check, const MatchRecord& record, const RecordedShot& shot) {
+  const int first_stone = referee::FirstDeliveredStone(record.rules);
   const bool first = record.shots.empty();
   const RecordedShot* last = first ? nullptr : &record.shots.back();
-  const bool in_order = first ? shot.end == 0 && shot.shot == 0
-                        : last->shot == referee::kLastStone
-                            ? shot.end == last->end + 1 && shot.shot == 0
+  const bool in_order = first ? shot.end == 0 && shot.shot == first_stone
+                        : last->shot == referee::LastDeliveredStone(record.rules)
+                            ? shot.end == last->end + 1 && shot.shot == first_stone
                             : shot.end == last->end && shot.shot == last->shot + 1;
   // People count ends and shots from 1.
   if (!in_order)
@@ -168,9 +206,17 @@ void CheckShotOrder(const LineCheck& check, const MatchRecord& record, const Rec
                " is out of order");
 }
 
-void CheckEndLine(const LineCheck& check, const Json& line) {
+// The end whose first shot comes next.
+int NextEnd(const MatchRecord& record) {
+  if (record.shots.empty()) return 0;
+  const RecordedShot& last = record.shots.back();
+  return last.shot == referee::LastDeliveredStone(record.rules) ? last.end + 1 : last.end;
+}
+
+void CheckEndLine(const LineCheck& check, const Json& line, referee::RuleSet rules) {
   check.Whole("end", 0, kMaxEnds - 1);
-  for (const char* key : {"hammer", "next_hammer"}) check.Team(line, key);
+  check.Team(line, "hammer");
+  check.Team(line, rules == referee::RuleSet::kMixedDoubles ? "next_decider" : "next_hammer");
   check.PerTeam("points", [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, 8); });
   check.PerTeam("totals",
                 [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
@@ -201,6 +247,9 @@ void CheckResultLine(const LineCheck& check, const Json& line) {
 
 MatchRecord ReadRecord(const std::vector<std::string>& lines) {
   MatchRecord record;
+  // Mixed doubles: the opening position of the end that the last placement
+  // line placed, until its first shot.
+  Opening opening;
   if (lines.empty()) throw NotARecord("not a match record: it is empty");
   for (size_t index = 0; index < lines.size(); ++index) {
     const int number = static_cast<int>(index) + 1;
@@ -216,15 +265,31 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
     if (record.finished) check.Fail("a line after the result line");
 
     // Step 2. The match line first, then shots, ends and the result.
+    const bool mixed_doubles = record.rules == referee::RuleSet::kMixedDoubles;
     if (index == 0) {
       if (type != "match") check.Fail("the first line is not the match line (\"type\": \"match\")");
-      CheckMatchLine(check, line);
+      record.rules = CheckMatchLine(check, line);
     } else if (type == "shot") {
-      const RecordedShot shot = ReadShotLine(check, line, number);
+      RecordedShot shot = ReadShotLine(check, line, number);
       CheckShotOrder(check, record, shot);
+      // The position before the shot.
+      if (shot.shot != referee::FirstDeliveredStone(record.rules)) {
+        shot.before = record.shots.back().stones;
+      } else if (mixed_doubles) {
+        if (opening.end != shot.end)
+          check.Fail("end " + std::to_string(shot.end + 1) + " has no placement line before it");
+        shot.before = opening.stones;
+        opening = Opening{};
+      }
       record.shots.push_back(shot);
+    } else if (type == "placement" && mixed_doubles) {
+      const bool placed_already = opening.end >= 0;
+      opening = ReadPlacementLine(check, line);
+      if (placed_already || opening.end != NextEnd(record) ||
+          (!record.shots.empty() && record.shots.back().end == opening.end))
+        check.Fail("a placement line for end " + std::to_string(opening.end + 1) + " out of order");
     } else if (type == "end") {
-      CheckEndLine(check, line);
+      CheckEndLine(check, line, record.rules);
     } else if (type == "result") {
       CheckResultLine(check, line);
       record.finished = true;

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "curlsim/simulator.h"
+#include "rules/rule_set.h"
 
 namespace report {
 
-// Record layouts that can be read: format 1, and the records written before
-// the first line said its format (the same layout).
-inline constexpr int kReadableFormat = 1;
+// Record layouts that can be read: every format up to the one written
+// (format 2 added the rule set and mixed doubles' placement lines), and the
+// records written before the first line said its format (format 1's layout).
+inline constexpr int kOldestReadableFormat = 1;
+inline constexpr int kNewestReadableFormat = 2;
 
 // The largest record read: forty times a ten-end game's (about 100 KB), so
 // that no file can make a reader's memory grow without bound.
@@ -33,10 +36,15 @@ struct RecordedShot {
   int shot = 0;
   bool void_shot = false;
   ShotVelocity played{};
+  // Before the shot: the stones after the shot before it in the end, or the
+  // end's opening (none in the standard game, the positioned stones of its
+  // placement line in mixed doubles).
+  std::array<StonePosition, 16> before{};
   std::array<StonePosition, 16> stones{};  // after the shot
 };
 
 struct MatchRecord {
+  referee::RuleSet rules = referee::RuleSet::kStandard;            // format 1 has no other
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();  // every line, as read
   std::vector<RecordedShot> shots;
   bool finished = false;  // it ends with its result line
@@ -44,8 +52,9 @@ struct MatchRecord {
 
 // Reads the record from its lines (without line ends). Throws NotARecord
 // ("line N: ...") for a line that is not JSON or not a line of a record,
-// a first line that is not the match line, an unknown format, shots out of
-// order, or anything after the result line.
+// a first line that is not the match line, an unknown format or rule set,
+// shots out of order, an end of mixed doubles whose placement line is not
+// before its first shot, or anything after the result line.
 MatchRecord ReadRecord(const std::vector<std::string>& lines);
 
 // The lines of a record file. Throws NotARecord for a file that cannot be

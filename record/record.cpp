@@ -74,9 +74,24 @@ nlohmann::ordered_json MatchLine(const GameSetup& setup) {
             {"B", protocol::ShowBytes(setup.players[1].name)}}},
           {"options",
            {{"ends", o.ends},
-            {"time_ms", InitialClockMs(o.time_seconds, o.ends)},
+            {"time_ms", InitialClockMs(o.rules, o.time_seconds, o.ends)},
             {"noise", o.noise},
-            {"seed", o.seed}}}};
+            {"seed", o.seed},
+            {"rules", RuleSetName(o.rules)}}}};
+}
+
+nlohmann::ordered_json PlacementLine(const PlacementRecord& p) {
+  const bool power_play = p.placement.choice == mixed_doubles::Choice::kPowerPlay;
+  return {{"type", "placement"},
+          {"end", p.end},
+          {"decider", Letter(p.decider)},
+          {"placement", protocol::PlacementWord(p.placement.choice)},
+          {"side", power_play ? nlohmann::ordered_json(protocol::SideWord(p.placement.side))
+                              : nlohmann::ordered_json(nullptr)},
+          {"hammer", Letter(p.hammer)},
+          {"time_ms", p.time_ms},
+          {"power_plays", PerTeam(p.power_plays)},
+          {"stones", Stones(p.opening)}};
 }
 
 nlohmann::ordered_json ShotLine(const ShotRecord& s) {
@@ -98,7 +113,7 @@ nlohmann::ordered_json EndLine(const EndRecord& e) {
           {"hammer", Letter(e.hammer)},
           {"points", PerTeam(e.points)},
           {"totals", PerTeam(e.totals)},
-          {"next_hammer", Letter(e.next_hammer)},
+          {e.rules == RuleSet::kMixedDoubles ? "next_decider" : "next_hammer", Letter(e.next)},
           {"clock_ms", PerTeam(e.clock_ms)}};
 }
 

@@ -12,11 +12,13 @@
 
 #include "curlsim/simulator.h"
 #include "rules/game.h"
+#include "rules/mixed_doubles.h"
 
 namespace referee {
 
 // The version of the record's layout; any change of the layout raises it.
-inline constexpr int kRecordFormat = 1;
+// Format 2 added the rule set to the options, and mixed doubles' lines.
+inline constexpr int kRecordFormat = 2;
 
 // Where record lines go.
 class RecordSink {
@@ -63,17 +65,32 @@ struct ShotRecord {
   GameState after{};
 };
 
+// One end's placement of the positioned stones (mixed doubles).
+struct PlacementRecord {
+  int end = 0;
+  Team decider = Team::kB;
+  mixed_doubles::Placement placement{};
+  Team hammer = Team::kB;
+  int64_t time_ms = 0;               // the decider's thinking time
+  std::array<int, 2> power_plays{};  // left to each team after this placement
+  GameState opening{};               // the stones before the first delivered stone
+};
+
 // One end as the record keeps it.
 struct EndRecord {
+  RuleSet rules = RuleSet::kStandard;
   int end = 0;
   Team hammer = Team::kB;
   std::array<int, 2> points{};
   std::array<int, 2> totals{};
-  Team next_hammer = Team::kB;
+  // The next end's hammer; in mixed doubles, the team that decides the next
+  // end's placement (and so its hammer).
+  Team next = Team::kB;
   std::array<int64_t, 2> clock_ms{};  // left to each team
 };
 
 nlohmann::ordered_json MatchLine(const GameSetup& setup);
+nlohmann::ordered_json PlacementLine(const PlacementRecord& placement);
 nlohmann::ordered_json ShotLine(const ShotRecord& shot);
 nlohmann::ordered_json EndLine(const EndRecord& end);
 // Also what curling-match --json prints.

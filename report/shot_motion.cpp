@@ -1,7 +1,6 @@
 #include "report/shot_motion.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 
 namespace report {
@@ -71,17 +70,13 @@ std::vector<StoneTrack> Tracks(const Trace& trace) {
 std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
   std::vector<ShotMotion> motions;
   motions.reserve(shots.size());
-  const RecordedShot* previous = nullptr;
   Trace trace;
   for (const RecordedShot& shot : shots) {
     // Step 1. The position before the shot, as the record has it.
     GameState before{};
     before.current_end = shot.end;
     before.shot_num = shot.shot;
-    if (shot.shot > 0) {
-      assert(previous != nullptr && previous->end == shot.end);
-      std::copy(previous->stones.begin(), previous->stones.end(), before.stones);
-    }
+    std::copy(shot.before.begin(), shot.before.end(), before.stones);
     // Step 2. The shot played and traced.
     TraceShot(before, shot.played, trace);
     ShotMotion motion;
@@ -101,7 +96,6 @@ std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
         motion.differences.push_back({i, expected.stones[i], shot.stones[i]});
     }
     motions.push_back(std::move(motion));
-    previous = &shot;
   }
   return motions;
 }

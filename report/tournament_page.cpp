@@ -39,7 +39,7 @@ TournamentPageFiles TournamentPage(const std::string& results, const std::string
                                                  identity.gauntlet, identity.games);
   tn::Standings standings(identity.entrants, schedule,
                           !identity.gauntlet && identity.entrants.size() > 2,
-                          tn::ShardOf(file.header));
+                          tn::ShardOf(file.header), identity.rules);
   for (const auto& [key, game] : file.games) standings.Add(game);
 
   // Step 2. Its table, with the test's LLR over every complete pair (the

@@ -31,6 +31,8 @@ const char* EndingName(Ending ending) {
       return "stopped reading";
     case Ending::kOverLimit:
       return "over limit";
+    case Ending::kUnsupportedRules:
+      return "unsupported rules";
     case Ending::kAborted:
       return "aborted";
   }
@@ -59,6 +61,8 @@ const char* EndingWords(Ending ending) {
       return "stopped reading the referee's messages";
     case Ending::kOverLimit:
       return "went over its memory limit";
+    case Ending::kUnsupportedRules:
+      return "did not agree to play the game's rules";
     case Ending::kAborted:
       return "the referee was stopped before the end of the game";
   }

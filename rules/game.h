@@ -1,7 +1,7 @@
 // A game as data: who plays it, under which options (the defaults are the
-// game's: ten ends, 228 s a team an end, an execution error of 0.145 m), and
-// how it ended. The match plays it, the record keeps it, the tournament
-// counts it.
+// standard game's: ten ends, 228 s a team an end, an execution error of
+// 0.145 m; or mixed doubles'), and how it ended. The match plays it, the
+// record keeps it, the tournament counts it.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/rule_set.h"
 #include "rules/rules.h"
 
 namespace referee {
@@ -40,11 +41,12 @@ inline constexpr uint64_t kDefaultPlayerMemoryMiB = 4096;
 #endif
 
 struct GameOptions {
-  int ends = 10;
-  std::optional<double> time_seconds;  // total per team; default 228 s per end
+  RuleSet rules = RuleSet::kStandard;
+  int ends = kStandardEnds;            // DefaultEnds(rules) unless given
+  std::optional<double> time_seconds;  // total per team; default by the rule set
   double noise = kDefaultNoise;        // execution error, metres per axis
   uint64_t seed = 1;
-  std::chrono::milliseconds ready_timeout{10'000};  // for "READYOK"
+  std::chrono::milliseconds ready_timeout{10'000};  // for "READYOK", and "RULESOK"
   std::chrono::milliseconds stall{1'000};       // a reply unfinished this long after its last byte
   std::chrono::milliseconds exit_grace{1'000};  // to exit after "GAMEOVER"
   Isolation isolation = Isolation::kWherePossible;
@@ -66,20 +68,28 @@ enum class Ending {
   kNonFiniteVelocity,
   kTimeForfeit,
   kNoAnswer,
-  kStoppedReading,  // left a message unread for the stall limit
-  kOverLimit,       // went over its memory limit
-  kAborted,         // the referee was stopped: nobody wins
+  kStoppedReading,    // left a message unread for the stall limit
+  kOverLimit,         // went over its memory limit
+  kUnsupportedRules,  // did not agree to play the game's rules
+  kAborted,           // the referee was stopped: nobody wins
 };
 
 const char* EndingName(Ending ending);
 // How a team that failed ended its game, in plain words ("crashed"); for
 // kScore and kDraw, how the game was played ("played out").
 const char* EndingWords(Ending ending);
-inline constexpr Ending kEveryEnding[] = {
-    Ending::kScore,       Ending::kDraw,         Ending::kCrash,
-    Ending::kDisconnect,  Ending::kIllegalReply, Ending::kNonFiniteVelocity,
-    Ending::kTimeForfeit, Ending::kNoAnswer,     Ending::kStoppedReading,
-    Ending::kOverLimit,   Ending::kAborted};
+inline constexpr Ending kEveryEnding[] = {Ending::kScore,
+                                          Ending::kDraw,
+                                          Ending::kCrash,
+                                          Ending::kDisconnect,
+                                          Ending::kIllegalReply,
+                                          Ending::kNonFiniteVelocity,
+                                          Ending::kTimeForfeit,
+                                          Ending::kNoAnswer,
+                                          Ending::kStoppedReading,
+                                          Ending::kOverLimit,
+                                          Ending::kUnsupportedRules,
+                                          Ending::kAborted};
 
 struct GameResult {
   std::optional<Team> winner;
@@ -90,6 +100,9 @@ struct GameResult {
   std::array<int, 2> totals{};
   std::array<int64_t, 2> time_used_ms{};  // thinking time each team used
   Team first_hammer = Team::kB;
+  RuleSet rules = RuleSet::kStandard;
+  // Mixed doubles: the end (from 0) of each team's power play, if it took one.
+  std::array<std::optional<int>, 2> power_play_end;
   int stop_signal = 0;    // the signal that aborted the game
   bool isolated = false;  // both players ran isolated
 };

@@ -1,6 +1,8 @@
-// The rules of a game, as pure functions over positions and scores: which
-// team throws, scoring an end, the hammer, the free guard zone, extra ends
-// and the clocks.
+// The rules of the standard game, as pure functions over positions and
+// scores: which team throws, scoring an end, the hammer, the free guard zone,
+// extra ends and the clocks. Mixed doubles shares the teams, the stones'
+// parity, scoring and extra ends (mixed_doubles.h has the rest); rule_set.h
+// gives each fact by the game's rule set.
 #pragma once
 
 #include <array>
@@ -21,7 +23,8 @@ inline constexpr int kLastStone = kStonesPerEnd - 1;  // the hammer's
 // The execution error of a game unless it says otherwise: the deviation of
 // a shot's rest point on each axis, in metres.
 inline constexpr double kDefaultNoise = 0.145;
-inline constexpr int kMaxEnds = 10;  // the record has room for ten ends
+inline constexpr int kStandardEnds = 10;  // a game's ends unless it says otherwise
+inline constexpr int kMaxEnds = 10;       // the record has room for ten ends
 inline constexpr int64_t kClockPerEndMs = 228'000;
 inline constexpr int64_t kExtraEndClockMs = 270'000;
 

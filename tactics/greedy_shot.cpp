@@ -116,7 +116,7 @@ size_t MostGreedyTargets(int stones) {
   return grid + 2 * kTargetsPerStone * static_cast<size_t>(std::max(stones, 0));
 }
 
-GreedyChoice ChooseGreedyShot(const GameState& state) {
+GreedyChoice ChooseGreedyShot(const GameState& state, referee::RuleSet rules) {
   assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd);
   GreedyChoice best;
   bool found = false;
@@ -125,7 +125,7 @@ GreedyChoice ChooseGreedyShot(const GameState& state) {
     GreedyChoice candidate;
     if (!PlayTarget(state, target, candidate)) continue;
     ++tried;
-    if (referee::BreaksFreeGuardZone(state, candidate.after)) continue;
+    if (referee::BreaksFreeGuardZone(rules, state, candidate.after)) continue;
     if (!found || Prefer(candidate, best)) {
       best = candidate;
       found = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "curlsim/simulator.h"
+#include "rules/rule_set.h"
 
 namespace baselines {
 
@@ -37,8 +38,9 @@ bool PlayTarget(const GameState& state, ShotTarget target, GreedyChoice& result)
 bool Prefer(const GreedyChoice& a, const GreedyChoice& b);
 
 // The best candidate by score, then by its own nearest stone; a shot that
-// the free guard zone rule would void is never chosen. When every candidate
-// would void, a throw-away that stops short of the far hog line.
-GreedyChoice ChooseGreedyShot(const GameState& state);
+// the free guard zone rule of `rules` would void is never chosen. When every
+// candidate would void, a throw-away that stops short of the far hog line.
+GreedyChoice ChooseGreedyShot(const GameState& state,
+                              referee::RuleSet rules = referee::RuleSet::kStandard);
 
 }  // namespace baselines

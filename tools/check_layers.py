@@ -5,7 +5,8 @@ Each top-level folder is one concept; LAYERS lists, from the bottom up, the
 folders that each may include besides itself. An include of a folder that is
 not listed for the including file's folder is an error: the file, the line
 and the two folders. Tests, benchmarks, fuzz targets and examples may include
-anything and are not checked. Exit status: 0 clean, 1 errors, 2 bad usage.
+anything and are not checked, nor is a build tree of any name (a folder that
+holds a CMakeCache.txt). Exit status: 0 clean, 1 errors, 2 bad usage.
 """
 import pathlib
 import re
@@ -50,6 +51,8 @@ def check(root: pathlib.Path) -> list[str]:
         top = rel.parts[0]
         if path.suffix not in SOURCES or top in UNCHECKED or len(rel.parts) < 2:
             continue
+        if (root / top / "CMakeCache.txt").exists():
+            continue  # a build tree of any name, such as a worktree's own
         if top not in LAYERS:
             errors.append(f"{rel}: folder {top}/ has no place in the layers")
             continue

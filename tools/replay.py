@@ -3,7 +3,9 @@
 
     python3 tools/replay.py RECORD.jsonl
 
-Each end starts from an empty position. Every "shot" line's "played" velocity
+Each end starts from an empty position, or in mixed doubles from the stones
+of its "placement" line (the two positioned stones; stones 2 to 11 are then
+delivered). Every "shot" line's "played" velocity
 is played with error 0 (no random generator is needed: the record holds the
 velocity after the execution error); a "void" shot (one that broke the free
 guard zone) puts back the position before the shot, without the thrown stone.
@@ -24,7 +26,12 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
 import curlsim  # noqa: E402
 
-RECORD_FORMAT = 1  # the version of the record format this tool reads
+# The versions of the record format this tool reads: format 2 added the rule
+# set ("rules" in the options, absent before: the standard game) and mixed
+# doubles' placement lines.
+RECORD_FORMATS = (1, 2)
+# The stones delivered in an end, first and last, by rule set.
+DELIVERED_STONES = {"standard": (0, 15), "mixed-doubles": (2, 11)}
 
 
 class NotARecord(Exception):
@@ -43,7 +50,7 @@ def number(line_number, value, what):
 
 
 def read_record(path):
-    """The record's shot lines, in order, after checking the record's frame."""
+    """(rules, the shot and placement lines in order) after checking the record's frame."""
     try:
         with open(path, encoding="utf-8") as file:
             text = file.read()
@@ -51,7 +58,7 @@ def read_record(path):
         raise NotARecord(f"cannot read it ({error})") from None
     if not text.strip():
         raise NotARecord("not a match record: the file is empty")
-    shots = []
+    shots, rules = [], "standard"
     for line_number, line in enumerate(text.splitlines(), start=1):
         try:
             entry = json.loads(line)
@@ -64,12 +71,16 @@ def read_record(path):
             if entry["type"] != "match":
                 raise NotARecord("not a match record: the first line is not of type \"match\"")
             record_format = entry.get("format", 1)
-            if record_format != RECORD_FORMAT:
+            if isinstance(record_format, bool) or record_format not in RECORD_FORMATS:
                 raise NotARecord(f"record format {record_format!r}, but this tool reads "
-                                 f"format {RECORD_FORMAT} only")
-        elif entry["type"] == "shot":
+                                 f"formats {RECORD_FORMATS[0]} to {RECORD_FORMATS[-1]} only")
+            options = entry.get("options")
+            rules = options.get("rules", "standard") if isinstance(options, dict) else "standard"
+            if not isinstance(rules, str) or rules not in DELIVERED_STONES:
+                raise NotARecord(f"line 1: rules {rules!r} are not a rule set this tool knows")
+        elif entry["type"] == "shot" or (entry["type"] == "placement" and rules != "standard"):
             shots.append((line_number, entry))
-    return shots
+    return rules, shots
 
 
 def parse_shot(line_number, entry, expected):
@@ -94,6 +105,20 @@ def parse_shot(line_number, entry, expected):
     return end, shot, curlsim.ShotVelocity(vx, vy, curl), void, stones
 
 
+def parse_placement(line_number, entry, expected_end):
+    """(end, opening stones) of a placement line, due before the end's first shot."""
+    try:
+        end = entry["end"]
+        stones = [(float32(number(line_number, x, "a stone's x")),
+                   float32(number(line_number, y, "a stone's y"))) for x, y in entry["stones"]]
+    except (KeyError, TypeError, ValueError) as error:
+        raise NotARecord(f"line {line_number} is not a placement line ({error!r})") from None
+    if end != expected_end or len(stones) != curlsim.STONES_PER_END:
+        raise NotARecord(f"line {line_number}: a placement line of end {end!r} with "
+                         f"{len(stones)} stones where end {expected_end!r} (from 0) was due")
+    return end, stones
+
+
 def where(end, shot):
     """An end and a shot as people count them, from 1 (the record counts from 0)."""
     if isinstance(end, int) and isinstance(shot, int):
@@ -101,15 +126,30 @@ def where(end, shot):
     return f"end {end!r} shot {shot!r}"
 
 
-def replay(shots):
+def replay(rules, shots):
     """None if every shot replays exactly, else a description of the first that does not."""
-    end, shot = 0, -1
+    first, last = DELIVERED_STONES[rules]
+    # Shots come in order: from the first delivered stone to the last in each
+    # end, ends from 0; in mixed doubles an end's placement line comes first.
+    due = (0, first)
+    opening = None
     for line_number, entry in shots:
-        # Shots come in order: 0 to 15 in each end, ends from 0.
-        expected = (end + 1, 0) if shot == curlsim.STONES_PER_END - 1 else (end, shot + 1)
-        end, shot, velocity, void, recorded = parse_shot(line_number, entry, expected)
-        if shot == 0:
+        if entry["type"] == "placement":
+            if due[1] != first or opening is not None:
+                raise NotARecord(f"line {line_number}: a placement line out of order")
+            opening = parse_placement(line_number, entry, due[0])
+            continue
+        end, shot, velocity, void, recorded = parse_shot(line_number, entry, due)
+        due = (end + 1, first) if shot == last else (end, shot + 1)
+        if shot == first:
             state = curlsim.GameState(current_end=end)  # an empty end
+            if rules != "standard":
+                if opening is None:
+                    raise NotARecord(f"line {line_number}: end {end + 1} has no placement line "
+                                     "before its first shot")
+                for index, (x, y) in enumerate(opening[1]):
+                    state.stones[index] = curlsim.StonePosition(x, y)
+                opening = None
         before = state.copy()
         state.shot_num = shot
         if curlsim.simulate(state, velocity, 0.0, 0, -1) < 0:
@@ -149,8 +189,8 @@ def main(argv):
         return 2
     path = argv[1]
     try:
-        shots = read_record(path)
-        difference = replay(shots)
+        rules, shots = read_record(path)
+        difference = replay(rules, shots)
     except NotARecord as error:
         print(f"replay: {path}: {error}", file=sys.stderr)
         return 2
@@ -162,8 +202,9 @@ def main(argv):
             print("note: this record has no \"format\": it was written before format 1, by an "
                   "older engine that may differ on shots into touching stones")
         return 1
-    ends = len({entry["end"] for _, entry in shots})
-    print(f"{path}: replays exactly ({len(shots)} shots in {ends} ends)")
+    played = [entry for _, entry in shots if entry["type"] == "shot"]
+    ends = len({entry["end"] for entry in played})
+    print(f"{path}: replays exactly ({len(played)} shots in {ends} ends)")
     return 0
 
 

@@ -48,7 +48,8 @@ int Run(int argc, char** argv) {
   std::vector<std::string> specs;
   int games = 100,
       concurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  int ends = referee::GameOptions{}.ends;
+  std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
+  int ends = 0;
   double time_seconds = 0.0, noise = referee::kDefaultNoise;
   std::string seed_text = "1", results, records, sprt_text, shard_text;
   bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;
@@ -63,9 +64,13 @@ int Run(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--concurrency", concurrency, "games at once (default: the number of cores)")
       ->check(cli::WholeNumber(1, 1024));
-  app.add_option("--ends", ends, "ends per game, 1 to 10")
-      ->check(cli::WholeNumber(1, referee::kMaxEnds))
+  app.add_option("--rules", rules_name, "the rules of every game, as curling-match")
+      ->check(CLI::IsMember(referee::RuleSetsByName()))
+      ->type_name("RULES")
       ->capture_default_str();
+  auto* ends_option =
+      app.add_option("--ends", ends, "ends per game, 1 to 10 (default 10; 8 in mixed doubles)")
+          ->check(cli::WholeNumber(1, referee::kMaxEnds));
   auto* time_option = app.add_option("--time", time_seconds,
                                      "thinking time per team per game, seconds, as curling-match")
                           ->check(cli::Number(0.001, 1e7, "1 ms (0.001)"));
@@ -115,9 +120,9 @@ int Run(int argc, char** argv) {
   // Step 2. A merge takes the tournament from its files.
   std::string error;
   if (merge) {
-    for (const char* option :
-         {"--gauntlet", "--games", "--seed", "--concurrency", "--ends", "--time", "--noise",
-          "--shard", "--records", "--resume", "--isolation", "--player-memory", "--dry-run"})
+    for (const char* option : {"--gauntlet", "--games", "--seed", "--concurrency", "--rules",
+                               "--ends", "--time", "--noise", "--shard", "--records", "--resume",
+                               "--isolation", "--player-memory", "--dry-run"})
       if (app[option]->count() > 0)
         return Usage(std::string(option) + " is not for --merge: the files say the tournament");
     referee::tournament::MergeSettings settings;
@@ -155,7 +160,8 @@ int Run(int argc, char** argv) {
   auto& id = settings.identity;
   id.games = games;
   id.seed = cli::ParseSeed(seed_text);
-  id.ends = ends;
+  id.rules = referee::RuleSetsByName().at(rules_name);
+  id.ends = ends_option->count() > 0 ? ends : referee::DefaultEnds(id.rules);
   if (time_option->count() > 0) id.time_seconds = time_seconds;
   id.noise = noise;
   id.gauntlet = gauntlet;
@@ -163,8 +169,11 @@ int Run(int argc, char** argv) {
   settings.schedule =
       referee::tournament::MakeSchedule(static_cast<int>(id.entrants.size()), gauntlet, games);
   settings.match_program = referee::ProgramBeside("curling-match");
-  settings.game_options = {"--ends", std::to_string(ends), "--noise",
+  settings.game_options = {"--ends", std::to_string(id.ends), "--noise",
                            app["--noise"]->as<std::string>()};
+  // A standard game's command line stays as it was.
+  if (id.rules != referee::RuleSet::kStandard)
+    settings.game_options.insert(settings.game_options.end(), {"--rules", rules_name});
   if (id.time_seconds)
     settings.game_options.insert(settings.game_options.end(),
                                  {"--time", app["--time"]->as<std::string>()});

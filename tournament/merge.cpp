@@ -107,7 +107,7 @@ int MergeResults(const MergeSettings& settings) {
 
   // Step 4. The games: each once, whichever file holds it.
   Standings standings(identity.entrants, schedule,
-                      !identity.gauntlet && identity.entrants.size() > 2);
+                      !identity.gauntlet && identity.entrants.size() > 2, {}, identity.rules);
   std::map<GameKey, GameOutcome> kept;  // whole games, for the merged file
   int twice = 0, differing = 0;
   for (const ResultsFile& file : files) {

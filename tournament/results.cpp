@@ -19,6 +19,7 @@ std::string Letter(int seat) { return seat == 0 ? "A" : seat == 1 ? "B" : "none"
 nlohmann::ordered_json Options(const Identity& identity) {
   return {{"games", identity.games},
           {"seed", identity.seed},
+          {"rules", RuleSetName(identity.rules)},
           {"ends", identity.ends},
           {"time", identity.time_seconds ? nlohmann::ordered_json(*identity.time_seconds)
                                          : nlohmann::ordered_json(nullptr)},
@@ -128,7 +129,9 @@ std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
     return "the players differ: the file has " + header.value("players", nlohmann::json()).dump() +
            ", " + ours + " " + players.dump();
   const nlohmann::json options = Options(identity);
-  const nlohmann::json theirs = header.value("options", nlohmann::json::object());
+  nlohmann::json theirs = header.value("options", nlohmann::json::object());
+  if (theirs.is_object() && !theirs.contains("rules"))
+    theirs["rules"] = RuleSetName(RuleSet::kStandard);
   for (const auto& [key, value] : options.items())
     if (theirs.value(key, nlohmann::json()) != value)
       return "--" + key + " differs: the file has " + theirs.value(key, nlohmann::json()).dump() +
@@ -173,6 +176,10 @@ Identity IdentityFromHeader(const nlohmann::json& header) {
     };
     id.games = static_cast<int>(whole("games", 1, kMaxGamesPerPairing));
     id.seed = whole("seed", 0, UINT64_MAX);
+    const std::string rules = options.value("rules", std::string(RuleSetName(RuleSet::kStandard)));
+    if (!RuleSetsByName().contains(rules))
+      throw std::runtime_error("\"rules\" " + rules + " is not a rule set");
+    id.rules = RuleSetsByName().at(rules);
     id.ends = static_cast<int>(whole("ends", 1, kMaxEnds));
     if (!options.at("time").is_null()) id.time_seconds = options.at("time").get<double>();
     id.noise = options.at("noise").get<double>();

@@ -18,14 +18,18 @@
 namespace referee::tournament {
 
 // The version of the results file's layout; any change of it raises it.
-inline constexpr int kResultsFormat = 1;
+// Format 2 added the rule set to the options; a file of format 1 is of the
+// standard game, and every format up to this one is read.
+inline constexpr int kResultsFormat = 2;
+inline constexpr int kOldestResultsFormat = 1;
 
 // What makes two runs the same tournament (a resumed run must match it).
 struct Identity {
   std::vector<Entrant> entrants;
   int games = 0;  // per pairing, as given
   uint64_t seed = 1;
-  int ends = GameOptions{}.ends;
+  RuleSet rules = RuleSet::kStandard;
+  int ends = kStandardEnds;
   std::optional<double> time_seconds;
   double noise = kDefaultNoise;
   bool gauntlet = false;
@@ -73,7 +77,8 @@ GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, 
 
 // "" when `header` is of the tournament that `identity` and `schedule`
 // describe, else what differs, in words, calling the file's side "the file"
-// and the other `ours`. The shard is not compared.
+// and the other `ours`. The shard is not compared; a header without rules
+// (format 1) is of the standard game.
 std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
                         const Schedule& schedule, const std::string& ours = "this run");
 

@@ -59,9 +59,12 @@ struct Tournament {
 Tournament FromHeader(const nlohmann::json& header) {
   if (header.value("type", nlohmann::json()) != "tournament")
     throw std::runtime_error("not a tournament header");
-  if (header.value("format", nlohmann::json()) != kResultsFormat)
-    throw std::runtime_error("results format " + header.value("format", nlohmann::json()).dump() +
-                             " is not " + std::to_string(kResultsFormat));
+  const nlohmann::json format = header.value("format", nlohmann::json());
+  if (!format.is_number_unsigned() || format.get<uint64_t>() < kOldestResultsFormat ||
+      format.get<uint64_t>() > kResultsFormat)
+    throw std::runtime_error("results format " + format.dump() + " is not " +
+                             std::to_string(kOldestResultsFormat) + " to " +
+                             std::to_string(kResultsFormat));
   Tournament t;
   t.identity = IdentityFromHeader(header);
   t.schedule = MakeSchedule(static_cast<int>(t.identity.entrants.size()), t.identity.gauntlet,

@@ -99,7 +99,7 @@ class TournamentRun {
       : s_(settings),
         standings_(settings.identity.entrants, settings.schedule,
                    !settings.identity.gauntlet && settings.identity.entrants.size() > 2,
-                   settings.shard),
+                   settings.shard, settings.identity.rules),
         progress_(settings.quiet || settings.json, standings_.Scheduled()) {
     if (settings.sprt) sequential_test_.emplace(*settings.sprt);
   }

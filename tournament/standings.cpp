@@ -58,11 +58,12 @@ std::string SprtOutcome(const stats::SprtResult& sprt) {
 }  // namespace
 
 Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player,
-                     const Shard& shard)
+                     const Shard& shard, RuleSet rules)
     : entrants_(std::move(entrants)),
       schedule_(std::move(schedule)),
       per_player_(per_player),
       shard_(shard),
+      rules_(rules),
       scheduled_(static_cast<int>(schedule_.Games(shard).size())) {}
 
 bool Standings::Add(const GameOutcome& game) {
@@ -135,7 +136,7 @@ std::vector<std::optional<double>> Standings::ThinkingPerShot() const {
   for (const auto& [key, game] : games_)
     for (const int seat : {0, 1}) {
       time_ms[game.seat[seat]] += game.time_ms[seat];
-      shots[game.seat[seat]] += int64_t{game.ends} * (kStonesPerEnd / 2);
+      shots[game.seat[seat]] += int64_t{game.ends} * (DeliveredStones(rules_) / 2);
     }
   std::vector<std::optional<double>> mean(entrants_.size());
   for (size_t p = 0; p < entrants_.size(); ++p)

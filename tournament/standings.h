@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "rules/rule_set.h"
 #include "tournament/results.h"
 #include "tournament/schedule.h"
 #include "tournament/stats.h"
@@ -20,8 +21,10 @@ namespace referee::tournament {
 class Standings {
  public:
   // The games of `shard` are the ones scheduled.
+  // The games of `shard` are the ones scheduled; `rules` says how many
+  // stones a team delivers an end (for the thinking time a shot).
   Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player,
-            const Shard& shard = {});
+            const Shard& shard = {}, RuleSet rules = RuleSet::kStandard);
 
   // A finished game; false when the same game was already there.
   bool Add(const GameOutcome& game);
@@ -85,6 +88,7 @@ class Standings {
   Schedule schedule_;
   bool per_player_;
   Shard shard_;
+  RuleSet rules_;
   int scheduled_;
   std::map<GameKey, Tallied> games_;
   int isolated_ = 0;

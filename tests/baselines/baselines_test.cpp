@@ -1,8 +1,11 @@
 // The baseline players: their shared protocol loop, and the built programs
 // as the referee runs them, in whole games against the bundled player.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -66,6 +69,61 @@ TEST(ProtocolLoop, KeepsThePositionAndAnswersGo) {
   EXPECT_EQ(seen.stones[0].x, 0.5f);
   EXPECT_EQ(seen.stones[15].x, 15.5f);
   EXPECT_EQ(seen.stones[15].y, 15.0f);
+}
+
+TEST(ProtocolLoop, AgreesToMixedDoublesOnlyWithAPlacement) {
+  using referee::mixed_doubles::Choice;
+  using referee::mixed_doubles::Placement;
+  std::optional<PlaceRequest> asked;
+  referee::RuleSet rules_at_go = referee::RuleSet::kStandard;
+  const ChooseShotInGame choose = [&](const GameState&, const TurnContext& context) {
+    rules_at_go = context.rules;
+    return ShotVelocity{0.1f, -2.2f, 1};
+  };
+  const ChoosePlacement place = [&](const PlaceRequest& request, const TurnContext&) {
+    asked = request;
+    return Placement{Choice::kPowerPlay, 1};
+  };
+  struct Step {
+    std::string message;
+    std::optional<std::string> reply;
+    bool unsupported;
+  };
+  // A player that places plays mixed doubles.
+  const Step placing[] = {
+      {"NEWGAME", std::nullopt, false},
+      {"RULES mixed-doubles\n", "RULESOK", false},
+      {"PLACE 3 1 0", "PLACEMENT powerplay +", false},
+      {"PLACE 3 x 0", std::nullopt, false},  // malformed: ignored
+      {"GO 1000 1000", "BESTSHOT 0.100000001 -2.20000005 1", false},
+  };
+  Session session;
+  for (const Step& step : placing) {
+    const Response r = HandleMessage(session, step.message, choose, place);
+    EXPECT_EQ(r.reply, step.reply) << step.message;
+    EXPECT_EQ(r.unsupported_rules, step.unsupported) << step.message;
+  }
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_EQ(asked->end, 3);
+  EXPECT_EQ(asked->own_power_plays, 1);
+  EXPECT_EQ(asked->other_power_plays, 0);
+  EXPECT_EQ(rules_at_go, referee::RuleSet::kMixedDoubles);
+  // NEWGAME starts a game of the standard rules again.
+  EXPECT_FALSE(HandleMessage(session, "NEWGAME", choose, place).reply.has_value());
+  EXPECT_EQ(session.context.rules, referee::RuleSet::kStandard);
+
+  // A player that declares nothing plays the standard game only: it refuses
+  // mixed doubles, and any rules it does not know; PLACE is not its message.
+  for (const std::string message : {"RULES mixed-doubles", "RULES curling-on-mars", "RULES"}) {
+    Session standard_only;
+    const Response r = HandleMessage(standard_only, message, choose);
+    EXPECT_FALSE(r.reply.has_value()) << message;
+    EXPECT_TRUE(r.unsupported_rules) << message;
+  }
+  Session standard_only;
+  EXPECT_FALSE(HandleMessage(standard_only, "PLACE 0 1 1", choose).reply.has_value());
+  EXPECT_EQ(HandleMessage(standard_only, "RULES standard", choose).reply, "RULESOK");
+  EXPECT_EQ(TakeTheHouse({}, {}), (Placement{Choice::kHouse, 0}));
 }
 
 TEST(ProtocolLoop, BestShotReadsBackAsTheSameFloats) {
@@ -148,6 +206,66 @@ TEST(BaselinePrograms, PlayWholeGamesAsAAndAsBAgainstTheBundledPlayer) {
   EXPECT_TRUE(nlohmann::json::parse(f.out)["reason"] == "score" ||
               nlohmann::json::parse(f.out)["reason"] == "draw")
       << f.out;
+}
+
+// Each pair of baselines plays a whole game of mixed doubles through the
+// referee: eight ends of a placement and ten delivered stones, the house
+// taken by every decider and no power play; the greedy baseline, which
+// knows the modified free guard zone, never voids a shot on a sheet without
+// error. The bundled player, which plays the standard game only, loses at
+// once.
+TEST(BaselinePrograms, PlayWholeGamesOfMixedDoubles) {
+  const std::filesystem::path record =
+      std::filesystem::temp_directory_path() / ("md_" + std::to_string(::getpid()) + ".jsonl");
+  struct Case {
+    std::string a, b;
+    const char* noise;
+  };
+  const Case cases[] = {
+      {kGreedy, kDraw, "0.145"},
+      {kRandom, kGreedy, "0.145"},
+      {kGreedy, kGreedy, "0"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.a + " vs " + c.b + " noise " + c.noise;
+    const packet::Finished f =
+        packet::Run({kMatch, c.a, c.b, "--rules", "mixed-doubles", "--noise", c.noise, "--json",
+                     "--quiet", "--record", record.string()},
+                    {}, {}, 60.0);
+    ASSERT_EQ(f.exit_code, 0) << what << ": " << f.err;
+    const nlohmann::json result = nlohmann::json::parse(f.out);
+    EXPECT_TRUE(result["reason"] == "score" || result["reason"] == "draw") << what << f.out;
+    const size_t ends = result["points"]["A"].size();
+    EXPECT_GE(ends, 8u) << what;
+    std::ifstream in(record);
+    size_t placements = 0, shots = 0, greedy_voids = 0;
+    for (std::string text; std::getline(in, text);) {
+      const nlohmann::json line = nlohmann::json::parse(text);
+      if (line["type"] == "placement") {
+        ++placements;
+        EXPECT_EQ(line["placement"], "house") << what << line.dump();
+        EXPECT_EQ(line["hammer"], line["decider"]) << what << line.dump();
+      } else if (line["type"] == "shot") {
+        ++shots;
+        const std::string& thrower = line["team"] == "A" ? c.a : c.b;
+        greedy_voids += thrower == kGreedy && line["void"].get<bool>();
+      }
+    }
+    EXPECT_EQ(placements, ends) << what;
+    EXPECT_EQ(shots, 10 * ends) << what;
+    if (std::string(c.noise) == "0") {
+      EXPECT_EQ(greedy_voids, 0u) << what;
+    }
+  }
+  std::filesystem::remove(record);
+
+  const packet::Finished bundled = packet::Run(
+      {kMatch, kPlayer, kDraw, "--rules", "mixed-doubles", "--json", "--quiet"}, {}, {}, 60.0);
+  ASSERT_EQ(bundled.exit_code, 0) << bundled.err;
+  const nlohmann::json result = nlohmann::json::parse(bundled.out);
+  EXPECT_EQ(result["reason"], "unsupported rules");
+  EXPECT_EQ(result["failed"], "A");
+  EXPECT_EQ(result["winner"], "B");
 }
 
 }  // namespace

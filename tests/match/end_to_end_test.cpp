@@ -125,7 +125,8 @@ TEST(EndToEnd, SeatsJsonAndBadUsage) {
   EXPECT_EQ(seat_b.record.front()["players"]["B"], kMock + " good");
   EXPECT_NE(seat_b.record.front()["players"]["A"].get<std::string>().find("curling-player"),
             std::string::npos);
-  EXPECT_EQ(seat_b.record.front()["format"], 1);
+  EXPECT_EQ(seat_b.record.front()["format"], 2);
+  EXPECT_EQ(seat_b.record.front()["options"]["rules"], "standard");
   // --json: standard output holds the record's result line and nothing else.
   ASSERT_FALSE(seat_b.record.empty());
   EXPECT_EQ(nlohmann::json::parse(seat_b.finished.out), seat_b.record.back());
@@ -342,6 +343,8 @@ TEST(EndToEnd, TheTranscriptHasEveryMessageBothWays) {
       waiting.clear();
       ++answers;
     }
+    // The standard game has no word of other rules.
+    EXPECT_TRUE(word != "RULES" && word != "PLACE") << line;
   }
   EXPECT_EQ(lines.front().substr(lines.front().find(' ')), " to A: ISREADY");
   EXPECT_EQ(gos, 16);

@@ -13,6 +13,7 @@
 
 #include "match/shot_seed.h"
 #include "protocol/messages.h"
+#include "record/match_record.h"
 #include "record/record.h"
 #include "tests/support/process_state.h"
 
@@ -42,13 +43,15 @@ struct Game {
   std::vector<pid_t> pids;
 };
 
-Game Play(const std::string& mode_a, const std::string& mode_b, std::optional<double> time = {}) {
+Game Play(const std::string& mode_a, const std::string& mode_b, std::optional<double> time = {},
+          RuleSet rules = RuleSet::kStandard, int ends = 2) {
   const std::filesystem::path record_path = TempFile("record");
   const std::filesystem::path pid_path = TempFile("pids");
   GameSetup setup;
   setup.players = {Player{mode_a, {kMock, mode_a, pid_path.string()}},
                    Player{mode_b, {kMock, mode_b, pid_path.string()}}};
-  setup.options.ends = 2;
+  setup.options.rules = rules;
+  setup.options.ends = ends;
   setup.options.time_seconds = time;
   setup.options.ready_timeout = std::chrono::milliseconds(1000);
   // As they are: these players report their pids, which the sweep of
@@ -180,6 +183,158 @@ TEST(MatchFailures, WellBehavedPlayersPlayEveryEnd) {
     EXPECT_EQ(last["time_ms"]["B"], used[1]) << what;
     EXPECT_GE(game.pids.size(), c.pids) << what;
   }
+}
+
+std::vector<nlohmann::json> Lines(const Game& game, const std::string& type) {
+  std::vector<nlohmann::json> lines;
+  for (const auto& line : game.record)
+    if (line["type"] == type) lines.push_back(line);
+  return lines;
+}
+
+TEST(MixedDoublesMatch, FailuresOfTheHandshakeAndOfPlacements) {
+  struct Case {
+    const char* mode_a;
+    const char* mode_b;
+    int ends;
+    std::optional<double> time;
+    Ending ending;
+    Team failed;
+    int placements_recorded;  // before the failure
+    const char* detail;
+  };
+  const Case cases[] = {
+      // The handshake, before any end: each way of not agreeing.
+      {"rules_silent",
+       "good",
+       2,
+       {},
+       Ending::kUnsupportedRules,
+       Team::kA,
+       0,
+       "no RULESOK within 1000 ms at RULES mixed-doubles"},
+      {"good",
+       "rules_refuse",
+       2,
+       {},
+       Ending::kUnsupportedRules,
+       Team::kB,
+       0,
+       "sent \"NO THANKS\" at RULES mixed-doubles"},
+      {"rules_exit",
+       "good",
+       2,
+       {},
+       Ending::kUnsupportedRules,
+       Team::kA,
+       0,
+       "exited with status 1 at RULES mixed-doubles"},
+      // Placements: B decides the first end.
+      {"good",
+       "place_garbage",
+       2,
+       {},
+       Ending::kIllegalReply,
+       Team::kB,
+       0,
+       "sent \"PLACEMENT middle\" at PLACE of end 1"},
+      {"good", "place_hang", 2, 1.0, Ending::kTimeForfeit, Team::kB, 0,
+       "out of time at PLACE of end 1"},
+      // B's power play in the first end scores; A decides the second and
+      // scores with the house; B decides the third, with none left.
+      {"md_house",
+       "md_powerplay_always",
+       3,
+       {},
+       Ending::kIllegalReply,
+       Team::kB,
+       2,
+       "\"PLACEMENT powerplay -\" at PLACE of end 3 with no power play left"},
+      // One end each to the house stone: a tie, and an extra end, where B's
+      // unused power play is not allowed.
+      {"md_house",
+       "md_powerplay_from_end_2",
+       2,
+       {},
+       Ending::kIllegalReply,
+       Team::kB,
+       2,
+       "at PLACE of end 3 with no power play allowed in an extra end"},
+  };
+  for (const Case& c : cases) {
+    const Game game = Play(c.mode_a, c.mode_b, c.time, RuleSet::kMixedDoubles, c.ends);
+    const std::string what = std::string(c.mode_a) + " vs " + c.mode_b;
+    EXPECT_EQ(game.result.ending, c.ending) << what << ": " << game.result.detail;
+    EXPECT_EQ(game.result.failed, c.failed) << what;
+    EXPECT_EQ(game.result.winner, Other(c.failed)) << what;
+    EXPECT_NE(game.result.detail.find(c.detail), std::string::npos)
+        << what << ": " << game.result.detail;
+    EXPECT_EQ(Lines(game, "placement").size(), static_cast<size_t>(c.placements_recorded)) << what;
+    EXPECT_EQ(game.record.back()["reason"], EndingName(c.ending)) << what;
+  }
+}
+
+TEST(MixedDoublesMatch, PlacementsDecideTheHammerAndTheDecider) {
+  // Every delivered stone is thrown away, so each end's point is the house
+  // stone's, and the team that did not score decides the next end.
+  const Game guard = Play("md_house", "md_guard", {}, RuleSet::kMixedDoubles, 2);
+  ASSERT_FALSE(guard.result.failed.has_value()) << guard.result.detail;
+  EXPECT_EQ(guard.result.first_hammer, Team::kA);  // B placed its stone as the guard
+  EXPECT_EQ(guard.result.totals, (std::array<int, 2>{2, 0}));
+  for (const auto& placement : Lines(guard, "placement")) {
+    EXPECT_EQ(placement["decider"], "B") << placement.dump();  // A scored each end
+    EXPECT_EQ(placement["placement"], "guard");
+    EXPECT_EQ(placement["hammer"], "A");
+  }
+
+  // Three ends: B's power play (end 1), A's house (end 2), B's house (end 3);
+  // the power play is counted and shown.
+  const Game power = Play("md_house", "md_powerplay_from_end_2", {}, RuleSet::kMixedDoubles, 3);
+  ASSERT_FALSE(power.result.failed.has_value()) << power.result.detail;
+  const auto placements = Lines(power, "placement");
+  ASSERT_EQ(placements.size(), 3u);
+  const std::pair<const char*, const char*> expected[] = {
+      {"B", "house"}, {"A", "house"}, {"B", "powerplay"}};
+  for (size_t end = 0; end < 3; ++end) {
+    EXPECT_EQ(placements[end]["end"], end);
+    EXPECT_EQ(placements[end]["decider"], expected[end].first) << end;
+    EXPECT_EQ(placements[end]["placement"], expected[end].second) << end;
+    EXPECT_EQ(placements[end]["hammer"], expected[end].first) << end;
+  }
+  EXPECT_EQ(placements[2]["side"], "-");
+  EXPECT_EQ(placements[2]["power_plays"], (nlohmann::json{{"A", 1}, {"B", 0}}));
+  EXPECT_EQ(placements[2]["stones"][1],
+            (nlohmann::json{static_cast<float>(2.375 - 1.219), static_cast<float>(4.88 + 0.145)}));
+  EXPECT_EQ(power.result.power_play_end[1], 2);
+  EXPECT_FALSE(power.result.power_play_end[0].has_value());
+  // Ten delivered stones an end, stones 2 to 11, after its placement.
+  const auto shots = Lines(power, "shot");
+  ASSERT_EQ(shots.size(), 30u);
+  EXPECT_EQ(shots.front()["shot"], 2);
+  EXPECT_EQ(shots.back()["shot"], 11);
+  EXPECT_EQ(power.record.front()["options"]["rules"], "mixed-doubles");
+  EXPECT_EQ(Lines(power, "end")[0]["next_decider"], "A");
+
+  // Read back: each end's first shot is played from its placement's stones,
+  // and an end whose placement line is missing is no record.
+  std::vector<std::string> text;
+  for (const auto& line : power.record) text.push_back(line.dump());
+  const report::MatchRecord read = report::ReadRecord(text);
+  EXPECT_EQ(read.rules, RuleSet::kMixedDoubles);
+  ASSERT_EQ(read.shots.size(), 30u);
+  for (const size_t first : {size_t{0}, size_t{10}, size_t{20}}) {
+    const auto& opening = placements[first / 10]["stones"];
+    for (size_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(read.shots[first].before[i].x, opening[i][0].get<float>()) << first << " " << i;
+      EXPECT_EQ(read.shots[first].before[i].y, opening[i][1].get<float>()) << first << " " << i;
+    }
+  }
+  std::vector<std::string> without_placement;
+  for (const std::string& line : text)
+    if (line.find("\"placement\":\"powerplay\"") == std::string::npos)
+      without_placement.push_back(line);
+  ASSERT_EQ(without_placement.size(), text.size() - 1);
+  EXPECT_THROW(report::ReadRecord(without_placement), report::NotARecord);
 }
 
 TEST(MatchFailures, ARecordThatCannotBeWrittenStopsTheGame) {

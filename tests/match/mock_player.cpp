@@ -8,7 +8,14 @@
 // nothing, but answers each burst of messages it can see arrive), early
 // (sends a second shot right behind its first), slow (plays legally, 50 ms
 // a shot) or flood_digits (a shot whose number never
-// ends). A second argument names a
+// ends). Every mode agrees to mixed doubles and places its stone in the
+// house, but these, which throw every stone away short of the far hog line
+// so that each end goes to the house stone: md_house, md_guard (places it
+// as a guard), md_powerplay_always (a power play every time it decides),
+// md_powerplay_from_end_2 (the house, then power plays from the third end),
+// place_garbage ("PLACEMENT middle"), place_hang (never answers PLACE);
+// and rules_silent, rules_refuse and rules_exit, which do not answer RULES,
+// answer it with something else, or exit on it. A second argument names a
 // file that receives the pids it and any helper it starts run as.
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -142,6 +149,23 @@ int main(int argc, char** argv) {
       }
     } else if (message.rfind("GAMEOVER", 0) == 0) {
       return 0;
+    } else if (message.rfind("RULES ", 0) == 0) {
+      if (mode == "rules_silent") continue;
+      if (mode == "rules_exit") return 1;
+      Write(mode == "rules_refuse" ? "NO THANKS" : "RULESOK");
+    } else if (message.rfind("PLACE ", 0) == 0) {
+      const int end = std::atoi(message.c_str() + 6);
+      if (mode == "place_hang") {
+        for (;;) ::pause();
+      }
+      if (mode == "place_garbage")
+        Write("PLACEMENT middle");
+      else if (mode == "md_guard")
+        Write("PLACEMENT guard");
+      else if (mode == "md_powerplay_always" || (mode == "md_powerplay_from_end_2" && end >= 2))
+        Write("PLACEMENT powerplay -");
+      else
+        Write("PLACEMENT house");
     }
   }
 }

@@ -77,6 +77,64 @@ TEST(JudgeReadyOk, TheWordAndItsTrailingBlanks) {
   EXPECT_EQ(JudgeReadyOk("readyok").verdict, Verdict::kIllegal);
 }
 
+TEST(JudgePlacement, EveryFormOfTheGrammar) {
+  using mixed_doubles::Choice;
+  struct Case {
+    std::string text;
+    Verdict verdict;
+    size_t length = 0;  // when complete
+    mixed_doubles::Placement placement{};
+  };
+  const Case cases[] = {
+      // Complete, and how much of the text the reply takes.
+      {"PLACEMENT house", Verdict::kComplete, 15, {Choice::kHouse, 0}},
+      {"PLACEMENT\tguard \r\n", Verdict::kComplete, 18, {Choice::kGuard, 0}},
+      {"PLACEMENT powerplay -", Verdict::kComplete, 21, {Choice::kPowerPlay, -1}},
+      {"PLACEMENT  powerplay\t+\n", Verdict::kComplete, 23, {Choice::kPowerPlay, 1}},
+      // Still becoming a reply.
+      {"PLACE", Verdict::kIncomplete},
+      {"PLACEMENT ", Verdict::kIncomplete},
+      {"PLACEMENT hou", Verdict::kIncomplete},
+      {"PLACEMENT powerplay", Verdict::kIncomplete},
+      {"PLACEMENT powerplay ", Verdict::kIncomplete},
+      // Can no longer become one.
+      {"PLACEMENT houses", Verdict::kIllegal},
+      {"PLACEMENT House", Verdict::kIllegal},
+      {"PLACEMENT middle", Verdict::kIllegal},
+      {"PLACEMENT house +", Verdict::kIllegal},
+      {"PLACEMENT powerplay left", Verdict::kIllegal},
+      {"PLACEMENT powerplay +-", Verdict::kIllegal},
+      {"PLACEMENT powerplay\n+", Verdict::kIllegal},
+      {"PLACEMENThouse", Verdict::kIllegal},
+      {"BESTSHOT 0.08 -2.2 1", Verdict::kIllegal},
+      {"PLACEMENT" + std::string(kMaxReplyBytes, ' '), Verdict::kIllegal},
+  };
+  for (const Case& c : cases) {
+    const Judgement j = JudgePlacement(c.text);
+    EXPECT_EQ(j.verdict, c.verdict) << "'" << c.text << "'";
+    if (c.verdict != Verdict::kComplete) continue;
+    EXPECT_EQ(j.length, c.length) << "'" << c.text << "'";
+    EXPECT_EQ(j.placement, c.placement) << "'" << c.text << "'";
+  }
+  // What a player writes reads back as the same placement.
+  for (const mixed_doubles::Placement p :
+       {mixed_doubles::Placement{Choice::kHouse, 0}, mixed_doubles::Placement{Choice::kGuard, 0},
+        mixed_doubles::Placement{Choice::kPowerPlay, -1},
+        mixed_doubles::Placement{Choice::kPowerPlay, 1}}) {
+    const Judgement j = JudgePlacement(PlacementReply(p));
+    EXPECT_EQ(j.verdict, Verdict::kComplete) << PlacementReply(p);
+    EXPECT_EQ(j.placement, p) << PlacementReply(p);
+  }
+  EXPECT_EQ(PlacementReply({Choice::kPowerPlay, 1}), "PLACEMENT powerplay +");
+}
+
+TEST(JudgeRulesOk, TheWordAlone) {
+  EXPECT_EQ(JudgeRulesOk("RULES").verdict, Verdict::kIncomplete);
+  EXPECT_EQ(JudgeRulesOk("RULESOK\n").length, 8u);
+  EXPECT_EQ(JudgeRulesOk("READYOK").verdict, Verdict::kIllegal);
+  EXPECT_EQ(JudgeRulesOk("RULESOK mixed-doubles").verdict, Verdict::kIllegal);
+}
+
 TEST(ReplyLength, NothingPastTheLimitIsLegalOrStillPending) {
   // A legal reply padded with blanks to exactly the limit, and one byte more.
   const auto padded = [](size_t length) {
@@ -146,6 +204,8 @@ TEST(ProtocolMessages, GoClampsTimesToThirtyTwoBits) {
   EXPECT_EQ(Go(-20, 5'000'000'000LL), "GO 0 2147483647");
   EXPECT_EQ(SetState(3, 2, 9, true), "SETSTATE 3 2 9 1");
   EXPECT_EQ(TotalScore(4, -1), "TOTALSCORE 4 -1");
+  EXPECT_EQ(Rules(RuleSet::kMixedDoubles), "RULES mixed-doubles");
+  EXPECT_EQ(Place(3, 1, 0), "PLACE 3 1 0");
 }
 
 }  // namespace

@@ -9,7 +9,10 @@ import sys
 import tempfile
 import unittest
 
-from kit_support import PLAYER, REPLAY, TAKEOUT_PLAYER, play_match, python_command, run
+from kit_support import MATCH, PLAYER, REPLAY, TAKEOUT_PLAYER, play_match, python_command, run
+
+GREEDY = os.path.join(os.path.dirname(MATCH), "baseline-greedy")
+RANDOM = os.path.join(os.path.dirname(MATCH), "baseline-random")
 
 
 def next_float32(value):
@@ -30,6 +33,10 @@ class Replay(unittest.TestCase):
         cls.voids = os.path.join(cls.directory, "voids.jsonl")
         cls.void_lines = play_match(PLAYER, python_command(TAKEOUT_PLAYER), cls.voids,
                                     "--noise", "0", "--ends", "2")
+        # Mixed doubles: each end opens with its two positioned stones.
+        cls.mixed = os.path.join(cls.directory, "mixed.jsonl")
+        cls.mixed_lines = play_match(GREEDY, RANDOM, cls.mixed, "--rules", "mixed-doubles",
+                                     "--seed", "3")
 
     @classmethod
     def tearDownClass(cls):
@@ -69,6 +76,32 @@ class Replay(unittest.TestCase):
                 self.assertEqual((status, err), (0, ""), out)
                 self.assertIn(f"replays exactly ({count} shots", out)
 
+    def test_mixed_doubles_replays_from_each_ends_placement(self):
+        lines = self.mixed_lines
+        shots = [line for line in lines if line["type"] == "shot"]
+        ends = len([line for line in lines if line["type"] == "placement"])
+        self.assertGreaterEqual(ends, 8)
+        self.assertEqual(len(shots), 10 * ends)
+        status, out, err = self.replay(self.mixed)
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertIn(f"replays exactly ({len(shots)} shots in {ends} ends)", out)
+
+        # The house stone of the first end moved by 1 cm: its first shot that
+        # touches it, or the first at all, no longer matches.
+        moved = json.loads(json.dumps(lines))
+        first_placement = next(i for i, line in enumerate(moved) if line["type"] == "placement")
+        moved[first_placement]["stones"][1][1] += 0.01
+        status, out, err = self.replay(self.write("moved.jsonl", moved))
+        self.assertEqual(status, 1, out + err)
+        self.assertTrue(out.startswith("end 1 shot 3: the stones differ"), out)
+        self.assertIn("stone 1: ", out)
+
+        # An end without its placement line before its first shot.
+        missing = [line for i, line in enumerate(lines) if i != first_placement]
+        status, out, err = self.replay(self.write("missing.jsonl", missing))
+        self.assertEqual((status, out), (2, ""))
+        self.assertIn("end 1 has no placement line before its first shot", err)
+
     def test_a_changed_coordinate_is_named(self):
         lines = self.noisy_lines
         shot_lines = [i for i, line in enumerate(lines) if line["type"] == "shot"]
@@ -98,7 +131,7 @@ class Replay(unittest.TestCase):
                 ("empty", [], "the file is empty"),
                 ("text", ["Team  1  2\n"], "line 1 is not JSON"),
                 ("no match line", [first_shot], "the first line is not of type \"match\""),
-                ("format 2", [dict(match, format=2)], "record format 2"),
+                ("format 3", [dict(match, format=3)], "record format 3"),
                 ("shot without stones", [match, no_stones], "line 2 is not a shot line"),
                 ("shot out of order", [match, first_shot, first_shot],
                  "line 3: end 1 shot 1 where end 1 shot 2 was due")]:

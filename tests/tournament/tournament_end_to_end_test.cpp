@@ -79,6 +79,68 @@ TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
   }
 }
 
+TEST(Tournament, MixedDoublesIsPassedToEveryGameAndNeverMixesWithTheStandardGame) {
+  const Folder folder("tournament_mixed_doubles");
+  const std::string mixed = folder / "mixed.jsonl";
+  const std::vector<std::string> players = {kDraw, kRandom, kPlayer};
+  // Step 1. A round robin under mixed doubles: eight ends by default, every
+  // game's record of these rules; the bundled player, which plays only the
+  // standard game, loses each of its games with "unsupported rules".
+  std::vector<std::string> args = players;
+  args.insert(args.end(), {"--rules", "mixed-doubles", "--games", "2", "--results", mixed,
+                           "--records", folder / "records", "--quiet"});
+  const packet::Finished run = Tournament(args);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<nlohmann::json> lines = Lines(mixed);
+  EXPECT_EQ(lines.front()["format"], 2);
+  EXPECT_EQ(lines.front()["options"]["rules"], "mixed-doubles");
+  EXPECT_EQ(lines.front()["options"]["ends"], 8);
+  const std::vector<nlohmann::json> games = Games(lines);
+  ASSERT_EQ(games.size(), 6u);
+  for (const auto& g : games) {
+    const bool bundled = g["A"] == "curling-player" || g["B"] == "curling-player";
+    if (bundled) {
+      EXPECT_EQ(g["reason"], "unsupported rules") << g.dump();
+      EXPECT_EQ(g[g["failed"].get<std::string>()], "curling-player") << g.dump();
+    } else {
+      EXPECT_TRUE(g["reason"] == "score" || g["reason"] == "draw") << g.dump();
+      EXPECT_GE(g["points"]["A"].size(), 8u) << g.dump();
+    }
+  }
+  for (const auto& record : fs::directory_iterator(folder.path / "records"))
+    EXPECT_EQ(Lines(record.path()).front()["options"]["rules"], "mixed-doubles") << record.path();
+
+  // Step 2. The same players and options under the standard game are
+  // another tournament: not resumed into the file, not merged with it.
+  args = players;
+  args.insert(args.end(), {"--ends", "8", "--games", "2", "--quiet", "--results"});
+  std::vector<std::string> resume = args;
+  resume.insert(resume.end(), {mixed, "--resume"});
+  const packet::Finished resumed = Tournament(resume);
+  EXPECT_EQ(resumed.exit_code, 2);
+  EXPECT_NE(resumed.err.find("--rules differs: the file has \"mixed-doubles\""), std::string::npos)
+      << resumed.err;
+  const std::string standard = folder / "standard.jsonl";
+  args.push_back(standard);
+  ASSERT_EQ(Tournament(args).exit_code, 0);
+  const packet::Finished merged = Tournament({"merge", standard, mixed});
+  EXPECT_EQ(merged.exit_code, 2);
+  EXPECT_NE(merged.err.find("--rules differs"), std::string::npos) << merged.err;
+
+  // Step 3. A results file of format 1, from before rule sets, is of the
+  // standard game: it merges with the standard run.
+  std::vector<nlohmann::json> old = Lines(standard);
+  old.front()["format"] = 1;
+  old.front()["options"].erase("rules");
+  const std::string format_1 = folder / "format-1.jsonl";
+  {
+    std::ofstream out(format_1);
+    for (const auto& line : old) out << line.dump() << "\n";
+  }
+  const packet::Finished old_merged = Tournament({"merge", format_1, standard});
+  EXPECT_EQ(old_merged.exit_code, 0) << old_merged.err;
+}
+
 TEST(Tournament, AFailingPlayerLosesItsGamesButNotTheRun) {
   const Folder folder("tournament_failure");
   const packet::Finished run =
