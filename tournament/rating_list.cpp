@@ -23,14 +23,12 @@ int Refuse(const std::string& message) {
   return 2;
 }
 
-// What every pooled game must share: the rules, the ends and the noise.
-std::string Conditions(const nlohmann::json& header) {
-  const nlohmann::json& options = header.at("options");
-  const std::string rules =
-      options.contains("rules") ? options.at("rules").get<std::string>() : std::string("standard");
+// What every pooled game must share: the rules, the ends and the noise (the
+// header read as the tournament reads it: one without rules is standard).
+std::string Conditions(const Identity& identity) {
   char text[160];
-  std::snprintf(text, sizeof text, "rules %s, %d ends, noise %g", rules.c_str(),
-                options.at("ends").get<int>(), options.at("noise").get<double>());
+  std::snprintf(text, sizeof text, "rules %s, %d ends, noise %g", RuleSetName(identity.rules),
+                identity.ends, identity.noise);
   return text;
 }
 
@@ -61,7 +59,7 @@ Pool ReadPool(const std::vector<std::string>& paths) {
     const ResultsFile file = ReadResults(path);
     if (file.torn_last_line) Say("ratings: warning: ignored the torn last line of " + path);
     const Identity identity = IdentityFromHeader(file.header);
-    const std::string conditions = Conditions(file.header);
+    const std::string conditions = Conditions(identity);
     if (pool.conditions.empty()) pool.conditions = conditions;
     if (conditions != pool.conditions)
       throw std::runtime_error(path + " is of another game (" + conditions + ") than " +
