@@ -12,7 +12,7 @@ PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev clang-format clang-tidy li
 # Warnings are errors in CI (make test WERROR=ON), not for every user.
 WERROR ?= OFF
 
-.PHONY: all deps play-deps build play test test-asan test-tsan lint format bench ladder ladder-ai strength ablation win-table ref-ai regret doubling value-sprt clean
+.PHONY: all deps play-deps build play test test-asan test-tsan lint format bench ladder ladder-ai strength ablation win-table win-table-mixed-doubles ref-ai regret doubling value-sprt clean
 
 all: build
 
@@ -123,6 +123,19 @@ win-table: build
 	  "curling-ai=./build/bin/curling-ai --move-time 50" \
 	  "curling-ai-2=./build/bin/curling-ai --move-time 50 --seed 2"
 	python3 tools/end_scores.py build/win-table-selfplay.jsonl > ai/end_scores.inc
+
+# The same for mixed doubles, from the games' records (which say where each
+# end's power play was): each side takes its power play at its first
+# decision, so that the self-play has ends with one and ends without.
+WIN_TABLE_MD_GAMES ?= 600
+win-table-mixed-doubles: build
+	./build/bin/curling-tournament --rules mixed-doubles --games $(WIN_TABLE_MD_GAMES) \
+	  --concurrency 2 --quiet $$([ -s build/win-table-md-selfplay.jsonl ] && echo --resume) \
+	  --results build/win-table-md-selfplay.jsonl --records build/win-table-md-records \
+	  "curling-ai=./build/bin/curling-ai --move-time 50 --power-play-first" \
+	  "curling-ai-2=./build/bin/curling-ai --move-time 50 --seed 2 --power-play-first"
+	python3 tools/end_scores.py --mixed-doubles build/win-table-md-records \
+	  > ai/end_scores_mixed_doubles.inc
 
 # curling-ai as it stood before its search moved into the continuous space
 # of shots: a reference opponent, built from a worktree of that commit into

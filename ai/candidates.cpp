@@ -93,8 +93,9 @@ void AddLastStoneSweep(std::vector<Candidate>& out) {
 
 }  // namespace
 
-std::vector<Candidate> GenerateCandidates(const GameState& state) {
-  assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd);
+std::vector<Candidate> GenerateCandidates(const GameState& state, referee::RuleSet rules) {
+  assert(state.shot_num >= referee::FirstDeliveredStone(rules) &&
+         state.shot_num <= referee::LastDeliveredStone(rules));
   std::vector<Candidate> out;
   for (const uint8_t curl : {uint8_t{0}, uint8_t{1}}) {
     // Step 1. Draws.
@@ -106,7 +107,7 @@ std::vector<Candidate> GenerateCandidates(const GameState& state) {
       if (!sheet::IsOutOfPlay(state.stones[i])) AddShotsAt(state.stones[i], curl, out);
   }
   // Step 4. The last stone: heavy lines across the whole house.
-  if (state.shot_num == kLastStone) AddLastStoneSweep(out);
+  if (state.shot_num == referee::LastDeliveredStone(rules)) AddLastStoneSweep(out);
   // Step 5. A shot that changes nothing, for when every other one hurts.
   out.push_back({At(sheet::kTeeX, kThrowAwayY, 0), ShotKind::kThrowAway});
   return out;

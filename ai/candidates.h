@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "curlsim/simulator.h"
-#include "rules/rules.h"
+#include "rules/rule_set.h"
 
 namespace ai {
 
@@ -24,15 +24,14 @@ enum class ShotKind {
 };
 inline constexpr int kShotKindCount = static_cast<int>(ShotKind::kBestNow) + 1;
 
-// The hammer's last stone of an end: nothing is thrown after it.
-using referee::kLastStone;
-
 struct Candidate {
   ShotTarget target{};
   ShotKind kind = ShotKind::kDraw;
 };
 
-// The candidates for the stone about to be thrown (state.shot_num).
-std::vector<Candidate> GenerateCandidates(const GameState& state);
+// The candidates for the stone about to be thrown (state.shot_num) under
+// `rules`, which say which stone is the end's last.
+std::vector<Candidate> GenerateCandidates(const GameState& state,
+                                          referee::RuleSet rules = referee::RuleSet::kStandard);
 
 }  // namespace ai

@@ -21,15 +21,17 @@ ShotVelocity NoisyVelocity(ShotTarget aim, double sigma, Random& random) {
   return velocity;
 }
 
-bool PlayExactly(GameState& state, ShotVelocity shot) {
+bool PlayExactly(GameState& state, ShotVelocity shot, referee::RuleSet rules) {
   const GameState before = state;
   if (Simulation(&state, shot, 0.0f, 0, -1) == -1) return false;
-  if (referee::BreaksFreeGuardZone(before, state)) state = referee::VoidedShot(before, state);
+  if (referee::BreaksFreeGuardZone(rules, before, state))
+    state = referee::VoidedShot(before, state);
   return true;
 }
 
-bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& random) {
-  return PlayExactly(state, NoisyVelocity(aim, sigma, random));
+bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& random,
+                   referee::RuleSet rules) {
+  return PlayExactly(state, NoisyVelocity(aim, sigma, random), rules);
 }
 
 long ShotWork(const GameState& state) {

@@ -7,6 +7,7 @@
 
 #include "ai/random.h"
 #include "curlsim/simulator.h"
+#include "rules/rule_set.h"
 
 namespace ai {
 
@@ -17,12 +18,14 @@ namespace ai {
 ShotVelocity NoisyVelocity(ShotTarget aim, double sigma, Random& random);
 
 // Plays `shot` on `state` (its shot_num the stone thrown) with no further
-// error and applies the free guard zone rule. Returns false when the
-// library refuses the shot (the state is then unchanged).
-bool PlayExactly(GameState& state, ShotVelocity shot);
+// error and applies the free guard zone rule of `rules`. Returns false when
+// the library refuses the shot (the state is then unchanged).
+bool PlayExactly(GameState& state, ShotVelocity shot,
+                 referee::RuleSet rules = referee::RuleSet::kStandard);
 
 // NoisyVelocity, then PlayExactly.
-bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& random);
+bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& random,
+                   referee::RuleSet rules = referee::RuleSet::kStandard);
 
 // The work of one simulation on `state`, in units that follow its time: a
 // simulation costs about one unit more for each stone in play, which it

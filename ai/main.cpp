@@ -4,6 +4,7 @@
 // --value points, the end's points), with the samples spent on the
 // candidates that matter and the best one refined in the continuous space
 // of shots; the work is set by the clock.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/doubles_win_table.h"
 #include "ai/hit_aim.h"
 #include "ai/noise_estimate.h"
 #include "ai/random.h"
@@ -20,6 +22,7 @@
 #include "cli/cli_checks.h"
 #include "cli/version.h"
 #include "kit/protocol_loop.h"
+#include "protocol/messages.h"
 #include "rules/rules.h"
 
 namespace {
@@ -34,6 +37,7 @@ struct Options {
   bool bandit = true;
   bool refine = true;
   bool learn_noise = true;
+  bool power_play_first = false;
   bool verbose = false;
 };
 
@@ -49,12 +53,15 @@ ShotVelocity Decide(const Options& options, Memory& memory, const GameState& sta
                     const baselines::TurnContext& context) {
   // Step 1. The budget, from the thrower's clock alone.
   const auto start = std::chrono::steady_clock::now();
-  const ai::Budget budget = ai::PlanBudget(state, context.OwnTimeMs(state), options.move_time_ms);
+  const ai::Budget budget =
+      ai::PlanBudget(state, context.OwnTimeMs(state), options.move_time_ms, context.rules);
   // Step 2. The execution error, from where the last shot came to rest.
   if (memory.last_position) memory.noise.Observe(*memory.last_position, memory.last_aim, state);
   const double sigma = options.learn_noise ? memory.noise.Sigma() : options.noise;
   // Step 3. The search, seeded by the game seed and the stone's place.
   ai::SearchSettings settings;
+  settings.value.rules = context.rules;
+  settings.power_plays = {context.own_power_plays, context.other_power_plays};
   settings.value.sigma = sigma;
   settings.value.lookahead = options.lookahead;
   settings.value.win_probability = options.win_probability;
@@ -83,6 +90,35 @@ ShotVelocity Decide(const Options& options, Memory& memory, const GameState& sta
               << std::endl;
   }
   return result.velocity;
+}
+
+// Mixed doubles: the placement with the best chance to win by the win table
+// of these rules. A power play goes to the side toward x = 0: the sheet is
+// the same either way.
+referee::mixed_doubles::Placement Place(const Options& options,
+                                        const baselines::PlaceRequest& request,
+                                        const baselines::TurnContext& context) {
+  using referee::mixed_doubles::Choice;
+  constexpr int kPowerPlaySide = -1;
+  // Step 1. Self-play that counts the ends of power plays takes one at once.
+  if (options.power_play_first && request.own_power_plays > 0)
+    return {Choice::kPowerPlay, kPowerPlaySide};
+  // Step 2. The table's best placement (a power play only when one is usable).
+  ai::DoublesOutlook outlook;
+  outlook.lead = context.own_points - context.other_points;
+  outlook.ends_left = std::max(0, request.last_end - request.end + 1);
+  outlook.decides = true;
+  outlook.own_power_plays = request.own_power_plays;
+  outlook.other_power_plays = request.other_power_plays;
+  outlook.extra_on_tie = request.last_end + 1 < referee::kMaxEnds;
+  const ai::ValuedPlacement best = ai::BestPlacement(outlook);
+  if (options.verbose)
+    std::cerr << "curling-ai: end " << request.end + 1 << " placement "
+              << referee::protocol::PlacementWord(best.choice) << ", chance to win " << best.win
+              << std::endl;
+  if (best.choice == Choice::kPowerPlay && request.own_power_plays > 0)
+    return {Choice::kPowerPlay, kPowerPlaySide};
+  return {best.choice == Choice::kGuard ? Choice::kGuard : Choice::kHouse, 0};
 }
 
 // The win table as people read it: the chance to win of the side with the
@@ -138,6 +174,10 @@ int Run(int argc, char** argv) {
   app.add_flag("--no-bandit{false}", options.bandit, "share samples evenly")->group("");
   app.add_flag("--no-refine{false}", options.refine, "keep the best candidate as it is")->group("");
   app.add_flag("--no-noise-estimate{false}", options.learn_noise, "keep --noise")->group("");
+  app.add_flag("--power-play-first", options.power_play_first,
+               "mixed doubles: take the power play at the first decision (self-play that "
+               "counts its ends)")
+      ->group("");
   bool print_win_table = false;
   app.add_flag("--print-win-table", print_win_table,
                "print the chance to win before the last ends, by lead and hammer, and exit");
@@ -152,6 +192,9 @@ int Run(int argc, char** argv) {
   return baselines::RunProtocolLoop(
       [&options, &memory](const GameState& state, const baselines::TurnContext& context) {
         return Decide(options, memory, state, context);
+      },
+      [&options](const baselines::PlaceRequest& request, const baselines::TurnContext& context) {
+        return Place(options, request, context);
       });
 }
 

@@ -5,12 +5,21 @@
 
 #include "ai/random.h"
 #include "curlsim/simulator.h"
+#include "rules/rule_set.h"
 #include "rules/rules.h"
 
 namespace ai {
 
+// Mixed doubles: the power plays left, the thrower's and the other side's.
+struct PowerPlays {
+  int own = 0;
+  int other = 0;
+};
+
 // The thrower's view of the game at a decision.
 struct Situation {
+  referee::RuleSet rules = referee::RuleSet::kStandard;
+  PowerPlays power_plays;  // mixed doubles only
   int side = 0;         // parity of the thrower's stones
   int lead = 0;         // the thrower's points less the other side's, before this end
   int ends_after = 0;   // ends still to play after this one
@@ -19,17 +28,16 @@ struct Situation {
 };
 
 // The situation of the side about to throw in `state`, leading by `lead`.
-Situation SituationOf(const GameState& state, int lead);
+Situation SituationOf(const GameState& state, int lead,
+                      referee::RuleSet rules = referee::RuleSet::kStandard,
+                      PowerPlays power_plays = {});
 
 struct ValueSettings {
+  referee::RuleSet rules = referee::RuleSet::kStandard;  // the rules the end is played out by
   double sigma = referee::kDefaultNoise;  // the execution error the rollouts play with
   bool lookahead = true;                  // play the end out; otherwise count it as it lies
   int lookahead_shots = 16;               // the end is played out this many shots at most
-  // Value the game (the win table) rather than the end's points. Off by
-  // default, since it lost to the end's points in self-play (the README has
-  // the figures): the hammer is worth so much in its counts that giving up a
-  // point can rank above stealing one, and the rollouts' biased ends then
-  // lead it astray.
+  // Value the game (the win table of the rules) rather than the end's points.
   bool win_probability = false;
 };
 

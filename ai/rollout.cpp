@@ -40,21 +40,22 @@ ShotTarget RolloutShot(const GameState& state, Random& random) {
   return ShotTarget{sheet::kTee.x, sheet::kTee.y, curl};
 }
 
-long PlayOutEnd(GameState& state, double sigma, Random& random, int max_shots) {
+long PlayOutEnd(GameState& state, double sigma, Random& random, referee::RuleSet rules,
+                int max_shots) {
   long work = 0;
-  for (int played_shots = 0; state.shot_num < referee::kStonesPerEnd && played_shots < max_shots;
-       ++played_shots) {
+  const int last = referee::LastDeliveredStone(rules);
+  for (int played_shots = 0; state.shot_num <= last && played_shots < max_shots; ++played_shots) {
     const int before = state.shot_num;
     if (sigma == 0.0) {
       // The greedy choice has played its shot already, exactly and never one
       // that the free guard zone voids: its position is the next one.
-      const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
+      const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state, rules);
       work += ShotWork(state) * (1 + greedy.tried);
       state = greedy.after;
     } else {
       const ShotTarget aim = RolloutShot(state, random);
       work += AimWork(state, aim);
-      if (!PlayWithError(state, aim, sigma, random)) break;
+      if (!PlayWithError(state, aim, sigma, random, rules)) break;
     }
     assert(state.shot_num == before + 1);
     (void)before;

@@ -5,6 +5,7 @@
 
 #include "ai/random.h"
 #include "curlsim/simulator.h"
+#include "rules/rule_set.h"
 #include "rules/rules.h"
 
 namespace ai {
@@ -14,14 +15,14 @@ namespace ai {
 // otherwise a draw to the button. The curl is drawn from `random`.
 ShotTarget RolloutShot(const GameState& state, Random& random);
 
-// Plays every remaining stone of the end, each under the execution error of
+// Plays every remaining stone of the end under `rules`, each under the execution error of
 // deviation `sigma`: with the policy above, or on a sheet without error
 // (sigma 0) with the one-ply greedy choice for both sides. Without error the
 // policy's draws and takeouts always make, which nobody's do; the greedy
 // choice is then the cheapest model of a player that sees the position.
 // Plays at most `max_shots` of them. Returns the work done (AimWork of
 // every shot played, ShotWork of every greedy target tried).
-long PlayOutEnd(GameState& state, double sigma, Random& random,
+long PlayOutEnd(GameState& state, double sigma, Random& random, referee::RuleSet rules,
                 int max_shots = referee::kStonesPerEnd);
 
 }  // namespace ai

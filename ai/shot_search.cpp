@@ -98,7 +98,7 @@ struct Sampler {
         Random random(StreamSeed(settings.seed, j));
         GameState after = state;
         const ShotTarget aim = candidates[static_cast<size_t>(arm.candidate)].target;
-        if (!PlayWithError(after, aim, settings.sigma, random)) continue;
+        if (!PlayWithError(after, aim, settings.sigma, random, settings.value.rules)) continue;
         made += AimWork(state, aim);
         slots[t] = OutcomeValue(after, situation, value, random, made);
         done[t] = 1;
@@ -260,8 +260,9 @@ Arm Refine(Sampler& sampler, Arm centre, int count, const ValueSettings& value) 
 // so that the shortlist keeps it): the search then never picks a shot that
 // its own rollout model values below it. Returns its work, which comes
 // before the budget: a search without error always pays it.
-long AddGreedyChoice(const GameState& state, std::vector<Candidate>& candidates) {
-  const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
+long AddGreedyChoice(const GameState& state, referee::RuleSet rules,
+                     std::vector<Candidate>& candidates) {
+  const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state, rules);
   const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
     return c.target.x == greedy.target.x && c.target.y == greedy.target.y &&
            c.target.curl == greedy.target.curl;
@@ -276,16 +277,18 @@ long AddGreedyChoice(const GameState& state, std::vector<Candidate>& candidates)
 }  // namespace
 
 SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& settings) {
-  assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd);
+  const referee::RuleSet rules = settings.value.rules;
+  const int last_stone = referee::LastDeliveredStone(rules);
+  assert(state.shot_num >= referee::FirstDeliveredStone(rules) && state.shot_num <= last_stone);
   assert(settings.work_budget > 0 && settings.threads >= 1);
   SearchResult result;
   // Without error every sample of a candidate is the same shot, and the
   // rollouts play the greedy choice: one sample a candidate, one round.
   const bool exact = settings.sigma == 0.0;
   assert(exact == (settings.value.sigma == 0.0));
-  std::vector<Candidate> candidates = GenerateCandidates(state);
-  const long greedy_work = exact ? AddGreedyChoice(state, candidates) : 0;
-  const Situation situation = SituationOf(state, lead);
+  std::vector<Candidate> candidates = GenerateCandidates(state, rules);
+  const long greedy_work = exact ? AddGreedyChoice(state, rules, candidates) : 0;
+  const Situation situation = SituationOf(state, lead, rules, settings.power_plays);
   Sampler sampler{state, candidates, situation, settings};
   sampler.work = greedy_work;
   result.candidates = static_cast<int>(candidates.size());
@@ -294,7 +297,7 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   // lies after the shot (one simulation a sample).
   long screen_work = 0;
   for (const Candidate& c : candidates) screen_work += AimWork(state, c.target);
-  const bool no_rollout = !settings.value.lookahead || state.shot_num == kLastStone;
+  const bool no_rollout = !settings.value.lookahead || state.shot_num == last_stone;
   const double screen_share = no_rollout ? kScreenShareLastStone : kScreenShare;
   const int screen = static_cast<int>(std::clamp<long>(
       static_cast<long>(screen_share * static_cast<double>(settings.work_budget)) / screen_work, 1,
@@ -315,7 +318,7 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
   // greedy target: at most those of a sheet with all those stones the other
   // side's).
   ValueSettings value = settings.value;
-  const int shots_after = value.lookahead ? referee::kLastStone - state.shot_num : 0;
+  const int shots_after = value.lookahead ? last_stone - state.shot_num : 0;
   // The stones in play now: ShotWork counts them over a fixed part.
   const long in_play = ShotWork(state) - ShotWork(GameState{});
   // The thrower's shot costs what it costs the best screened arms, which

@@ -19,7 +19,8 @@
 namespace ai {
 
 struct SearchSettings {
-  ValueSettings value;                    // how a sample is valued, and the rollouts' error
+  ValueSettings value;  // how a sample is valued, the rollouts' error, the rules
+  PowerPlays power_plays;  // mixed doubles: those left, the thrower's and the other's
   double sigma = referee::kDefaultNoise;  // the error each candidate is sampled with
   long work_budget = 100'000;             // in ShotWork units
   int threads = 1;

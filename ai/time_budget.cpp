@@ -19,28 +19,35 @@ constexpr int64_t kSafetySlackMs = 30;
 // Reserve shots in the share of the clock (extra ends, slow moves).
 constexpr int kReserveShots = 2;
 
-// The weight of a stone by its place in the end: the last ones decide it.
-double Importance(int shot_num) {
-  if (shot_num >= 12) return 0.85;
-  if (shot_num >= 6) return 0.7;
+// The weight of a stone by the stones thrown after it in the end: the last
+// ones decide it.
+double Importance(int stones_after) {
+  if (stones_after <= 3) return 0.85;
+  if (stones_after <= 9) return 0.7;
   return 0.5;
 }
 
 }  // namespace
 
-Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms) {
-  assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd && move_time_ms >= 0);
+Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms,
+                  referee::RuleSet rules) {
+  const int last = referee::LastDeliveredStone(rules);
+  assert(state.shot_num >= referee::FirstDeliveredStone(rules) && state.shot_num <= last &&
+         move_time_ms >= 0);
   const int64_t clock = std::max<int64_t>(clock_ms, 0);
-  // Step 1. The thrower's shots left: this end's, then eight an end.
-  const int this_end = (referee::kStonesPerEnd - state.shot_num + 1) / 2;
+  // Step 1. The thrower's shots left: this end's, then half the delivered
+  // stones of each later end.
+  const int stones_after = last - state.shot_num;
+  const int this_end = (stones_after + 2) / 2;
   const int later_ends = std::max(0, state.last_end - state.current_end);
-  const int shots_left = this_end + 8 * later_ends + kReserveShots;
+  const int shots_left =
+      this_end + referee::DeliveredStones(rules) / 2 * later_ends + kReserveShots;
   // Step 2. The share of the clock, capped (unless the cap is 0), weighted
   // by the stone.
   const double share = static_cast<double>(clock) / shots_left;
   const double cap =
       move_time_ms == kSpendTheClock ? 1.5 * share : static_cast<double>(move_time_ms);
-  const double planned = Importance(state.shot_num) * std::min(cap, 1.5 * share);
+  const double planned = Importance(stones_after) * std::min(cap, 1.5 * share);
   Budget budget;
   budget.planned_ms = static_cast<int64_t>(planned);
   budget.work = std::max(kMinWork, static_cast<long>(planned * kWorkPerMs));

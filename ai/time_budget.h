@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "curlsim/simulator.h"
+#include "rules/rule_set.h"
 
 namespace ai {
 
@@ -37,6 +38,7 @@ struct Budget {
 // share (or of the cap, unless it is kSpendTheClock), the early ones half of
 // it. The plan stays below the
 // cap, so that a slower machine rarely meets the safety stop.
-Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms);
+Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms,
+                  referee::RuleSet rules = referee::RuleSet::kStandard);
 
 }  // namespace ai

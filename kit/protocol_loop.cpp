@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -124,8 +126,38 @@ bool ReadPlace(const std::vector<std::string>& words, PlaceRequest& request) {
   int32_t v[3];
   for (int i = 0; i < 3; ++i)
     if (!ParseInt(words[1 + i], v[i]) || v[i] < 0) return false;
-  request = {v[0], v[1], v[2]};
+  request.end = v[0];
+  request.own_power_plays = v[1];
+  request.other_power_plays = v[2];
   return true;
+}
+
+// Whether one of the end's positioned stones still lies on a power play's
+// spot: the team that delivers second (the odd stones') took one. Read at a
+// side's first shot of the end, when at most one stone has been thrown.
+bool OpensWithPowerPlay(const GameState& state) {
+  namespace md = referee::mixed_doubles;
+  constexpr float kOnSpot = 0.01f;
+  for (const int side : {-1, 1}) {
+    const GameState spots = md::OpeningPosition({md::Choice::kPowerPlay, side});
+    for (const int stone : {md::kGuardStone, md::kHouseStone})
+      if (std::abs(state.stones[stone].x - spots.stones[stone].x) < kOnSpot &&
+          std::abs(state.stones[stone].y - spots.stones[stone].y) < kOnSpot)
+        return true;
+  }
+  return false;
+}
+
+// A mixed doubles end's opening, read once an end: a power play there is
+// one fewer for the side that delivers second.
+void NotePowerPlay(const GameState& state, TurnContext& context) {
+  if (context.rules != referee::RuleSet::kMixedDoubles ||
+      context.power_play_checked_end == state.current_end)
+    return;
+  context.power_play_checked_end = state.current_end;
+  if (!OpensWithPowerPlay(state)) return;
+  int& used_by = state.shot_num % 2 == 1 ? context.own_power_plays : context.other_power_plays;
+  used_by = std::max(0, used_by - 1);
 }
 
 void WriteAll(const std::string& text) {
@@ -154,17 +186,20 @@ Response HandleMessage(Session& session, std::string_view message, const ChooseS
     understood = ReadSetState(words, session.state);
   } else if (command == referee::protocol::kGo) {
     ReadClocks(words, session.context);
+    NotePowerPlay(session.state, session.context);
     response.reply = referee::protocol::BestShot(choose(session.state, session.context));
   } else if (command == referee::protocol::kGameOver) {
     response.game_over = true;
   } else if (command == referee::protocol::kNewGame) {
     session.context = TurnContext{};
+    session.state.last_end = referee::DefaultEnds(referee::RuleSet::kStandard) - 1;
   } else if (command == referee::protocol::kScore) {
     understood = ReadScore(words, session.context);
   } else if (command == referee::protocol::kTotalScore) {
     // Nothing to keep: the game is over.
   } else if (command == referee::protocol::kRules) {
     if (AgreeRules(words, static_cast<bool>(place), session.context)) {
+      session.state.last_end = referee::DefaultEnds(session.context.rules) - 1;
       response.reply = referee::protocol::kRulesOk;
     } else {
       std::cerr << "rules not played by this player: " << message << std::endl;
@@ -174,9 +209,14 @@ Response HandleMessage(Session& session, std::string_view message, const ChooseS
   } else if (command == referee::protocol::kPlace && place &&
              session.context.rules == referee::RuleSet::kMixedDoubles) {
     PlaceRequest request;
+    request.last_end = session.state.last_end;
     understood = ReadPlace(words, request);
-    if (understood)
+    if (understood) {
+      // What PLACE says is the referee's count: it holds over what was seen.
+      session.context.own_power_plays = request.own_power_plays;
+      session.context.other_power_plays = request.other_power_plays;
       response.reply = referee::protocol::PlacementReply(place(request, session.context));
+    }
   } else {
     understood = false;
   }

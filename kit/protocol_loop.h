@@ -33,6 +33,12 @@ struct TurnContext {
   int own_points = 0;
   int other_points = 0;
   referee::RuleSet rules = referee::RuleSet::kStandard;  // as RULES agreed
+  // Mixed doubles: the power plays each side has left, as the last PLACE
+  // said or as the openings of the ends show (a power play's positioned
+  // stones); power_play_checked_end is the last end whose opening was read.
+  int own_power_plays = referee::mixed_doubles::kPowerPlaysPerGame;
+  int other_power_plays = referee::mixed_doubles::kPowerPlaysPerGame;
+  int power_play_checked_end = -1;
 
   // The thinking time left to the player about to throw.
   int64_t OwnTimeMs(const GameState& state) const {
@@ -45,11 +51,12 @@ using ChooseShotInGame = std::function<ShotVelocity(const GameState&, const Turn
 
 // What "PLACE end mine theirs" asks: the end, from 0, and the power plays
 // that this player and its opponent can still use in it (none in an extra
-// end).
+// end); with the game's last end as the loop knows it.
 struct PlaceRequest {
   int end = 0;
   int own_power_plays = 0;
   int other_power_plays = 0;
+  int last_end = 0;
 };
 
 // Where a player that plays mixed doubles puts its positioned stone. A power
@@ -79,7 +86,9 @@ Response HandleMessage(GameState& state, std::string_view message, const ChooseS
 
 // The same, keeping the clocks of GO and the points of SCORE (reset by
 // NEWGAME) for the decision, and the rules that RULES agreed; with `place`,
-// it plays mixed doubles too.
+// it plays mixed doubles too. Until SETSTATE tells the game's last end, the
+// state's last_end is that of the rules' usual number of ends (PLACE comes
+// before the first end's SETSTATE).
 Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose,
                        const ChoosePlacement& place = {});
 

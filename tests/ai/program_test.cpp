@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -43,6 +44,42 @@ TEST(AiProgram, PlaysWholeGamesAsAAndAsBAgainstEveryBaseline) {
       EXPECT_GE(result["points"]["A"].size(), 2u) << what;
     }
   }
+}
+
+// Mixed doubles, from the records: every placement legal (a failure would
+// end the game), and a power play taken at most once, in a regular end.
+TEST(AiProgram, PlaysMixedDoublesAndItsPowerPlayOnce) {
+  const std::string folder = ::testing::TempDir();
+  for (const bool ai_first : {true, false})
+    for (const char* flag : {"", " --power-play-first"}) {
+      const std::string ai = kAi + " --move-time 20" + flag;
+      const std::string what = std::string(ai_first ? "A: " : "B: ") + ai;
+      const std::string record = folder + "/ai-mixed-doubles.jsonl";
+      const nlohmann::json result = PlayMatch(
+          {"-a", ai_first ? ai : BASELINE_GREEDY_PATH, "-b", ai_first ? BASELINE_GREEDY_PATH : ai,
+           "--rules", "mixed-doubles", "--ends", "3", "--seed", "7", "--record", record});
+      ExpectPlayedOut(result, what);
+      const char* team = ai_first ? "A" : "B";
+      int decisions = 0, power_plays = 0;
+      std::ifstream lines(record);
+      for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json entry = nlohmann::json::parse(line);
+        if (entry["type"] != "placement" || entry["decider"] != team) continue;
+        ++decisions;
+        if (entry["placement"] == "powerplay") {
+          ++power_plays;
+          EXPECT_LT(entry["end"].get<int>(), 3) << what;
+          // Asked to, it takes its power play at its first decision.
+          if (*flag != '\0') {
+            EXPECT_EQ(decisions, 1) << what;
+          }
+        }
+      }
+      EXPECT_LE(power_plays, 1) << what;
+      if (*flag != '\0' && decisions > 0) {
+        EXPECT_EQ(power_plays, 1) << what;
+      }
+    }
 }
 
 TEST(AiProgram, NeverLosesOnTimeWithSmallClocks) {
