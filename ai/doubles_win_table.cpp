@@ -31,8 +31,8 @@ double Share(int points, bool power_play) {
   long total = 0;
   for (const long c : counts) total += c;
   assert(total > 0);
-  return static_cast<double>(counts[static_cast<size_t>(points + kMaxPoints)]) /
-         static_cast<double>(total);
+  const int index = points + kMaxPoints;
+  return static_cast<double>(counts[static_cast<size_t>(index)]) / static_cast<double>(total);
 }
 
 // The deciding side in sudden death (extra ends, no power play): with the
@@ -70,8 +70,8 @@ struct Table {
 // decider's chance.
 double Lookup(const Table& t, int n, int lead, bool decides, int own, int other, int extra) {
   const int l = std::clamp(decides ? lead : -lead, -kMaxLead, kMaxLead);
-  const double p = decides ? t.p[n][l + kMaxLead][own][other][extra]
-                           : t.p[n][l + kMaxLead][other][own][extra];
+  const double p =
+      decides ? t.p[n][l + kMaxLead][own][other][extra] : t.p[n][l + kMaxLead][other][own][extra];
   return decides ? p : 1.0 - p;
 }
 
@@ -87,10 +87,35 @@ double WithPlacement(const Table& t, int n, int lead, int own, int other, int ex
   for (int s = -kMaxPoints; s <= kMaxPoints; ++s) {
     const int mine = hammer ? s : -s;
     const bool decides_next = mine < 0 || (mine == 0 && !hammer);
-    value += Share(s, power_play) *
-             Lookup(t, n - 1, lead + mine, decides_next, own_after, other, extra);
+    value +=
+        Share(s, power_play) * Lookup(t, n - 1, lead + mine, decides_next, own_after, other, extra);
   }
   return value;
+}
+
+// One cell of the decider's chances, from the row of one end fewer.
+void FillCell(Table& t, int n, int lead, int own, int other, int extra, const SuddenDeath& sudden) {
+  double& p = t.p[n][lead + kMaxLead][own][other][extra];
+  Choice& best = t.best[n][lead + kMaxLead][own][other][extra];
+  // Step 1. The game over: the lead decides; a tie is a draw, or sudden
+  // death, where the decider takes the house or the guard, whichever its
+  // chance says.
+  if (n == 0) {
+    p = lead > 0 ? 1.0 : lead < 0 ? 0.0 : extra ? sudden.win : 0.5;
+    best = lead == 0 && extra ? sudden.best : Choice::kHouse;
+    return;
+  }
+  // Step 2. An end to play: the best of the placements allowed.
+  best = Choice::kHouse;
+  p = WithPlacement(t, n, lead, own, other, extra, Choice::kHouse);
+  for (const Choice choice : {Choice::kGuard, Choice::kPowerPlay}) {
+    if (choice == Choice::kPowerPlay && own == 0) continue;
+    const double v = WithPlacement(t, n, lead, own, other, extra, choice);
+    if (v > p) {
+      p = v;
+      best = choice;
+    }
+  }
 }
 
 const Table& Build() {
@@ -101,29 +126,7 @@ const Table& Build() {
       for (int lead = -kMaxLead; lead <= kMaxLead; ++lead)
         for (int own = 0; own <= kMaxPowerPlays; ++own)
           for (int other = 0; other <= kMaxPowerPlays; ++other)
-            for (int extra = 0; extra < 2; ++extra) {
-              double& p = t.p[n][lead + kMaxLead][own][other][extra];
-              Choice& best = t.best[n][lead + kMaxLead][own][other][extra];
-              // Step 1. The game over: the lead decides; a tie is a draw,
-              // or sudden death, where the decider takes the house or the
-              // guard, whichever its chance says.
-              if (n == 0) {
-                p = lead > 0 ? 1.0 : lead < 0 ? 0.0 : extra ? sudden.win : 0.5;
-                best = lead == 0 && extra ? sudden.best : Choice::kHouse;
-                continue;
-              }
-              // Step 2. An end to play: the best of the placements allowed.
-              best = Choice::kHouse;
-              p = WithPlacement(t, n, lead, own, other, extra, Choice::kHouse);
-              for (const Choice choice : {Choice::kGuard, Choice::kPowerPlay}) {
-                if (choice == Choice::kPowerPlay && own == 0) continue;
-                const double v = WithPlacement(t, n, lead, own, other, extra, choice);
-                if (v > p) {
-                  p = v;
-                  best = choice;
-                }
-              }
-            }
+            for (int extra = 0; extra < 2; ++extra) FillCell(t, n, lead, own, other, extra, sudden);
     return t;
   }();
   return table;

@@ -11,10 +11,10 @@
 namespace ai {
 
 struct DoublesOutlook {
-  int lead = 0;               // own points less the other side's
-  int ends_left = 0;          // ends still to play, the next one included; 0: the game is over
-  bool decides = false;       // this side decides the next end's placement
-  int own_power_plays = 0;    // power plays left, this side's and the other's
+  int lead = 0;             // own points less the other side's
+  int ends_left = 0;        // ends still to play, the next one included; 0: the game is over
+  bool decides = false;     // this side decides the next end's placement
+  int own_power_plays = 0;  // power plays left, this side's and the other's
   int other_power_plays = 0;
   bool extra_on_tie = false;  // a tie after the last end goes to extra ends
 };

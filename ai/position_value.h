@@ -20,10 +20,10 @@ struct PowerPlays {
 struct Situation {
   referee::RuleSet rules = referee::RuleSet::kStandard;
   PowerPlays power_plays;  // mixed doubles only
-  int side = 0;         // parity of the thrower's stones
-  int lead = 0;         // the thrower's points less the other side's, before this end
-  int ends_after = 0;   // ends still to play after this one
-  bool hammer = false;  // the thrower has the last stone of this end
+  int side = 0;            // parity of the thrower's stones
+  int lead = 0;            // the thrower's points less the other side's, before this end
+  int ends_after = 0;      // ends still to play after this one
+  bool hammer = false;     // the thrower has the last stone of this end
   bool extra_on_tie = false;
 };
 

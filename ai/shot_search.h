@@ -19,7 +19,7 @@
 namespace ai {
 
 struct SearchSettings {
-  ValueSettings value;  // how a sample is valued, the rollouts' error, the rules
+  ValueSettings value;     // how a sample is valued, the rollouts' error, the rules
   PowerPlays power_plays;  // mixed doubles: those left, the thrower's and the other's
   double sigma = referee::kDefaultNoise;  // the error each candidate is sampled with
   long work_budget = 100'000;             // in ShotWork units
