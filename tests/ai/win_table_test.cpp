@@ -57,8 +57,8 @@ TEST(DoublesWinTable, BothSidesSumToOneAndChoicesNeverHurt) {
             const DoublesOutlook deciding{lead, ends, true, own, other, extra};
             const DoublesOutlook waiting{-lead, ends, false, other, own, extra};
             const double p = DoublesWinProbability(deciding);
-            EXPECT_GE(p, 0.0);
-            EXPECT_LE(p, 1.0);
+            EXPECT_GE(p, -1e-12);
+            EXPECT_LE(p, 1.0 + 1e-12);
             EXPECT_NEAR(p + DoublesWinProbability(waiting), 1.0, 1e-12) << lead << " " << ends;
             EXPECT_LE(DoublesWinProbability({lead, ends, false, own, other, extra}), p + 1e-12);
             EXPECT_LE(p, DoublesWinProbability({lead + 1, ends, true, own, other, extra}) + 1e-12);

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""How mixed doubles players place their stones, and what their power plays are worth.
+
+    python3 tools/placements.py RECORDS_DIR... [--player TEXT]
+
+Reads the game records in the folders given (curling-match --record, or
+curling-tournament --records) and prints, for each player (its command line
+as the records give it, or only those containing TEXT): how often, deciding
+an end, it took the house, the guard or its power play; and its points in
+the ends where it held the hammer, with a power play and without one (the
+end's points from the hammer's view: a steal counts against it), with the
+mean's 95% interval. Games not played out are left out.
+"""
+
+import json
+import math
+import os
+import sys
+from collections import defaultdict
+
+
+def records(folders):
+    for folder in folders:
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".jsonl"):
+                yield os.path.join(folder, name)
+
+
+def read_game(path):
+    match, placements, result = None, {}, None
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if not line:
+                continue
+            entry = json.loads(line)
+            kind = entry.get("type")
+            if kind == "match":
+                match = entry
+            elif kind == "placement":
+                placements[entry["end"]] = entry
+            elif kind == "result":
+                result = entry
+    if match is None or match["options"].get("rules") != "mixed-doubles":
+        return None
+    if result is None or result.get("reason") not in ("score", "draw"):
+        return None
+    return match, placements, result
+
+
+def mean_interval(values):
+    n = len(values)
+    if n == 0:
+        return "no ends"
+    mean = sum(values) / n
+    if n < 2:
+        return "%+.2f (1 end)" % mean
+    var = sum((v - mean) ** 2 for v in values) / (n - 1)
+    half = 1.96 * math.sqrt(var / n)
+    return "%+.2f [%+.2f, %+.2f] over %d ends" % (mean, mean - half, mean + half, n)
+
+
+def main(argv):
+    player_filter = None
+    if "--player" in argv:
+        at = argv.index("--player")
+        if at + 1 >= len(argv):
+            sys.exit(__doc__)
+        player_filter = argv[at + 1]
+        argv = argv[:at] + argv[at + 2:]
+    if not argv:
+        sys.exit(__doc__)
+    choices = defaultdict(lambda: defaultdict(int))
+    hammer_points = defaultdict(lambda: {"powerplay": [], "other": []})
+    games = 0
+    for path in records(argv):
+        game = read_game(path)
+        if game is None:
+            continue
+        match, placements, result = game
+        games += 1
+        players = match["players"]
+        points = result["points"]
+        for end, (a, b) in enumerate(zip(points["A"], points["B"])):
+            placement = placements[end]
+            choices[players[placement["decider"]]][placement["placement"]] += 1
+            hammer = placement["hammer"]
+            mine = (a - b) if hammer == "A" else (b - a)
+            kind = "powerplay" if placement["placement"] == "powerplay" else "other"
+            hammer_points[players[hammer]][kind].append(mine)
+    if games == 0:
+        sys.exit("placements.py: no finished mixed doubles games in " + " ".join(argv))
+    print("%d mixed doubles games" % games)
+    for player in sorted(set(choices) | set(hammer_points)):
+        if player_filter and player_filter not in player:
+            continue
+        made = choices[player]
+        total = sum(made.values())
+        print(player)
+        if total:
+            print("  deciding %d ends: house %.1f%%, guard %.1f%%, power play %.1f%%" % (
+                total, 100.0 * made["house"] / total, 100.0 * made["guard"] / total,
+                100.0 * made["powerplay"] / total))
+        print("  points with the hammer and a power play: " +
+              mean_interval(hammer_points[player]["powerplay"]))
+        print("  points with the hammer, no power play:   " +
+              mean_interval(hammer_points[player]["other"]))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
