@@ -58,6 +58,8 @@ int main() {
   CONSTANT("TEE_X", sheet::kTeeX);
   CONSTANT("TEE_Y", sheet::kTeeY);
   CONSTANT("HOUSE_RADIUS", sheet::kRingRadii[0]);
+  CONSTANT("EIGHT_FOOT_RADIUS", sheet::kRingRadii[1]);
+  CONSTANT("FOUR_FOOT_RADIUS", sheet::kRingRadii[2]);
   CONSTANT("IN_HOUSE_LIMIT", sheet::kInHouseLimit);
   CONSTANT("FAR_HOG_LINE_Y", sheet::kFarHogLine);
   CONSTANT("BACK_LINE_Y", sheet::kBackLine);
