@@ -149,14 +149,21 @@ class Records(unittest.TestCase):
 
     def test_helpers_agree_with_the_referee(self):
         takeout = python_command(TAKEOUT_PLAYER)
+        clear = takeout + " --clear"
         exact = ["--noise", "0", "--ends", "2"]
         mixed = ["--rules", "mixed-doubles"]
         # Each game, and what it must show among the facts checked.
         games = [
             ("standard", [PLAYER, PLAYER, "--seed", "11"], {"scored end", "next hammer"}),
             ("standard void shots", [PLAYER, takeout, *exact], {"void", "not void"}),
+            ("standard blank ends", [clear, clear, *exact], {"blank end", "next hammer"}),
             ("mixed doubles", [GREEDY, RANDOM, *mixed, "--seed", "3"],
              {"scored end", "next decider", "opening stones (house)"}),
+            ("mixed doubles void shots", [RANDOM, takeout, *mixed, *exact], {"void", "not void"}),
+            # Tied at 0, extra ends up to the tenth, each decided by the team
+            # that delivered first in the blank end before.
+            ("mixed doubles blank ends", [clear, clear, *mixed, *exact],
+             {"blank end", "opening stones (guard)", "void"}),
         ]
         for name, arguments, expected in games:
             with self.subTest(name):
