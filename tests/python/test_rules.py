@@ -14,7 +14,7 @@ import curlrules
 import curlsim
 
 
-class TheReferesCode(unittest.TestCase):
+class TheRefereesCode(unittest.TestCase):
     def test_constants_rule_sets_and_openings(self):
         lines = probe()
         rules = {name: float(value) for kind, name, value in
