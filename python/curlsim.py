@@ -46,9 +46,9 @@ __all__ = [
     "StonePosition", "GameState", "ShotTarget", "ShotVelocity",
     "create_shot", "simulate", "perturb_shot", "simulate_motion", "MotionFrame", "MotionEvent",
     "MOTION_COLLISION", "MOTION_REMOVAL", "MOTION_REST",
-    "STONE_RADIUS", "SHEET_WIDTH", "TEE_X", "TEE_Y", "HOUSE_RADIUS",
-    "IN_HOUSE_LIMIT", "FAR_HOG_LINE_Y", "BACK_LINE_Y", "RELEASE_X", "RELEASE_Y",
-    "STONES_PER_END", "LIBRARY_PATH",
+    "STONE_RADIUS", "SHEET_WIDTH", "TEE_X", "TEE_Y", "HOUSE_RADIUS", "EIGHT_FOOT_RADIUS",
+    "FOUR_FOOT_RADIUS", "IN_HOUSE_LIMIT", "FAR_HOG_LINE_Y", "BACK_LINE_Y", "RELEASE_X",
+    "RELEASE_Y", "STONES_PER_END", "LIBRARY_PATH",
 ]
 
 # --- The sheet (metres), as in rules/sheet.h -----------------------------------
@@ -58,6 +58,8 @@ SHEET_WIDTH = 4.75        # side lines at x = 0 and x = SHEET_WIDTH
 TEE_X = 2.375             # the centre of the house
 TEE_Y = 4.88
 HOUSE_RADIUS = 1.829      # the outer ring
+EIGHT_FOOT_RADIUS = 1.219  # the second ring
+FOUR_FOOT_RADIUS = 0.610   # the third ring
 # A stone is in the house (for scoring) while its squared distance from the
 # tee, computed in float32, is below this limit: (HOUSE_RADIUS + STONE_RADIUS)**2.
 IN_HOUSE_LIMIT = 3.900625
@@ -75,6 +77,10 @@ STONES_PER_END = 16
 class StonePosition(ctypes.Structure):
     """One stone's position in metres; (0, 0) when out of play or not thrown."""
     _fields_ = [("x", ctypes.c_float), ("y", ctypes.c_float)]
+
+    def __iter__(self):
+        """x, y = stone, as for an (x, y) pair."""
+        return iter((self.x, self.y))
 
     def __repr__(self):
         return f"StonePosition({self.x!r}, {self.y!r})"

@@ -9,6 +9,8 @@ import sys
 
 SOURCE_DIR = os.environ["CURLING_SOURCE_DIR"]
 MATCH = os.environ.get("CURLING_MATCH", "")
+GREEDY = os.path.join(os.path.dirname(MATCH), "baseline-greedy")
+RANDOM = os.path.join(os.path.dirname(MATCH), "baseline-random")
 PLAYER = os.environ.get("CURLING_PLAYER", "")
 LAYOUT_PROBE = os.environ.get("CURLING_LAYOUT_PROBE", "")
 
@@ -17,6 +19,13 @@ REPLAY = os.path.join(SOURCE_DIR, "tools", "replay.py")
 TAKEOUT_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "takeout_player.py")
 
 sys.path.insert(0, os.path.join(SOURCE_DIR, "python"))
+
+
+def probe():
+    """The layout probe's lines, split into words."""
+    out = subprocess.run([LAYOUT_PROBE], check=True, capture_output=True, text=True,
+                         timeout=30).stdout
+    return [line.split() for line in out.splitlines()]
 
 
 def python_command(script):

@@ -1,11 +1,14 @@
-// Prints what the compiler makes of the records in include/curlsim/simulator.h and the
-// constants in rules/sheet.h, one "name value" a line, for the Python binding's
-// layout test to compare with its own.
+// Prints what the compiler makes of the records in include/curlsim/simulator.h, the
+// constants in rules/sheet.h, and the rule sets' facts from rules/, one fact a line, for
+// the Python kit's tests to compare with its own.
 #include <cstddef>
 #include <cstdio>
 #include <type_traits>
 
 #include "curlsim/simulator.h"
+#include "protocol/messages.h"
+#include "rules/mixed_doubles.h"
+#include "rules/rule_set.h"
 #include "rules/sheet.h"
 
 // "record NAME size alignment" and "field NAME.FIELD offset size".
@@ -13,6 +16,7 @@
 #define FIELD(type, field) \
   std::printf("field %s.%s %zu %zu\n", #type, #field, offsetof(type, field), sizeof(type::field))
 #define CONSTANT(name, value) std::printf("constant %s %.17g\n", name, static_cast<double>(value))
+#define RULE(name, value) std::printf("rule %s %.17g\n", name, static_cast<double>(value))
 
 int main() {
   SIZE(StonePosition);
@@ -58,11 +62,39 @@ int main() {
   CONSTANT("TEE_X", sheet::kTeeX);
   CONSTANT("TEE_Y", sheet::kTeeY);
   CONSTANT("HOUSE_RADIUS", sheet::kRingRadii[0]);
+  CONSTANT("EIGHT_FOOT_RADIUS", sheet::kRingRadii[1]);
+  CONSTANT("FOUR_FOOT_RADIUS", sheet::kRingRadii[2]);
   CONSTANT("IN_HOUSE_LIMIT", sheet::kInHouseLimit);
   CONSTANT("FAR_HOG_LINE_Y", sheet::kFarHogLine);
   CONSTANT("BACK_LINE_Y", sheet::kBackLine);
   CONSTANT("RELEASE_X", sheet::kReleaseX);
   CONSTANT("RELEASE_Y", sheet::kReleaseY);
   CONSTANT("STONES_PER_END", std::extent_v<decltype(GameState::stones)>);
+
+  // "rule NAME value": mixed doubles' constants.
+  namespace md = referee::mixed_doubles;
+  RULE("HOUSE_POSITION_Y", md::kHouseY);
+  RULE("GUARD_POSITION_Y", md::kGuardY);
+  RULE("POWER_PLAY_HOUSE_Y", md::kPowerPlayHouseY);
+  RULE("POWER_PLAY_OFFSET", md::kPowerPlayOffset);
+  RULE("POWER_PLAYS_PER_GAME", md::kPowerPlaysPerGame);
+  RULE("LAST_FREE_GUARD_ZONE_STONE", md::kLastFreeGuardZoneStone);
+  RULE("GUARD_STONE", md::kGuardStone);
+  RULE("HOUSE_STONE", md::kHouseStone);
+
+  // "delivered RULES first last": each rule set by its name.
+  for (const auto& [name, rules] : referee::RuleSetsByName())
+    std::printf("delivered %s %d %d\n", name.c_str(), referee::FirstDeliveredStone(rules),
+                referee::LastDeliveredStone(rules));
+
+  // "opening PLACEMENT ... POSITION ...": each placement, as a player's reply
+  // names it, and the position its end opens with, as the referee sends it.
+  const md::Placement placements[] = {{md::Choice::kHouse, 0},
+                                      {md::Choice::kGuard, 0},
+                                      {md::Choice::kPowerPlay, -1},
+                                      {md::Choice::kPowerPlay, 1}};
+  for (const md::Placement& placement : placements)
+    std::printf("opening %s %s\n", referee::protocol::PlacementReply(placement).c_str(),
+                referee::protocol::Position(md::OpeningPosition(placement)).c_str());
   return 0;
 }

@@ -2,7 +2,12 @@
 """A test player that breaks the free guard zone: it takes out any opponent
 stone standing in front of the house, whatever the shot number, and otherwise
 draws to the tee. Under the referee such a shot early in an end is void, which
-gives the replay tool's tests a real record with void shots in it.
+gives the tests real records with void shots in them, in both games (in mixed
+doubles it takes out the positioned guard when it delivers second).
+
+With --clear it takes out any opponent stone in play, throws its stone away
+when there is none, and in mixed doubles places its stone on the guard
+position: two of them play nothing but blank ends.
 
 It is the example player with another choice of shot: the protocol loop and
 the state come from examples/python/draw_player.py.
@@ -14,12 +19,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "examples", "python"))
 import draw_player  # noqa: E402
-from draw_player import curlsim  # noqa: E402
-
-
-def in_free_guard_zone(x, y):
-    squared = (x - curlsim.TEE_X) ** 2 + (y - curlsim.TEE_Y) ** 2
-    return (x, y) != (0.0, 0.0) and y >= curlsim.TEE_Y and squared >= curlsim.IN_HOUSE_LIMIT
+from draw_player import curlrules, curlsim  # noqa: E402
 
 
 def takeout(stones, shot_num, target):
@@ -41,14 +41,33 @@ def takeout(stones, shot_num, target):
 
 
 class TakeoutGame(draw_player.Game):
+    def __init__(self, clear):
+        self.clear = clear
+        super().__init__()
+
+    def target(self, stone):
+        if self.clear:
+            return not curlrules.is_out_of_play(stone)
+        return curlrules.in_free_guard_zone(stone)
+
     def best_shot(self):
         for index in range(self.shot_num):
-            if index % 2 != self.shot_num % 2 and in_free_guard_zone(*self.stones[index]):
+            if index % 2 != self.shot_num % 2 and self.target(self.stones[index]):
                 shot = takeout(self.stones, self.shot_num, index)
                 if shot is not None:
                     return f"BESTSHOT {shot.vx!r} {shot.vy!r} {shot.curl}"
+        if self.clear:
+            # Short of the far hog line, touching nothing: out of play.
+            shot = curlsim.create_shot(curlsim.TEE_X, curlsim.FAR_HOG_LINE_Y + 5.0, 0)
+            return f"BESTSHOT {shot.vx!r} {shot.vy!r} {shot.curl}"
         return super().best_shot()
+
+    def placement(self, args):
+        if self.clear:
+            super().placement(args)  # checks the message
+            return f"PLACEMENT {curlrules.GUARD}"
+        return super().placement(args)
 
 
 if __name__ == "__main__":
-    sys.exit(draw_player.main(TakeoutGame()))
+    sys.exit(draw_player.main(TakeoutGame(clear=sys.argv[1:] == ["--clear"])))

@@ -8,16 +8,9 @@ import subprocess
 import sys
 import unittest
 
-from kit_support import LAYOUT_PROBE, SOURCE_DIR
+from kit_support import SOURCE_DIR, probe
 
 import curlsim
-
-
-def probe():
-    """The layout probe's lines, split into words."""
-    out = subprocess.run([LAYOUT_PROBE], check=True, capture_output=True, text=True,
-                         timeout=30).stdout
-    return [line.split() for line in out.splitlines()]
 
 
 class Layout(unittest.TestCase):

@@ -1,5 +1,5 @@
-"""The example player: full games against the bundled player, on either side,
-and the protocol as a person types it in a terminal."""
+"""The example player: full games of both rule sets against players of the
+tree, on either side, and the protocol as a person types it in a terminal."""
 
 import os
 import select
@@ -8,8 +8,10 @@ import sys
 import tempfile
 import unittest
 
-from kit_support import DRAW_PLAYER, PLAYER, play_match, python_command
+from kit_support import DRAW_PLAYER, GREEDY, PLAYER, play_match, python_command
+from record_rules import disagreements
 
+import curlrules
 import curlsim
 
 
@@ -18,24 +20,54 @@ def tee_draw(curl):
     return {"vx": shot.vx, "vy": shot.vy, "curl": curl}
 
 
+def play(side, opponent, directory, *options):
+    """A game of the draw player as team `side` against `opponent`; the record's lines."""
+    draw = python_command(DRAW_PLAYER)
+    players = (draw, opponent) if side == "A" else (opponent, draw)
+    return play_match(*players, os.path.join(directory, "game.jsonl"), *options)
+
+
 class FullGame(unittest.TestCase):
+    def assert_played_out(self, lines, side, min_ends, stones_per_end):
+        result = lines[-1]
+        self.assertEqual(result["type"], "result")
+        self.assertIn(result["reason"], ("score", "draw"), result)
+        self.assertNotIn("failed", result)
+        # Every stone it threw was the exact draw to the tee, curls alternating.
+        shots = [line for line in lines if line["type"] == "shot" and line["team"] == side]
+        ends = sum(1 for line in lines if line["type"] == "end")
+        self.assertGreaterEqual(ends, min_ends)
+        self.assertEqual(len(shots), stones_per_end * ends)
+        for shot in shots:
+            self.assertEqual(shot["sent"], tee_draw((shot["shot"] // 2) % 2), shot)
+
     def test_plays_a_whole_game_as_either_player(self):
         for side in ("A", "B"):
             with self.subTest(side=side), tempfile.TemporaryDirectory() as directory:
-                draw = python_command(DRAW_PLAYER)
-                players = (draw, PLAYER) if side == "A" else (PLAYER, draw)
-                lines = play_match(*players, os.path.join(directory, "game.jsonl"))
-                result = lines[-1]
-                self.assertEqual(result["type"], "result")
-                self.assertIn(result["reason"], ("score", "draw"), result)
+                self.assert_played_out(play(side, PLAYER, directory), side, 10, 8)
 
-                # Every stone it threw was the exact draw to the tee, curls alternating.
-                shots = [line for line in lines if line["type"] == "shot" and line["team"] == side]
-                ends = sum(1 for line in lines if line["type"] == "end")
-                self.assertGreaterEqual(ends, 10)
-                self.assertEqual(len(shots), 8 * ends)
-                for shot in shots:
-                    self.assertEqual(shot["sent"], tee_draw((shot["shot"] // 2) % 2), shot)
+    def test_plays_mixed_doubles_as_either_player(self):
+        for side in ("A", "B"):
+            with self.subTest(side=side), tempfile.TemporaryDirectory() as directory:
+                lines = play(side, GREEDY, directory, "--rules", "mixed-doubles", "--seed", "1")
+                self.assert_played_out(lines, side, 8, 5)
+                self.assertEqual(disagreements(lines)[0], [])
+
+                # It places in the house, or takes its power play while behind.
+                totals, power_plays, placements = {"A": 0, "B": 0}, 1, []
+                for line in lines:
+                    if line["type"] == "end":
+                        totals = line["totals"]
+                    elif line["type"] == "placement" and line["decider"] == side:
+                        behind = totals[curlrules.other(side)] > totals[side]
+                        placement = (line["placement"], line["side"])
+                        placements.append(placement)
+                        if behind and power_plays and line["end"] < 8:
+                            self.assertEqual(placement, ("powerplay", "-"), line)
+                            power_plays = 0
+                        else:
+                            self.assertEqual(placement, ("house", None), line)
+                self.assertIn(("powerplay", "-"), placements)
 
 
 class Conversation:
@@ -94,6 +126,53 @@ class Protocol(unittest.TestCase):
                 player.send("GAMEOVER" + line_end)
                 self.assertEqual(player.exit_status(), 0)
                 self.assertEqual(player.process.stderr.read(), b"")
+
+    def test_mixed_doubles(self):
+        player = Conversation(self)
+        self.assertEqual(player.ask("ISREADY"), "READYOK")
+        player.send("NEWGAME")
+        self.assertEqual(player.ask("RULES mixed-doubles\n"), "RULESOK")
+        # Its placement by the score so far and the power plays it has.
+        for score, place, placement in [
+                (None, "PLACE 0 1 1", "PLACEMENT house"),
+                ("SCORE 1", "PLACE 1 1 1", "PLACEMENT house"),  # ahead, 1-0
+                ("SCORE -2", "PLACE 2 1 0", "PLACEMENT powerplay -"),  # behind, 1-2
+                ("SCORE -1", "PLACE 4 0 1", "PLACEMENT house"),  # none left
+                ("SCORE 3", "PLACE 5 1 1", "PLACEMENT house")]:  # ahead, 4-3
+            with self.subTest(place):
+                if score:
+                    player.send(score)
+                self.assertEqual(player.ask(place), placement)
+        # Its stones are 2 to 11 by shot_num, positioned stones in play.
+        opening = curlrules.opening_stones("house")
+        stones = " ".join(f"{x!r} {y!r}" for x, y in opening)
+        for shot_num in (2, 5, 11):
+            player.send(f"POSITION {stones}")
+            player.send(f"SETSTATE {shot_num} 5 7 {shot_num % 2}")
+            vx, vy, curl = player.ask("GO 100000 90000").split(" ")[1:]
+            self.assertEqual({"vx": float(vx), "vy": float(vy), "curl": int(curl)},
+                             tee_draw((shot_num // 2) % 2))
+        player.send("GAMEOVER")
+        self.assertEqual(player.exit_status(), 0)
+        self.assertEqual(player.process.stderr.read(), b"")
+
+    def test_rules_it_does_not_play(self):
+        for rules in ("RULES doubles", "RULES", "RULES mixed-doubles standard"):
+            with self.subTest(rules):
+                player = Conversation(self)
+                self.assertEqual(player.ask("ISREADY"), "READYOK")
+                player.send(rules)
+                self.assertEqual(player.exit_status(), 1)
+                self.assertIn(f"rules not played by this player: {rules}".encode(),
+                              player.process.stderr.read())
+        # PLACE belongs to mixed doubles: in a standard game it is ignored.
+        player = Conversation(self)
+        player.send("PLACE 0 1 1")
+        self.assertEqual(player.ask("ISREADY"), "READYOK")
+        player.send("GAMEOVER")
+        self.assertEqual(player.exit_status(), 0)
+        self.assertIn(b"ignored 'PLACE 0 1 1': PLACE outside mixed doubles",
+                      player.process.stderr.read())
 
     def test_end_of_input_ends_the_player(self):
         player = Conversation(self)

@@ -9,10 +9,8 @@ import sys
 import tempfile
 import unittest
 
-from kit_support import MATCH, PLAYER, REPLAY, TAKEOUT_PLAYER, play_match, python_command, run
-
-GREEDY = os.path.join(os.path.dirname(MATCH), "baseline-greedy")
-RANDOM = os.path.join(os.path.dirname(MATCH), "baseline-random")
+from kit_support import (GREEDY, PLAYER, RANDOM, REPLAY, TAKEOUT_PLAYER, play_match,
+                         python_command, run)
 
 
 def next_float32(value):
