@@ -12,7 +12,7 @@ PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev clang-format clang-tidy li
 # Warnings are errors in CI (make test WERROR=ON), not for every user.
 WERROR ?= OFF
 
-.PHONY: all deps play-deps build play test test-asan test-tsan lint format bench ladder ladder-ai strength ablation win-table win-table-mixed-doubles ref-ai regret doubling value-sprt clean
+.PHONY: all deps play-deps build play test test-asan test-tsan lint format bench ladder ladder-ai strength ablation win-table win-table-mixed-doubles strength-mixed-doubles ref-ai regret doubling value-sprt clean
 
 all: build
 
@@ -71,6 +71,17 @@ strength: build
 	  --results build/strength/greedy-noise-0.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
 	./build/bin/curling-tournament --concurrency 2 --games 100 --noise 0.3 \
 	  --results build/strength/greedy-noise-0.3.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
+
+# curling-ai under mixed doubles: a sequential test against baseline-greedy
+# at --move-time 100, every game's record kept; then how each side placed
+# its stones and what the hammer scored with and without a power play.
+strength-mixed-doubles: build
+	mkdir -p build/strength && rm -rf build/strength/mixed-doubles.jsonl build/strength/mixed-doubles
+	./build/bin/curling-tournament --rules mixed-doubles --concurrency 2 --games 400 \
+	  --sprt elo0=100,elo1=200 --results build/strength/mixed-doubles.jsonl \
+	  --records build/strength/mixed-doubles \
+	  "curling-ai=./build/bin/curling-ai --move-time 100" ./build/bin/baseline-greedy
+	python3 tools/placements.py build/strength/mixed-doubles
 
 # What each part of curling-ai brings: the whole player against itself
 # without one part (or valuing the end's points rather than the game), 100 games
