@@ -44,12 +44,7 @@ __attribute__((visibility("default"))) int PerturbShot(ShotVelocity shot, float 
   if (!finite_velocity(shot) || !valid_error(error)) return 0;
   RandomGenerator& generator = generator_for_seed(seed);
   if (error == 0.0f) return 1;  // no error draws no numbers
-  ShotVelocity result = shot;
-  if (!perturb_velocity(shot.vx, shot.vy, spin_of_curl(shot.curl), error, generator, result.vx,
-                        result.vy))
-    return 0;
-  *played = result;
-  return 1;
+  return perturb_shot(shot, error, generator, *played) ? 1 : 0;
 }
 
 __attribute__((visibility("default"))) int Simulation(GameState* state, ShotVelocity shot,

@@ -64,4 +64,15 @@ bool perturb_velocity(double vx, double vy, int spin, double error, RandomGenera
   return std::isfinite(played_vx) && std::isfinite(played_vy);
 }
 
+bool perturb_shot(const ShotVelocity& shot, double error, RandomGenerator& generator,
+                  ShotVelocity& played) {
+  played = shot;
+  ShotVelocity result = shot;
+  if (!perturb_velocity(shot.vx, shot.vy, spin_of_curl(shot.curl), error, generator, result.vx,
+                        result.vy))
+    return false;
+  played = result;
+  return true;
+}
+
 }  // namespace curlsim

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "curlsim/simulator.h"
+
 namespace curlsim {
 
 // SplitMix64: a 64-bit state advanced by a constant, then mixed.
@@ -31,5 +33,11 @@ RandomGenerator& generator_for_seed(uint32_t seed);
 // in each axis. Returns false if the result is not a finite velocity.
 bool perturb_velocity(double vx, double vy, int spin, double error, RandomGenerator& generator,
                       float& played_vx, float& played_vy);
+
+// The same for a shot, whose curl gives the spin: what PerturbShot plays,
+// drawn from `generator` (a caller's own, for samples on several threads).
+// `played` is the shot itself when this returns false.
+bool perturb_shot(const ShotVelocity& shot, double error, RandomGenerator& generator,
+                  ShotVelocity& played);
 
 }  // namespace curlsim

@@ -1,5 +1,7 @@
 // The execution error: its seed rule, its replay through PerturbShot, and
 // its size.
+#include "physics/random_error.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,6 +52,24 @@ TEST(ExecutionError, PerturbShotThenExactSimulationGivesTheSameBytes) {
                              played(scene, 0.145f, seed)))
           << scene.name << " seed " << seed;
     }
+}
+
+// A sampler that draws the error with its own generator plays what the
+// referee's PerturbShot plays from the same generator state, for both curls
+// (the curl sets the spin of the rest point that the error moves).
+TEST(ExecutionError, OwnGeneratorPlaysWhatPerturbShotPlays) {
+  for (const scenes::Scene& scene : scenes::benchmark_scenes())
+    for (const uint8_t curl : {uint8_t{0}, uint8_t{1}})
+      for (uint32_t seed : {1u, 77u}) {
+        ShotVelocity shot = scene.shot;
+        shot.curl = curl;
+        ShotVelocity referee{}, own{};
+        ASSERT_EQ(PerturbShot(shot, 0.145f, seed, &referee), 1);
+        curlsim::RandomGenerator generator = curlsim::generator_for_seed(seed);
+        ASSERT_TRUE(curlsim::perturb_shot(shot, 0.145, generator, own));
+        EXPECT_EQ(std::memcmp(&referee, &own, sizeof own), 0)
+            << scene.name << " curl " << int(curl) << " seed " << seed;
+      }
 }
 
 TEST(ExecutionError, PerturbShotRefusesWhatSimulationRefuses) {

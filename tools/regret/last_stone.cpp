@@ -30,8 +30,7 @@ int SamplePoints(const GameState& position, ShotVelocity shot, const SampleSet& 
   // Error 0 and seed 0: the error is drawn here, and the library's own
   // generator, shared by all threads, is left alone. A shot whose error
   // makes it unplayable leaves the position as it was.
-  if (curlsim::perturb_velocity(shot.vx, shot.vy, shot.curl, set.noise, generator, played.vx,
-                                played.vy) &&
+  if (curlsim::perturb_shot(shot, set.noise, generator, played) &&
       Simulation(&after, played, 0.0f, 0, -1) == -1)
     after = position;
   // The odd stones are the hammer's; call that team B.
