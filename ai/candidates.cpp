@@ -93,6 +93,32 @@ void AddLastStoneSweep(std::vector<Candidate>& out) {
 
 }  // namespace
 
+std::string_view ShotKindName(ShotKind kind) {
+  switch (kind) {
+    case ShotKind::kDraw:
+      return "draw";
+    case ShotKind::kGuard:
+      return "guard";
+    case ShotKind::kFreeze:
+      return "freeze";
+    case ShotKind::kComeAround:
+      return "come-around";
+    case ShotKind::kTap:
+      return "tap";
+    case ShotKind::kHitAndStay:
+      return "hit and stay";
+    case ShotKind::kHitAndRoll:
+      return "hit and roll";
+    case ShotKind::kHeavyHit:
+      return "heavy hit";
+    case ShotKind::kThrowAway:
+      return "throw-away";
+    case ShotKind::kBestNow:
+      return "best now";
+  }
+  return "draw";
+}
+
 std::vector<Candidate> GenerateCandidates(const GameState& state, referee::RuleSet rules) {
   assert(state.shot_num >= referee::FirstDeliveredStone(rules) &&
          state.shot_num <= referee::LastDeliveredStone(rules));

@@ -2,6 +2,7 @@
 // each with both curls, as rest points for CreateShot.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "curlsim/simulator.h"
@@ -23,6 +24,9 @@ enum class ShotKind {
                 // the search on a sheet without error, never by GenerateCandidates
 };
 inline constexpr int kShotKindCount = static_cast<int>(ShotKind::kBestNow) + 1;
+
+// The kind's name as people say it: "draw", "hit and roll", ...
+std::string_view ShotKindName(ShotKind kind);
 
 struct Candidate {
   ShotTarget target{};

@@ -8,7 +8,7 @@ install(TARGETS curlsim EXPORT curlsimTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/curlsim/simulator.h
               ${PROJECT_BINARY_DIR}/include/curlsim/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/curlsim)
-install(TARGETS curling-match curling-tournament curling-report curling-player curling-ai
+install(TARGETS curling-match curling-tournament curling-report curling-player curling-ai curling-analyse
                 baseline-draw baseline-random baseline-greedy
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -29,7 +29,8 @@ LAYERS = {
     "kit": {"include", "rules", "protocol"},
     "tactics": {"include", "rules"},
     "baselines": {"include", "rules", "kit", "tactics", "cli"},
-    "ai": {"include", "rules", "kit", "tactics", "cli"},
+    "ai": {"include", "rules", "protocol", "kit", "tactics", "cli"},
+    "analysis": {"include", "rules", "physics", "record", "ai", "cli"},
     "tools": {"include", "rules", "physics", "protocol", "process", "record", "cli"},
 }
 UNCHECKED = {"tests", "bench", "fuzz", "examples", "python", "build", "build-asan",

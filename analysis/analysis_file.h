@@ -1,0 +1,23 @@
+// The analysis of a game as JSON Lines: a header line, one line a shot, and
+// a summary line for each player (the README documents every field).
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "analysis/shot_analysis.h"
+#include "analysis/shot_situations.h"
+
+namespace analysis {
+
+// Raised by one with any change of a line's layout.
+inline constexpr int kAnalysisFormat = 1;
+
+nlohmann::ordered_json HeaderLine(const std::string& record_path, const RecordedGame& game,
+                                  const AnalysisSettings& settings, const std::string& version);
+nlohmann::ordered_json ShotLine(const ShotToAnalyse& shot, const ShotAnalysis& analysis);
+nlohmann::ordered_json SummaryLine(const RecordedGame& game,
+                                   const std::vector<ShotAnalysis>& analyses);
+
+}  // namespace analysis
