@@ -205,7 +205,8 @@
       head.appendChild(th);
     }
     head.appendChild(Object.assign(document.createElement("th"), { textContent: "Total" }));
-    const firstHammer = ends.length ? ends[0].hammer : placements.length ? placements[0].hammer : "B";
+    // The first end's hammer: from its end line, else its placement (mixed doubles).
+    const firstHammer = (ends[0] || placements[0] || { hammer: "B" }).hammer;
     for (const team of ["A", "B"]) {
       const row = board.insertRow();
       const name = row.insertCell();
