@@ -195,6 +195,22 @@ def stone_teams(lines, end):
     return teams
 
 
+# The record's placements in people's words; a power play's side as drawn,
+# the page showing the sheet's x as -x.
+PLACEMENT_WORDS = {"house": "house", "guard": "guard", "powerplay": "power play"}
+SIDE_WORDS = {"-": "to the right as drawn", "+": "to the left as drawn"}
+
+
+def placement_words(lines, placement):
+    """A placement line as the page says it in full."""
+    decider = placement["decider"]
+    words = (f"{decider} ({lines[0]['players'][decider]}) decided: "
+             f"{PLACEMENT_WORDS[placement['placement']]}")
+    if placement["side"]:
+        words += f" {placement['side']}, the house stone {SIDE_WORDS[placement['side']]}"
+    return words + f"; {placement['hammer']} has the hammer"
+
+
 def motion_of(lines, shots, index):
     """(frames, events) of a recorded shot, played again through the binding."""
     shot = shots[index]
@@ -389,18 +405,9 @@ class MixedDoublesMatch(ReportOfMatch, unittest.TestCase):
     and an extra end."""
     match_args = ["--rules", "mixed-doubles", "--ends", "2", "--seed", "1", BASELINE_GREEDY,
                   f"{sys.executable} {POWER_PLAY_PLAYER} + {BASELINE_GREEDY}"]
-    # The record's placements in people's words; a power play's side as
-    # drawn, the page showing the sheet's x as -x.
-    PLACEMENT_WORDS = {"house": "house", "guard": "guard", "powerplay": "power play"}
-    SIDE_WORDS = {"-": "to the right as drawn", "+": "to the left as drawn"}
 
     def placement_words(self, placement):
-        decider = placement["decider"]
-        words = (f"{decider} ({self.lines[0]['players'][decider]}) decided: "
-                 f"{self.PLACEMENT_WORDS[placement['placement']]}")
-        if placement["side"]:
-            words += f" {placement['side']}, the house stone {self.SIDE_WORDS[placement['side']]}"
-        return words + f"; {placement['hammer']} has the hammer"
+        return placement_words(self.lines, placement)
 
     def test_scoreboard_has_every_end_and_its_placement(self):
         placements = [line for line in self.lines if line["type"] == "placement"]
@@ -456,6 +463,41 @@ class MixedDoublesMatch(ReportOfMatch, unittest.TestCase):
                 self.assertIn("yes: it broke the free guard zone", dom.text_of("shot-info"))
                 drawn = {int(a["data-stone"]) for _, a in dom.with_class("stone")}
                 self.assertEqual(drawn, {i for i, s in enumerate(shot["stones"]) if s != [0, 0]})
+
+
+class MixedDoublesGuard(unittest.TestCase):
+    """B decides the only end with a guard: its stone is the guard, A's takes
+    the house, and A has the hammer."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="report-guard-")
+        record, report = (os.path.join(cls.folder, name) for name in ("g.jsonl", "g.html"))
+        subprocess.run([MATCH, "--quiet", "--rules", "mixed-doubles", "--ends", "1", "--record",
+                        record, "--report", report, "-a", BASELINE_GREEDY,
+                        "-b", f"{MOCK_PLAYER} md_guard"],
+                       check=True, capture_output=True, timeout=300)
+        cls.lines = read_lines(record)
+        with open(report, "rb") as file:
+            cls.dom, cls.console, _ = open_in_chromium(file.read(), "#end=0&shot=2")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def test_guard_placement_and_its_stones(self):
+        self.assertEqual(self.console, [])
+        placement = placement_of(self.lines, 0)
+        self.assertEqual((placement["decider"], placement["placement"], placement["hammer"]),
+                         ("B", "guard", "A"))
+        cell = next(a for _, a in self.dom.with_class("placement", "td"))
+        self.assertEqual(cell["title"], placement_words(self.lines, placement))
+        teams = stone_teams(self.lines, 0)
+        self.assertEqual((teams[0], teams[1]), ("B", "A"))
+        before = {int(a["data-stone"]): a["class"].split()
+                  for _, a in self.dom.with_class("stone-before")}
+        self.assertEqual(before, {0: ["stone-before", "team-b", "positioned"],
+                                  1: ["stone-before", "team-a", "positioned"]})
 
 
 class TextOf(html.parser.HTMLParser):
