@@ -3,7 +3,8 @@
 // them), the library's motion of every shot ("motion"), the sheet's
 // geometry ("geometry", from the library's sheet constants) and the terms it
 // shares with the C++ ("terms": the reasons a game ends with their words,
-// the kinds of motion events, the stones of an end). It fetches nothing.
+// the kinds of motion events, the stones of an end and which are delivered
+// under the game's rules, mixed doubles' placements). It fetches nothing.
 "use strict";
 
 (function () {
@@ -14,21 +15,36 @@
   const sheet = readJson("geometry");
   const terms = readJson("terms");  // reasons, event kinds and counts, as the C++ has them
 
-  // Step 1. The record: the match line, shots, ends and the result.
+  // Step 1. The record: the match line, shots, ends, placements (mixed
+  // doubles: one before each end) and the result.
   const match = lines[0];
   const shots = lines.filter((line) => line.type === "shot");
   const ends = lines.filter((line) => line.type === "end");
+  const placements = lines.filter((line) => line.type === "placement");
   const result = lines.find((line) => line.type === "result") || null;
   const teamClass = (team) => (team === "A" ? "team-a" : "team-b");
+  const otherTeam = (team) => (team === "A" ? "B" : "A");
   const outOfPlay = (s) => s[0] === 0 && s[1] === 0;
+  const placementOf = (end) => placements.find((line) => line.end === end) || null;
+  // Stones below the first delivered one are positioned before the end.
+  const positioned = (stone) => stone < terms.first_delivered;
+  const deliveries = terms.last_delivered - terms.first_delivered + 1;
 
-  // The team of each stone of each end, from the shot that threw it.
+  // The team of each stone of each end: a delivered stone's from the shot
+  // that threw it; a positioned stone's from its end's placement, the team
+  // with the hammer owning the odd stones as it delivers them.
   const stoneTeams = {};
   for (const shot of shots) {
     (stoneTeams[shot.end] = stoneTeams[shot.end] || [])[shot.shot] = shot.team;
   }
+  for (const line of placements) {
+    const teams = (stoneTeams[line.end] = stoneTeams[line.end] || []);
+    for (let i = 0; positioned(i); ++i) teams[i] = i % 2 ? line.hammer : otherTeam(line.hammer);
+  }
   const emptyEnd = Array.from({ length: terms.stones_per_end }, () => [0, 0]);
-  const before = shots.map((shot, i) => (shot.shot === 0 ? emptyEnd : shots[i - 1].stones));
+  const opening = (end) => (placementOf(end) ? placementOf(end).stones : emptyEnd);
+  const before = shots.map((shot, i) =>
+    (shot.shot === terms.first_delivered ? opening(shot.end) : shots[i - 1].stones));
 
   // Step 2. The sheet: from in front of the far hog line to behind the back
   // line. Screen x is -x and screen y is y, the sheet turned half a turn:
@@ -70,14 +86,15 @@
   const movingLayer = layer("moving");
 
   // Step 3. One shot on the sheet: the stones before it (faint), the paths
-  // that the library traced, and the stones after it.
+  // that the library traced, and the stones after it. A positioned stone
+  // wears a dashed ring.
   function drawStones(parent, stones, end, count, kind) {
     for (let i = 0; i < count; ++i) {
       const s = stones[i];
       if (!s || outOfPlay(s)) continue;
       const team = teamClass((stoneTeams[end] || [])[i] || (i % 2 === 0 ? "A" : "B"));
-      element(parent, "circle", { class: kind + " " + team, cx: -s[0], cy: s[1],
-                                  r: sheet.stone_radius, "data-stone": i });
+      element(parent, "circle", { class: kind + " " + team + (positioned(i) ? " positioned" : ""),
+                                  cx: -s[0], cy: s[1], r: sheet.stone_radius, "data-stone": i });
       if (kind !== "stone-before") {
         element(parent, "text", { class: "stone-label", x: -s[0], y: s[1] }, String(i + 1));
       }
@@ -117,8 +134,22 @@
     drawStones(afterLayer, shot.stones, shot.end, terms.stones_per_end, "stone");
   }
 
-  // Step 4. The selected shot in words.
+  // Step 4. The selected shot in words, and an end's placement.
   const info = document.getElementById("shot-info");
+  // People count shots from 1; under rules with positioned stones the
+  // delivery is counted too.
+  const shotWords = (shot) => (terms.first_delivered === 0
+    ? `shot ${shot.shot + 1} of ${terms.stones_per_end}`
+    : `shot ${shot.shot + 1} (delivery ${shot.shot - terms.first_delivered + 1} of ${deliveries})`);
+  // A power play's side as drawn: screen x is -x.
+  const sideWords = (side) => (terms.sides[side] < 0 ? "to the right" : "to the left");
+  function placementWords(line, short) {
+    const word = terms.placements[line.placement] || line.placement;
+    if (short) return `${line.decider}: ${word}${line.side ? " " + line.side : ""}`;
+    return `${line.decider} (${match.players[line.decider]}) decided: ${word}` +
+      (line.side ? ` ${line.side}, the house stone ${sideWords(line.side)} as drawn` : "") +
+      `; ${line.hammer} has the hammer`;
+  }
   const velocity = (v) => `vx ${v.vx.toFixed(4)}, vy ${v.vy.toFixed(4)} m/s`;
   const curlWords = (curl) => (curl === 0 ? "0 (turns counter-clockwise)" : "1 (turns clockwise)");
   function describeShot(index) {
@@ -128,7 +159,7 @@
     info.dataset.shot = shot.shot;
     info.replaceChildren();
     const title = document.createElement("h2");
-    title.textContent = `End ${shot.end + 1}, shot ${shot.shot + 1} of ${terms.stones_per_end}: ` +
+    title.textContent = `End ${shot.end + 1}, ${shotWords(shot)}: ` +
       `${shot.team} (${match.players[shot.team]})`;
     info.appendChild(title);
     const list = document.createElement("dl");
@@ -174,7 +205,8 @@
       head.appendChild(th);
     }
     head.appendChild(Object.assign(document.createElement("th"), { textContent: "Total" }));
-    const firstHammer = ends.length ? ends[0].hammer : "B";
+    // The first end's hammer: from its end line, else its placement (mixed doubles).
+    const firstHammer = (ends[0] || placements[0] || { hammer: "B" }).hammer;
     for (const team of ["A", "B"]) {
       const row = board.insertRow();
       const name = row.insertCell();
@@ -192,6 +224,22 @@
       }
       const total = ends.length ? ends[ends.length - 1].totals[team] : 0;
       row.insertCell().textContent = result ? result.score[team] : total;
+    }
+    if (placements.length > 0) {
+      const row = board.insertRow();
+      row.className = "placements";
+      Object.assign(row.insertCell(), { className: "team", textContent: "Placement" });
+      for (let e = 0; e < plannedEnds; ++e) {
+        const cell = row.insertCell();
+        cell.className = "end placement";
+        cell.dataset.end = e;
+        const line = placementOf(e);
+        if (!line) continue;
+        cell.textContent = placementWords(line, true);
+        cell.title = placementWords(line, false);
+        if (line.side) cell.classList.add("power-play");
+      }
+      row.insertCell();
     }
     board.addEventListener("click", (event) => {
       const cell = event.target.closest(".end");
@@ -294,6 +342,11 @@
       cell.classList.toggle("current", Number(cell.dataset.end) === shot.end);
     }
     endShots.replaceChildren();
+    const placement = placementOf(shot.end);
+    if (placement) {
+      endShots.appendChild(Object.assign(document.createElement("p"), {
+        className: "placement", textContent: "Placement: " + placementWords(placement, false) }));
+    }
     shots.forEach((other, i) => {
       if (other.end !== shot.end) return;
       const button = document.createElement("button");
@@ -409,10 +462,24 @@
     if (index >= 0 && index !== selected) select(index);
   });
 
+  // The legend of positioned stones, below the controls' hint.
+  function drawLegend() {
+    const legend = Object.assign(document.createElement("p"), { id: "legend", className: "hint" });
+    const icon = element(null, "svg", { class: "legend", viewBox: "-0.2 -0.2 0.4 0.4" });
+    element(icon, "circle", { class: "legend-stone positioned", cx: 0, cy: 0,
+                              r: sheet.stone_radius });
+    const numbers = Array.from({ length: terms.first_delivered }, (_, i) => i + 1).join(" and ");
+    legend.append(icon, ` dashed ring: stones ${numbers}, positioned before the end ` +
+      `(not delivered); the delivered stones are ${terms.first_delivered + 1} to ` +
+      `${terms.last_delivered + 1}.`);
+    document.querySelector("aside .hint").after(legend);
+  }
+
   // Step 10. The page opens at the shot of its address, else the last shot.
   document.getElementById("title").textContent =
     `${match.players.A} (A) against ${match.players.B} (B)`;
   drawScoreboard();
+  if (terms.first_delivered > 0) drawLegend();
   describeResult();
   describeAgreement();
   charts = drawCharts();

@@ -7,9 +7,12 @@
 #include <fstream>
 #include <utility>
 
+#include "protocol/messages.h"
 #include "report/page_template.h"
 #include "report/report_assets.h"
 #include "rules/game.h"
+#include "rules/mixed_doubles.h"
+#include "rules/rule_set.h"
 #include "rules/rules.h"
 #include "rules/sheet.h"
 
@@ -111,15 +114,27 @@ std::string GeometryJson() {
 
 // The words and numbers the page shares with the record and the library:
 // the reasons a game ends and what each says to people, the kinds of motion
-// events, the stones of an end.
-std::string TermsJson() {
+// events, the stones of an end and which of them are delivered under the
+// game's rules, and the placements of mixed doubles by the record's words.
+std::string TermsJson(referee::RuleSet rules) {
+  using referee::mixed_doubles::Choice;
   nlohmann::ordered_json reasons = nlohmann::ordered_json::object();
   for (const referee::Ending e : referee::kEveryEnding)
     reasons[referee::EndingName(e)] = referee::EndingWords(e);
+  const auto word = [](Choice c) { return std::string(referee::protocol::PlacementWord(c)); };
+  const auto side = [](int s) { return std::string(referee::protocol::SideWord(s)); };
   const nlohmann::ordered_json terms = {
       {"reasons", reasons},
       {"events", {{"collision", MOTION_COLLISION}, {"removal", MOTION_REMOVAL}}},
       {"stones_per_end", referee::kStonesPerEnd},
+      {"first_delivered", referee::FirstDeliveredStone(rules)},
+      {"last_delivered", referee::LastDeliveredStone(rules)},
+      {"placements",
+       {{word(Choice::kHouse), "house"},
+        {word(Choice::kGuard), "guard"},
+        {word(Choice::kPowerPlay), "power play"}}},
+      // A power play's side as the sign of its offset in x.
+      {"sides", {{side(-1), -1}, {side(1), 1}}},
   };
   return terms.dump();
 }
@@ -137,7 +152,7 @@ std::string ReportPage(const MatchRecord& record, const std::vector<ShotMotion>&
   AppendDataBlock(data, "record", record_json);
   AppendDataBlock(data, "motion", MotionJson(motions));
   AppendDataBlock(data, "geometry", GeometryJson());
-  AppendDataBlock(data, "terms", TermsJson());
+  AppendDataBlock(data, "terms", TermsJson(record.rules));
   return Fill(assets::kPageHtml, {{"title", HtmlText(title)},
                                   {"style", assets::kPageCss},
                                   {"data", data},

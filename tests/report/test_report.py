@@ -28,6 +28,9 @@ import curlsim  # noqa: E402
 MATCH = os.environ["CURLING_MATCH"]
 REPORT = os.environ["CURLING_REPORT"]
 MOCK_PLAYER = os.environ["MOCK_PLAYER"]
+BASELINE_GREEDY = os.environ["BASELINE_GREEDY"]
+POWER_PLAY_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                 "power_play_player.py")
 CHROMIUM = shutil.which("chromium") or "chromium"
 INTERVAL = 0.1  # the report's frame interval, seconds
 MM = 0.003      # places must agree to a few millimetres
@@ -170,13 +173,55 @@ def read_lines(path):
         return [json.loads(line) for line in file]
 
 
-def motion_of(shots, index):
+def placement_of(lines, end):
+    """An end's placement line (mixed doubles), or None."""
+    return next((line for line in lines if line["type"] == "placement" and line["end"] == end),
+                None)
+
+
+def first_delivered(lines):
+    """The first stone delivered in an end: 2 in mixed doubles, after its
+    two positioned stones."""
+    return 2 if lines[0]["options"].get("rules") == "mixed-doubles" else 0
+
+
+def stone_teams(lines, end):
+    """The team of each stone of an end: a delivered stone's thrower; a
+    positioned stone's is that of the delivered stones of its parity."""
+    teams = {line["shot"]: line["team"] for line in lines
+             if line["type"] == "shot" and line["end"] == end}
+    for stone in range(first_delivered(lines)):
+        teams[stone] = teams[stone + 2]
+    return teams
+
+
+# The record's placements in people's words; a power play's side as drawn,
+# the page showing the sheet's x as -x.
+PLACEMENT_WORDS = {"house": "house", "guard": "guard", "powerplay": "power play"}
+SIDE_WORDS = {"-": "to the right as drawn", "+": "to the left as drawn"}
+
+
+def placement_words(lines, placement):
+    """A placement line as the page says it in full."""
+    decider = placement["decider"]
+    words = (f"{decider} ({lines[0]['players'][decider]}) decided: "
+             f"{PLACEMENT_WORDS[placement['placement']]}")
+    if placement["side"]:
+        words += f" {placement['side']}, the house stone {SIDE_WORDS[placement['side']]}"
+    return words + f"; {placement['hammer']} has the hammer"
+
+
+def motion_of(lines, shots, index):
     """(frames, events) of a recorded shot, played again through the binding."""
     shot = shots[index]
     state = curlsim.GameState(current_end=shot["end"], shot_num=shot["shot"])
-    if shot["shot"] > 0:
-        for i, (x, y) in enumerate(shots[index - 1]["stones"]):
-            state.stones[i] = curlsim.StonePosition(x, y)
+    if index > 0 and shots[index - 1]["end"] == shot["end"]:
+        before = shots[index - 1]["stones"]
+    else:
+        placement = placement_of(lines, shot["end"])
+        before = placement["stones"] if placement else []
+    for i, (x, y) in enumerate(before):
+        state.stones[i] = curlsim.StonePosition(x, y)
     played = shot["played"]
     velocity = curlsim.ShotVelocity(played["vx"], played["vy"], played["curl"])
     result, frames, events = curlsim.simulate_motion(state, velocity, INTERVAL)
@@ -238,17 +283,24 @@ class ReportOfMatch:
         in_play = {i: s for i, s in enumerate(last["stones"]) if s != [0, 0]}
         self.assertEqual(set(drawn), set(in_play))
         self.assertTrue(all(tag == "circle" for tag, _ in self.dom.with_class("stone")))
-        teams = {shot["shot"]: shot["team"] for shot in self.shots if shot["end"] == last["end"]}
+        teams = stone_teams(self.lines, last["end"])
         for i, (x, y) in in_play.items():
             circle = drawn[i]
             self.assertAlmostEqual(-float(circle["cx"]), x, delta=MM)
             self.assertAlmostEqual(float(circle["cy"]), y, delta=MM)
             self.assertAlmostEqual(float(circle["r"]), curlsim.STONE_RADIUS, delta=1e-9)
             self.assertIn("team-" + teams[i].lower(), circle["class"].split())
+            self.assertEqual("positioned" in circle["class"].split(),
+                             i < first_delivered(self.lines), i)
+
+    def test_every_shot_replays_as_recorded(self):
+        self.assertEqual(self.dom.text_of("agreement"),
+                         f"All {len(self.shots)} shots replayed by the library end where the "
+                         "record says.")
 
     def test_paths_of_the_last_shot_follow_the_library(self):
         index = len(self.shots) - 1
-        frames, events = motion_of(self.shots, index)
+        frames, events = motion_of(self.lines, self.shots, index)
         moved = {i for i in range(16)
                  if any((f.stones[i].x, f.stones[i].y) != (frames[0].stones[i].x,
                                                            frames[0].stones[i].y)
@@ -345,6 +397,107 @@ class FailedPlayerMatch(ReportOfMatch, unittest.TestCase):
         self.assertIn("A wins", words)
         self.assertIn("crashed", words)
         self.assertIn("</script><!--player", words)
+
+
+class MixedDoublesMatch(ReportOfMatch, unittest.TestCase):
+    """Mixed doubles, baseline-greedy against itself, B taking its power play
+    (to the + side) when it first decides. This seed's game has a void shot
+    and an extra end."""
+    match_args = ["--rules", "mixed-doubles", "--ends", "2", "--seed", "1", BASELINE_GREEDY,
+                  f"{sys.executable} {POWER_PLAY_PLAYER} + {BASELINE_GREEDY}"]
+
+    def placement_words(self, placement):
+        return placement_words(self.lines, placement)
+
+    def test_scoreboard_has_every_end_and_its_placement(self):
+        placements = [line for line in self.lines if line["type"] == "placement"]
+        ends = [line for line in self.lines if line["type"] == "end"]
+        self.assertIn("powerplay", [p["placement"] for p in placements])
+        self.assertGreater(len(ends), 2, "the game has no extra end: choose another seed")
+        heads = [a for t, a in self.dom.elements if t == "th" and "end" in a.get("class", "")]
+        self.assertEqual(len(heads), len(ends))
+        cells = {int(a["data-end"]): a for _, a in self.dom.with_class("placement", "td")}
+        self.assertEqual(set(cells), {p["end"] for p in placements})
+        for placement in placements:
+            with self.subTest(end=placement["end"]):
+                cell = cells[placement["end"]]
+                self.assertEqual(cell["title"], self.placement_words(placement))
+                self.assertEqual("power-play" in cell["class"].split(),
+                                 placement["placement"] == "powerplay")
+        self.assertIn("positioned before the end", self.dom.text_of("legend"))
+
+    def test_each_end_opens_with_its_positioned_stones_and_placement(self):
+        for placement in (line for line in self.lines if line["type"] == "placement"):
+            end = placement["end"]
+            with self.subTest(end=end):
+                dom, console, _ = open_in_chromium(self.page, f"#end={end}&shot=2")
+                self.assertEqual(console, [])
+                info = dom.by_id("shot-info")
+                self.assertEqual((info["data-end"], info["data-shot"]), (str(end), "2"))
+                self.assertIn(f"End {end + 1}, shot 3 (delivery 1 of 10)", dom.text_of("shot-info"))
+                # Before the first delivery: the two positioned stones, where placed.
+                teams = stone_teams(self.lines, end)
+                before = {int(a["data-stone"]): a for _, a in dom.with_class("stone-before")}
+                self.assertEqual(set(before), {0, 1})
+                for stone, circle in before.items():
+                    x, y = placement["stones"][stone]
+                    self.assertAlmostEqual(-float(circle["cx"]), x, delta=MM)
+                    self.assertAlmostEqual(float(circle["cy"]), y, delta=MM)
+                    self.assertIn("positioned", circle["class"].split())
+                    self.assertIn("team-" + teams[stone].lower(), circle["class"].split())
+                thrown = [int(a["data-stone"]) for _, a in dom.with_class("thrown")]
+                self.assertEqual(thrown, [2])
+                # The end's shots: the delivered stones only, under its placement.
+                self.assertTrue(dom.text_of("end-shots").startswith(
+                    "Placement: " + self.placement_words(placement)), dom.text_of("end-shots"))
+                buttons = [a["title"] for t, a in dom.elements
+                           if t == "button" and a.get("title", "").startswith("shot ")]
+                self.assertEqual(buttons, [f"shot {s}: {teams[s - 1]}" for s in range(3, 13)])
+
+    def test_void_shots_are_shown_void(self):
+        void = [shot for shot in self.shots if shot["void"]]
+        self.assertTrue(void, "the game has no void shot: choose another seed")
+        for shot in void:
+            with self.subTest(end=shot["end"], shot=shot["shot"]):
+                dom, _, _ = open_in_chromium(self.page, f"#end={shot['end']}&shot={shot['shot']}")
+                self.assertIn("yes: it broke the free guard zone", dom.text_of("shot-info"))
+                drawn = {int(a["data-stone"]) for _, a in dom.with_class("stone")}
+                self.assertEqual(drawn, {i for i, s in enumerate(shot["stones"]) if s != [0, 0]})
+
+
+class MixedDoublesGuard(unittest.TestCase):
+    """B decides the only end with a guard: its stone is the guard, A's takes
+    the house, and A has the hammer."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="report-guard-")
+        record, report = (os.path.join(cls.folder, name) for name in ("g.jsonl", "g.html"))
+        subprocess.run([MATCH, "--quiet", "--rules", "mixed-doubles", "--ends", "1", "--record",
+                        record, "--report", report, "-a", BASELINE_GREEDY,
+                        "-b", f"{MOCK_PLAYER} md_guard"],
+                       check=True, capture_output=True, timeout=300)
+        cls.lines = read_lines(record)
+        with open(report, "rb") as file:
+            cls.dom, cls.console, _ = open_in_chromium(file.read(), "#end=0&shot=2")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def test_guard_placement_and_its_stones(self):
+        self.assertEqual(self.console, [])
+        placement = placement_of(self.lines, 0)
+        self.assertEqual((placement["decider"], placement["placement"], placement["hammer"]),
+                         ("B", "guard", "A"))
+        cell = next(a for _, a in self.dom.with_class("placement", "td"))
+        self.assertEqual(cell["title"], placement_words(self.lines, placement))
+        teams = stone_teams(self.lines, 0)
+        self.assertEqual((teams[0], teams[1]), ("B", "A"))
+        before = {int(a["data-stone"]): a["class"].split()
+                  for _, a in self.dom.with_class("stone-before")}
+        self.assertEqual(before, {0: ["stone-before", "team-b", "positioned"],
+                                  1: ["stone-before", "team-a", "positioned"]})
 
 
 class TextOf(html.parser.HTMLParser):
