@@ -55,22 +55,25 @@ def main(paths):
 
 
 def read_record(path):
-    """The placement lines and the result of one record, or None for a game
-    that was not played out."""
-    placements, result = {}, None
+    """The match line, the placement lines by end and the result of one game
+    record, or None for a game that was not played out."""
+    match, placements, result = None, {}, None
     with open(path) as f:
         for line in f:
             line = line.strip()
             if not line:
                 continue
             entry = json.loads(line)
-            if entry.get("type") == "placement":
+            kind = entry.get("type")
+            if kind == "match":
+                match = entry
+            elif kind == "placement":
                 placements[entry["end"]] = entry
-            elif entry.get("type") == "result":
+            elif kind == "result":
                 result = entry
-    if result is None or result.get("reason") not in ("score", "draw"):
+    if match is None or result is None or result.get("reason") not in ("score", "draw"):
         return None
-    return placements, result
+    return match, placements, result
 
 
 def main_mixed_doubles(folders):
@@ -81,9 +84,9 @@ def main_mixed_doubles(folders):
             if not name.endswith(".jsonl"):
                 continue
             game = read_record(os.path.join(folder, name))
-            if game is None:
+            if game is None or game[0]["options"].get("rules") != "mixed-doubles":
                 continue
-            placements, result = game
+            _, placements, result = game
             games += 1
             points = result["points"]
             for end, (a, b) in enumerate(zip(points["A"], points["B"])):

@@ -18,6 +18,8 @@ import os
 import sys
 from collections import defaultdict
 
+from end_scores import read_record
+
 
 def records(folders):
     for folder in folders:
@@ -27,25 +29,12 @@ def records(folders):
 
 
 def read_game(path):
-    match, placements, result = None, {}, None
-    with open(path) as f:
-        for line in f:
-            line = line.strip()
-            if not line:
-                continue
-            entry = json.loads(line)
-            kind = entry.get("type")
-            if kind == "match":
-                match = entry
-            elif kind == "placement":
-                placements[entry["end"]] = entry
-            elif kind == "result":
-                result = entry
-    if match is None or match["options"].get("rules") != "mixed-doubles":
+    """A played-out mixed doubles game's record, as end_scores.read_record
+    gives it, or None."""
+    game = read_record(path)
+    if game is None or game[0]["options"].get("rules") != "mixed-doubles":
         return None
-    if result is None or result.get("reason") not in ("score", "draw"):
-        return None
-    return match, placements, result
+    return game
 
 
 def mean_interval(values):
