@@ -187,7 +187,8 @@ class Game {
                                        options_.player_memory_mib * process::kMiB};
     for (Team team : {Team::kA, Team::kB}) {
       std::string error;
-      if (!players_[Index(team)].Start(setup_.players[Index(team)].command, error, isolation))
+      if (!players_[Index(team)].Start(setup_.players[Index(team)].command, error, isolation,
+                                       ErrorLabel(setup_, team)))
         return Fail(team, Ending::kCrash, "could not start: " + error);
     }
     // Step 2. Each must answer "ISREADY" in time.
@@ -457,6 +458,12 @@ class Game {
 };
 
 }  // namespace
+
+std::string ErrorLabel(const GameSetup& setup, Team team) {
+  const std::string name = protocol::ShowBytes(ShownName(setup.players[Index(team)]));
+  if (setup.game_number <= 0) return name;
+  return "game " + std::to_string(setup.game_number) + " " + name;
+}
 
 GameResult PlayGame(const GameSetup& setup, RecordSink* record,
                     const std::function<void(const EndProgress&)>& on_end,

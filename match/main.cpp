@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -28,20 +29,23 @@ int Usage(const std::string& message) { return cli::Usage("curling-match", messa
 // then the bundled player; each command must split and name a program that
 // can run. The exit status of bad usage, or nothing when every seat is set.
 std::optional<int> SeatPlayers(const std::array<std::string, 2>& positional,
-                               std::array<std::string, 2>& names, referee::GameSetup& setup) {
+                               std::array<std::string, 2>& commands, referee::GameSetup& setup) {
   for (const std::string& command : positional) {
     if (command.empty()) continue;
-    std::string* seat = names[0].empty() ? &names[0] : names[1].empty() ? &names[1] : nullptr;
+    std::string* seat = commands[0].empty()   ? &commands[0]
+                        : commands[1].empty() ? &commands[1]
+                                              : nullptr;
     if (!seat) return Usage("two players are named already: '" + command + "' is one too many");
     *seat = command;
   }
   for (int t = 0; t < 2; ++t) {
     const char team = t == 0 ? 'A' : 'B';
-    if (names[t].empty()) names[t] = referee::ProgramBeside("curling-player");
-    setup.players[t].name = names[t];
-    setup.players[t].command = referee::SplitCommandLine(names[t]);
+    if (commands[t].empty()) commands[t] = referee::ProgramBeside("curling-player");
+    setup.players[t].command_line = commands[t];
+    setup.players[t].command = referee::SplitCommandLine(commands[t]);
     if (setup.players[t].command.empty())
-      return Usage(std::string("player ") + team + ": cannot read command line '" + names[t] + "'");
+      return Usage(std::string("player ") + team + ": cannot read command line '" + commands[t] +
+                   "'");
     std::string problem;
     const std::string& program = setup.players[t].command[0];
     if (referee::ResolveProgram(program, problem).empty())
@@ -60,6 +64,8 @@ int Run(int argc, char** argv) {
       "positional players fill the seats that are left, A before B."};
   std::array<std::string, 2> positional;
   std::string player_a, player_b;
+  std::array<std::string, 2> names;
+  int game_number = 0;
   std::string seed_text = "1";
   std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
   int ends = 0;
@@ -78,6 +84,15 @@ int Run(int argc, char** argv) {
       ->type_name("CMD");
   app.add_option("-a,--player-a", player_a, "command line of player A");
   app.add_option("-b,--player-b", player_b, "command line of player B");
+  app.add_option("--name-a", names[0],
+                 "name of player A: shown, recorded and labelling its standard error lines "
+                 "(default: its command line)");
+  app.add_option("--name-b", names[1], "name of player B (default: its command line)");
+  app.add_option("--game-number", game_number,
+                 "the game's number in a tournament, 1 to 2^31-1: its players' standard error "
+                 "lines are labelled \"[game N NAME]\" instead of \"[NAME]\"")
+      ->check(cli::WholeNumber(1, std::numeric_limits<int>::max()))
+      ->type_name("N");
   app.add_option("--rules", rules_name,
                  "the rules: standard (the four-player game) or mixed-doubles")
       ->check(CLI::IsMember(referee::RuleSetsByName()))
@@ -129,9 +144,13 @@ int Run(int argc, char** argv) {
     return *done;
 
   // Step 2. The players: seats named by option first, then positional ones.
-  std::array<std::string, 2> names = {player_a, player_b};
+  std::array<std::string, 2> commands = {player_a, player_b};
   referee::GameSetup setup;
-  if (const auto status = SeatPlayers(positional, names, setup)) return *status;
+  if (const auto status = SeatPlayers(positional, commands, setup)) return *status;
+  for (int t = 0; t < 2; ++t) setup.players[t].name = names[t];
+  setup.game_number = game_number;
+  const std::array<std::string, 2> shown = {referee::ShownName(setup.players[0]),
+                                            referee::ShownName(setup.players[1])};
   setup.options.rules = referee::RuleSetsByName().at(rules_name);
   if (ends_option->count() == 0) ends = referee::DefaultEnds(setup.options.rules);
   setup.options.ends = ends;
@@ -175,8 +194,12 @@ int Run(int argc, char** argv) {
   // Step 4. The game. With --json, standard output holds the result alone.
   std::ostream& progress = json ? std::cerr : std::cout;
   if (!quiet) {
-    progress << "A: " << names[0] << "\nB: " << names[1] << "\n"
-             << ends << " ends"
+    for (int t = 0; t < 2; ++t) {
+      progress << (t == 0 ? "A: " : "B: ") << shown[t];
+      if (shown[t] != commands[t]) progress << " (" << commands[t] << ")";
+      progress << "\n";
+    }
+    progress << ends << " ends"
              << (setup.options.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles")
              << ", seed " << setup.options.seed << ", noise " << noise << " m\n"
              << std::flush;
@@ -198,7 +221,7 @@ int Run(int argc, char** argv) {
     if (json)
       std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
     else
-      std::cout << referee::FormatScoreboard(result, names) << std::flush;
+      std::cout << referee::FormatScoreboard(result, shown) << std::flush;
     return result.stop_signal != 0 ? 128 + result.stop_signal : 0;
   } catch (const std::exception& e) {
     std::cerr << "curling-match: " << e.what() << "\n";

@@ -122,32 +122,45 @@ class LineCheck {
 constexpr int64_t kMaxEnds = 10;
 constexpr int64_t kMaxInt = std::numeric_limits<int64_t>::max();
 
-// The match line; returns the game's rule set.
-referee::RuleSet CheckMatchLine(const LineCheck& check, const Json& line) {
+// The first format whose match line names the players.
+constexpr int64_t kNamesFormat = 3;
+
+// The match line; sets the record's rule set and names.
+void ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& record) {
+  // Step 1. A format this program reads; none is format 1's layout.
+  int64_t format = kOldestReadableFormat;
   if (line.contains("format")) {
-    const Json& format = line["format"];
-    if (!format.is_number_integer() || format.get<int64_t>() < kOldestReadableFormat ||
-        format.get<int64_t>() > kNewestReadableFormat)
-      check.Fail("record format " + format.dump() + ", but this program reads formats " +
+    const Json& value = line["format"];
+    if (!value.is_number_integer() || value.get<int64_t>() < kOldestReadableFormat ||
+        value.get<int64_t>() > kNewestReadableFormat)
+      check.Fail("record format " + value.dump() + ", but this program reads formats " +
                  std::to_string(kOldestReadableFormat) + " to " +
                  std::to_string(kNewestReadableFormat) + " only");
+    format = value.get<int64_t>();
   }
+  // Step 2. The players, and from format 3 their names.
   const Json& players = check.Object(line, "players");
-  check.Text(players, "A");
-  check.Text(players, "B");
+  const Json& names = format >= kNamesFormat ? check.Object(line, "names") : players;
+  for (const char* team : {"A", "B"}) {
+    check.Text(players, team);
+    check.Text(names, team);
+  }
+  record.names = {names["A"].get<std::string>(), names["B"].get<std::string>()};
+  // Step 3. The options.
   const Json& options = check.Object(line, "options");
   check.Whole(options, "ends", 1, kMaxEnds);
   check.Whole(options, "time_ms", 0, kMaxInt);
   check.Number(options, "noise");
   check.Whole(options, "seed", 0, kMaxInt);
   if (!check.Field(options, "seed").is_number_unsigned()) check.Fail("\"seed\" is negative");
-  // The rule set: records before format 2 have the standard game's.
-  if (!options.contains("rules")) return referee::RuleSet::kStandard;
+  // Step 4. The rule set: records before format 2 have the standard game's.
+  record.rules = referee::RuleSet::kStandard;
+  if (!options.contains("rules")) return;
   const Json& rules = options["rules"];
-  const auto& names = referee::RuleSetsByName();
-  const auto named = rules.is_string() ? names.find(rules.get<std::string>()) : names.end();
-  if (named == names.end()) check.Fail("\"rules\" " + rules.dump() + " is not a rule set");
-  return named->second;
+  const auto& sets = referee::RuleSetsByName();
+  const auto named = rules.is_string() ? sets.find(rules.get<std::string>()) : sets.end();
+  if (named == sets.end()) check.Fail("\"rules\" " + rules.dump() + " is not a rule set");
+  record.rules = named->second;
 }
 
 // An end's opening position, from its placement line (mixed doubles).
@@ -268,7 +281,7 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
     const bool mixed_doubles = record.rules == referee::RuleSet::kMixedDoubles;
     if (index == 0) {
       if (type != "match") check.Fail("the first line is not the match line (\"type\": \"match\")");
-      record.rules = CheckMatchLine(check, line);
+      ReadMatchLine(check, line, record);
     } else if (type == "shot") {
       RecordedShot shot = ReadShotLine(check, line, number);
       CheckShotOrder(check, record, shot);

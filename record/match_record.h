@@ -17,10 +17,11 @@
 namespace report {
 
 // Record layouts that can be read: every format up to the one written
-// (format 2 added the rule set and mixed doubles' placement lines), and the
-// records written before the first line said its format (format 1's layout).
+// (format 2 added the rule set and mixed doubles' placement lines, format 3
+// the players' names), and the records written before the first line said
+// its format (format 1's layout).
 inline constexpr int kOldestReadableFormat = 1;
-inline constexpr int kNewestReadableFormat = 2;
+inline constexpr int kNewestReadableFormat = 3;
 
 // The largest record read: forty times a ten-end game's (about 100 KB), so
 // that no file can make a reader's memory grow without bound.
@@ -44,7 +45,9 @@ struct RecordedShot {
 };
 
 struct MatchRecord {
-  referee::RuleSet rules = referee::RuleSet::kStandard;            // format 1 has no other
+  referee::RuleSet rules = referee::RuleSet::kStandard;  // format 1 has no other
+  // The players' names, A then B; before format 3, their command lines.
+  std::array<std::string, 2> names;
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();  // every line, as read
   std::vector<RecordedShot> shots;
   bool finished = false;  // it ends with its result line

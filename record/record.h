@@ -17,8 +17,9 @@
 namespace referee {
 
 // The version of the record's layout; any change of the layout raises it.
-// Format 2 added the rule set to the options, and mixed doubles' lines.
-inline constexpr int kRecordFormat = 2;
+// Format 2 added the rule set to the options, and mixed doubles' lines;
+// format 3 the players' names ("names", beside their command lines).
+inline constexpr int kRecordFormat = 3;
 
 // Where record lines go.
 class RecordSink {

@@ -16,6 +16,7 @@
 
   // Step 1. The record: the match line, shots, ends and the result.
   const match = lines[0];
+  const names = match.names || match.players;  // before format 3, the command lines
   const shots = lines.filter((line) => line.type === "shot");
   const ends = lines.filter((line) => line.type === "end");
   const result = lines.find((line) => line.type === "result") || null;
@@ -129,7 +130,7 @@
     info.replaceChildren();
     const title = document.createElement("h2");
     title.textContent = `End ${shot.end + 1}, shot ${shot.shot + 1} of ${terms.stones_per_end}: ` +
-      `${shot.team} (${match.players[shot.team]})`;
+      `${shot.team} (${names[shot.team]})`;
     info.appendChild(title);
     const list = document.createElement("dl");
     const row = (term, value, cls) => {
@@ -181,7 +182,7 @@
       name.className = "team";
       const swatch = document.createElement("span");
       swatch.className = "swatch " + teamClass(team);
-      name.append(swatch, `${team} ${match.players[team]}${team === firstHammer ? " *" : ""}`);
+      name.append(swatch, `${team} ${names[team]}${team === firstHammer ? " *" : ""}`);
       name.title = match.players[team];
       for (let e = 0; e < plannedEnds; ++e) {
         const cell = row.insertCell();
@@ -219,7 +220,7 @@
       : `${result.winner} wins ${result.score[result.winner]}-${result.score[loser]}`;
     const why = reasons[result.reason] || result.reason;
     if (result.failed) {
-      words += `: ${result.failed} (${match.players[result.failed]}) ${why}`;
+      words += `: ${result.failed} (${names[result.failed]}) ${why}`;
     } else {
       words += ` (${why})`;
     }
@@ -411,7 +412,7 @@
 
   // Step 10. The page opens at the shot of its address, else the last shot.
   document.getElementById("title").textContent =
-    `${match.players.A} (A) against ${match.players.B} (B)`;
+    `${names.A} (A) against ${names.B} (B)`;
   drawScoreboard();
   describeResult();
   describeAgreement();

@@ -18,9 +18,15 @@
 namespace referee {
 
 struct Player {
-  std::string name;                  // as the user gave it: shown and recorded
+  std::string command_line;          // as the user gave it: recorded
   std::vector<std::string> command;  // the words run
+  std::string name;                  // shown and recorded; "" shows the command line
 };
+
+// The name a player is shown by: its name, else its command line.
+inline const std::string& ShownName(const Player& player) {
+  return player.name.empty() ? player.command_line : player.name;
+}
 
 // Whether players run isolated from the machine and from each other.
 enum class Isolation {
@@ -56,6 +62,7 @@ struct GameOptions {
 struct GameSetup {
   std::array<Player, 2> players;  // A, then B
   GameOptions options;
+  int game_number = 0;  // its number in a tournament, from 1; 0 outside one
 };
 
 // How a game ended. A failure names the team that failed and loses it.

@@ -28,8 +28,8 @@ import curlsim  # noqa: E402
 
 # The versions of the record format this tool reads: format 2 added the rule
 # set ("rules" in the options, absent before: the standard game) and mixed
-# doubles' placement lines.
-RECORD_FORMATS = (1, 2)
+# doubles' placement lines; format 3 the players' names, which replay needs not.
+RECORD_FORMATS = (1, 2, 3)
 # The stones delivered in an end, first and last, by rule set.
 DELIVERED_STONES = {"standard": (0, 15), "mixed-doubles": (2, 11)}
 

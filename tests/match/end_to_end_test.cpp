@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "curlsim/simulator.h"
@@ -125,7 +126,10 @@ TEST(EndToEnd, SeatsJsonAndBadUsage) {
   EXPECT_EQ(seat_b.record.front()["players"]["B"], kMock + " good");
   EXPECT_NE(seat_b.record.front()["players"]["A"].get<std::string>().find("curling-player"),
             std::string::npos);
-  EXPECT_EQ(seat_b.record.front()["format"], 2);
+  EXPECT_EQ(seat_b.record.front()["format"], 3);
+  // Without --name-a/--name-b, a player's name is its command line.
+  EXPECT_EQ(seat_b.record.front()["names"]["B"], kMock + " good");
+  EXPECT_EQ(seat_b.record.front()["names"]["A"], seat_b.record.front()["players"]["A"]);
   EXPECT_EQ(seat_b.record.front()["options"]["rules"], "standard");
   // --json: standard output holds the record's result line and nothing else.
   ASSERT_FALSE(seat_b.record.empty());
@@ -171,6 +175,74 @@ TEST(EndToEnd, SeatsJsonAndBadUsage) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("--record"), std::string::npos);
   EXPECT_NE(help.out.find("--player-b"), std::string::npos);
+}
+
+// The lines of `text` that begin with `label`, without it.
+std::vector<std::string> LabelledLines(const std::string& text, const std::string& label) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(label, 0) == 0) lines.push_back(line.substr(label.size()));
+  return lines;
+}
+
+// The chatty player's standard error, labelled: `shots` lines of its own, a
+// long line cut, 2048 flood lines, and its last line without a line end.
+void ExpectChattyLines(const std::string& err, const std::string& label, int shots) {
+  const std::vector<std::string> lines = LabelledLines(err, label);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(1 + shots + 1 + 2048 + 1)) << label;
+  EXPECT_EQ(lines[0], "ready");
+  EXPECT_EQ(lines[1], "shot 1");
+  EXPECT_EQ(lines[2], std::string(2048, 'x') + " [cut: longer than 2048 bytes]");
+  for (int i = 0; i < 2048; ++i) ASSERT_EQ(lines[3 + i], std::string(1023, 'f')) << i;
+  for (int shot = 2; shot <= shots; ++shot)
+    EXPECT_EQ(lines[static_cast<size_t>(2049 + shot)], "shot " + std::to_string(shot));
+  EXPECT_EQ(lines.back(), "bye");
+}
+
+TEST(EndToEnd, PlayersStandardErrorIsRelayedLineByLineWithALabel) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string name_a;  // in the record
+    std::string label_a;
+    std::string label_b;
+  };
+  const std::string chatty = kMock + " chatty";
+  const Case cases[] = {
+      {{"-a", chatty, "-b", chatty}, chatty, "[" + chatty + "] ", "[" + chatty + "] "},
+      {{"-a", chatty, "-b", chatty, "--name-a", "one", "--name-b", "two"},
+       "one",
+       "[one] ",
+       "[two] "},
+      {{"-a", chatty, "-b", chatty, "--name-a", "one", "--name-b", "two", "--game-number", "7"},
+       "one",
+       "[game 7 one] ",
+       "[game 7 two] "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--ends", "1", "--quiet"});
+    const MatchRun run = Match(args);
+    ASSERT_EQ(run.finished.exit_code, 0) << run.finished.err.substr(0, 2000);
+    ASSERT_FALSE(run.record.empty());
+    EXPECT_EQ(run.record.front()["names"]["A"], c.name_a);
+    const auto& reason = run.record.back()["reason"];
+    EXPECT_TRUE(reason == "score" || reason == "draw") << reason;
+    // Each seat throws 8 stones of the one end; when both have the same
+    // label, both players' lines are counted together.
+    if (c.label_a == c.label_b) {
+      EXPECT_EQ(LabelledLines(run.finished.err, c.label_a).size(), 2u * (1 + 8 + 1 + 2048 + 1));
+    } else {
+      ExpectChattyLines(run.finished.err, c.label_a, 8);
+      ExpectChattyLines(run.finished.err, c.label_b, 8);
+    }
+    // Nothing else is on standard error, and no line holds a second label.
+    std::istringstream in(run.finished.err);
+    for (std::string line; std::getline(in, line);) {
+      ASSERT_TRUE(line.rfind(c.label_a, 0) == 0 || line.rfind(c.label_b, 0) == 0) << line;
+      ASSERT_EQ(line.find('[', 1), line.find("[cut:")) << line.substr(0, 200);
+    }
+  }
 }
 
 TEST(EndToEnd, TheExamplePlayerInCPlaysWholeGamesInBothSeats) {

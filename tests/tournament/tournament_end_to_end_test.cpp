@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "process/isolation.h"
@@ -153,6 +155,47 @@ TEST(Tournament, AFailingPlayerLosesItsGamesButNotTheRun) {
   EXPECT_EQ(row["elo"], nullptr);  // a score of 0 is -inf Elo, null in JSON
   EXPECT_EQ(row["failures"]["crash by crasher"], 2);
   for (const auto& g : Games(Lines(folder / "r.jsonl"))) EXPECT_EQ(g["reason"], "crash");
+}
+
+// Every game's record names its players as the tournament does, and each
+// line a player writes to its standard error comes out whole, labelled with
+// its game and name, however the two games at once interleave.
+TEST(Tournament, NamesReachEveryRecordAndPlayersStandardErrorIsLabelled) {
+  const Folder folder("tournament_names");
+  const packet::Finished run =
+      Tournament({"chatter=" + kMock + " chatty", kMock + " good", "--games", "2", "--ends", "1",
+                  "--concurrency", "2", "--results", folder / "r.jsonl", "--records",
+                  folder / "records", "--quiet"});
+  ASSERT_EQ(run.exit_code, 0) << run.err.substr(0, 2000);
+  // Step 1. The records: names beside the command lines.
+  int records = 0;
+  for (const auto& entry : fs::directory_iterator(folder.path / "records")) {
+    const nlohmann::json match = Lines(entry.path().string()).front();
+    EXPECT_EQ(match["format"], 3);
+    const bool chatter_a = match["names"]["A"] == "chatter";
+    EXPECT_EQ(match["names"][chatter_a ? "B" : "A"], "mock_player") << match.dump();
+    EXPECT_EQ(match["players"][chatter_a ? "A" : "B"], kMock + " chatty") << match.dump();
+    ++records;
+  }
+  EXPECT_EQ(records, 2);
+  // Step 2. Standard error: the chatty player's lines of each game, whole
+  // and in order; no label anywhere but at the start of a line.
+  for (const std::string game : {"1", "2"}) {
+    std::vector<std::string> lines;
+    std::istringstream in(run.err);
+    const std::string label = "[game " + game + " chatter] ";
+    for (std::string line; std::getline(in, line);) {
+      ASSERT_TRUE(line.find("[game ") == std::string::npos || line.rfind("[game ", 0) == 0)
+          << line.substr(0, 200);
+      if (line.rfind(label, 0) == 0) lines.push_back(line.substr(label.size()));
+    }
+    ASSERT_EQ(lines.size(), 1u + 8u + 1u + 2048u + 1u) << game;
+    EXPECT_EQ(lines.front(), "ready");
+    EXPECT_EQ(lines[2], std::string(2048, 'x') + " [cut: longer than 2048 bytes]");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(1023, 'f')), 2048);
+    EXPECT_EQ(lines[lines.size() - 2], "shot 8");
+    EXPECT_EQ(lines.back(), "bye");
+  }
 }
 
 TEST(Tournament, AGauntletOfTheBundledPlayerAgainstTwoBaselinesEndsWithATableAndNoFailure) {
