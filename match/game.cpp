@@ -1,6 +1,7 @@
 #include "match/game.h"
 
 #include <algorithm>
+#include <cassert>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "protocol/messages.h"
 #include "record/record.h"
 #include "rules/mixed_doubles.h"
+#include "rules/situation.h"
 
 namespace referee {
 namespace {
@@ -267,7 +269,18 @@ class Game {
     Team hammer = result_.first_hammer;
     Team decider = mixed_doubles::kFirstDecider;
     int last_end = options_.ends - 1;
-    for (int end = 0;
+    // From a situation: its end, score, hammer, clocks and power plays; its
+    // end starts from its stones, at its shot, without a placement.
+    const Situation* from = setup_.start ? &*setup_.start : nullptr;
+    if (from) {
+      assert(from->rules == rules && WhatIsWrongWithSituation(*from, options_.ends).empty());
+      clocks_ = from->clock_ms;
+      hammer = result_.first_hammer = from->hammer;
+      result_.totals = result_.start_score = from->score;
+      result_.first_end = from->end;
+      if (rules == RuleSet::kMixedDoubles) power_plays_left_ = from->power_plays;
+    }
+    for (int end = from ? from->end : 0;
          end < options_.ends || NeedsExtraEnd(result_.totals[0], result_.totals[1], end); ++end) {
       // Step 1. An extra end is the last end while it is played, and sets
       // the clocks anew.
@@ -279,13 +292,17 @@ class Game {
       // positioned stones where the deciding team placed them, which also
       // decides the hammer.
       GameState state{};
-      if (rules == RuleSet::kMixedDoubles) {
+      int first_shot = FirstDeliveredStone(rules);
+      if (from && end == from->end) {
+        std::copy(from->stones.begin(), from->stones.end(), state.stones);
+        first_shot = from->shot;
+      } else if (rules == RuleSet::kMixedDoubles) {
         if (!Place(state, decider, hammer, end)) return false;
         if (end == 0) result_.first_hammer = hammer;
       }
       state.current_end = end;
       state.last_end = last_end;
-      for (int shot = FirstDeliveredStone(rules); shot <= LastDeliveredStone(rules); ++shot)
+      for (int shot = first_shot; shot <= LastDeliveredStone(rules); ++shot)
         if (!PlayShot(state, hammer, end, shot)) return false;
 
       // Step 3. The score, told to each player from its own view.

@@ -16,6 +16,7 @@
 #include "record/kept_record.h"
 #include "record/match_record.h"
 #include "record/record.h"
+#include "record/situation_json.h"
 #include "report/report_page.h"
 #include "rules/rules.h"
 
@@ -66,6 +67,8 @@ int Run(int argc, char** argv) {
   std::string player_a, player_b;
   std::array<std::string, 2> names;
   int game_number = 0;
+  std::string start_path;
+  int start_index = 0;
   std::string seed_text = "1";
   std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
   int ends = 0;
@@ -92,6 +95,14 @@ int Run(int argc, char** argv) {
                  "the game's number in a tournament, 1 to 2^31-1: its players' standard error "
                  "lines are labelled \"[game N NAME]\" instead of \"[NAME]\"")
       ->check(cli::WholeNumber(1, std::numeric_limits<int>::max()))
+      ->type_name("N");
+  app.add_option("--start", start_path,
+                 "start the game from a situation of FILE (JSON Lines, one situation a line: "
+                 "the end, the score, the hammer, the clocks and the stones; see the README)")
+      ->type_name("FILE");
+  app.add_option("--start-index", start_index,
+                 "which situation of the --start file, from 0 (default: the first)")
+      ->check(cli::WholeNumber(0, std::numeric_limits<int>::max()))
       ->type_name("N");
   app.add_option("--rules", rules_name,
                  "the rules: standard (the four-player game) or mixed-doubles")
@@ -154,6 +165,19 @@ int Run(int argc, char** argv) {
   setup.options.rules = referee::RuleSetsByName().at(rules_name);
   if (ends_option->count() == 0) ends = referee::DefaultEnds(setup.options.rules);
   setup.options.ends = ends;
+  // Step 2a. A situation to start from, of the game's rules and ends.
+  if (!start_path.empty()) {
+    std::string error;
+    const std::vector<referee::Situation> situations =
+        referee::ReadSituations(start_path, setup.options.rules, ends, error);
+    if (situations.empty()) return Usage("--start: " + error);
+    if (static_cast<size_t>(start_index) >= situations.size())
+      return Usage("--start-index: " + start_path + " holds " + std::to_string(situations.size()) +
+                   " situations, from 0");
+    setup.start = situations[static_cast<size_t>(start_index)];
+  } else if (start_index != 0) {
+    return Usage("--start-index needs --start FILE");
+  }
   if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
   setup.options.noise = noise;
   setup.options.seed = cli::ParseSeed(seed_text);
@@ -201,8 +225,13 @@ int Run(int argc, char** argv) {
     }
     progress << ends << " ends"
              << (setup.options.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles")
-             << ", seed " << setup.options.seed << ", noise " << noise << " m\n"
-             << std::flush;
+             << ", seed " << setup.options.seed << ", noise " << noise << " m\n";
+    if (setup.start)
+      progress << "from the situation \"" << setup.start->name << "\": end " << setup.start->end + 1
+               << ", shot " << setup.start->shot + 1 << ", A " << setup.start->score[0] << " - "
+               << setup.start->score[1] << " B, hammer " << referee::TeamLetter(setup.start->hammer)
+               << "\n";
+    progress << std::flush;
   }
   referee::stop::Install();
   try {

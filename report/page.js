@@ -29,7 +29,9 @@
     (stoneTeams[shot.end] = stoneTeams[shot.end] || [])[shot.shot] = shot.team;
   }
   const emptyEnd = Array.from({ length: terms.stones_per_end }, () => [0, 0]);
-  const before = shots.map((shot, i) => (shot.shot === 0 ? emptyEnd : shots[i - 1].stones));
+  // A game from a situation (the match line's start) opens on its stones.
+  const before = shots.map((shot, i) =>
+    (i === 0 && match.start ? match.start.stones : shot.shot === 0 ? emptyEnd : shots[i - 1].stones));
 
   // Step 2. The sheet: from in front of the far hog line to behind the back
   // line. Screen x is -x and screen y is y, the sheet turned half a turn:

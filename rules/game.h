@@ -14,6 +14,7 @@
 
 #include "rules/rule_set.h"
 #include "rules/rules.h"
+#include "rules/situation.h"
 
 namespace referee {
 
@@ -63,6 +64,9 @@ struct GameSetup {
   std::array<Player, 2> players;  // A, then B
   GameOptions options;
   int game_number = 0;  // its number in a tournament, from 1; 0 outside one
+  // Where the game starts, when not at the first stone of the first end: of
+  // the options' rules and ends, and playable (WhatIsWrongWithSituation).
+  std::optional<Situation> start;
 };
 
 // How a game ended. A failure names the team that failed and loses it.
@@ -103,8 +107,11 @@ struct GameResult {
   Ending ending = Ending::kScore;
   std::optional<Team> failed;
   std::string detail;                      // what happened, for failures and aborts
-  std::array<std::vector<int>, 2> points;  // per end played, per team
-  std::array<int, 2> totals{};
+  std::array<std::vector<int>, 2> points;  // per end played (from the start's end), per team
+  std::array<int, 2> totals{};             // the start's score and the points of every end played
+  // The first end played and the score before it: a situation's; else 0 and 0-0.
+  int first_end = 0;
+  std::array<int, 2> start_score{};
   std::array<int64_t, 2> time_used_ms{};  // thinking time each team used
   Team first_hammer = Team::kB;
   RuleSet rules = RuleSet::kStandard;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "tournament/rating_list.h"
 #include "tournament/runner.h"
 #include "tournament/say.h"
+#include "tournament/suite.h"
 
 namespace {
 
@@ -32,6 +34,9 @@ int DryRun(const referee::tournament::RunSettings& settings) {
   if (!settings.shard.Whole())
     std::cout << " (" << settings.schedule.Games(settings.shard).size() << " in "
               << referee::tournament::ShardName(settings.shard) << ")";
+  if (const auto& suite = settings.identity.suite)
+    std::cout << "; from the " << suite->situations << " situations of the suite " << suite->file
+              << " (" << suite->hash << "), pair k from situation k mod " << suite->situations;
   std::cout << "; nothing played\n";
   return 0;
 }
@@ -51,7 +56,7 @@ int Run(int argc, char** argv) {
   std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
   int ends = 0;
   double time_seconds = 0.0, noise = referee::kDefaultNoise;
-  std::string seed_text = "1", results, records, sprt_text, shard_text;
+  std::string seed_text = "1", results, records, sprt_text, shard_text, suite_path;
   bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;
   app.add_option("PLAYER", specs, "NAME=COMMAND or COMMAND, at least two; with --merge, FILE")
       ->required();
@@ -91,6 +96,10 @@ int Run(int argc, char** argv) {
   app.add_option("--sprt", sprt_text,
                  "elo0=E0,elo1=E1[,alpha=A,beta=B]: stop when the sequential test decides "
                  "(two players only; alpha and beta default to 0.05)");
+  app.add_option("--suite", suite_path,
+                 "play every game from a situation of FILE (JSON Lines): pair k of each pairing "
+                 "from situation k mod N, both its games with the seats swapped")
+      ->type_name("FILE");
   app.footer(
       "--shard I/N plays one part of the schedule into its own results file; 'merge FILE...'\n"
       "(or --merge FILE...) prints the table of results files of one tournament; 'ratings\n"
@@ -122,7 +131,7 @@ int Run(int argc, char** argv) {
   if (merge) {
     for (const char* option : {"--gauntlet", "--games", "--seed", "--concurrency", "--rules",
                                "--ends", "--time", "--noise", "--shard", "--records", "--resume",
-                               "--isolation", "--player-memory", "--dry-run"})
+                               "--isolation", "--player-memory", "--dry-run", "--suite"})
       if (app[option]->count() > 0)
         return Usage(std::string(option) + " is not for --merge: the files say the tournament");
     referee::tournament::MergeSettings settings;
@@ -166,6 +175,14 @@ int Run(int argc, char** argv) {
   id.noise = noise;
   id.gauntlet = gauntlet;
   id.sprt = sprt_text;
+  if (!suite_path.empty()) {
+    // Each game reads it by its absolute path, wherever it runs.
+    std::error_code no_path;
+    const std::string absolute = std::filesystem::absolute(suite_path, no_path).string();
+    id.suite = referee::tournament::LoadSuite(absolute.empty() ? suite_path : absolute, id.rules,
+                                              id.ends, error);
+    if (!id.suite) return Usage("--suite: " + error);
+  }
   settings.schedule =
       referee::tournament::MakeSchedule(static_cast<int>(id.entrants.size()), gauntlet, games);
   settings.match_program = referee::ProgramBeside("curling-match");

@@ -291,6 +291,10 @@ class TournamentRun {
     argv.insert(argv.end(), {"-a", a.command, "--name-a", a.name, "-b", b.command, "--name-b",
                              b.name, "--game-number", std::to_string(s_.schedule.GameNumber(key)),
                              "--record", records_.PathOf(key)});
+    // From the pair's situation, when the tournament has a suite.
+    if (const auto& suite = s_.identity.suite)
+      argv.insert(argv.end(), {"--start", suite->path, "--start-index",
+                               std::to_string(SituationOfPair(*suite, key.pair))});
     GameProcess worker;
     worker.key = key;
     worker.seed = seed;

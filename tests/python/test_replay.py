@@ -80,6 +80,25 @@ class Replay(unittest.TestCase):
                 self.assertEqual((status, err), (0, ""), out)
                 self.assertIn(f"replays exactly ({count} shots", out)
 
+    def test_a_game_from_a_situation_replays_from_its_stones(self):
+        # The position before the seventh stone of the noisy game's second end.
+        first_end = next(line for line in self.noisy_lines if line["type"] == "end")
+        sixth = next(line for line in self.noisy_lines
+                     if line["type"] == "shot" and line["end"] == 1 and line["shot"] == 5)
+        situation = {"name": "noisy end 2 shot 7", "rules": "standard", "end": 1,
+                     "score": first_end["totals"], "hammer": first_end["next_hammer"],
+                     "clock_ms": {"A": 100000, "B": 100000}, "shot": 6,
+                     "stones": sixth["stones"]}
+        start = self.write("situation.jsonl", [situation])
+        record = os.path.join(self.directory, "started.jsonl")
+        lines = play_match(GREEDY, RANDOM, record, "--start", start, "--ends", "3")
+        self.assertEqual(lines[0]["start"]["stones"], sixth["stones"])
+        shots = [line for line in lines if line["type"] == "shot"]
+        self.assertEqual((shots[0]["end"], shots[0]["shot"]), (1, 6))
+        status, out, err = self.replay(record)
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertIn(f"replays exactly ({len(shots)} shots", out)
+
     def test_mixed_doubles_replays_from_each_ends_placement(self):
         lines = self.mixed_lines
         shots = [line for line in lines if line["type"] == "shot"]
