@@ -55,6 +55,44 @@ std::optional<int> SeatPlayers(const std::array<std::string, 2>& positional,
   return std::nullopt;
 }
 
+// Sets the game's start from situation `index` of the file at `path` (of
+// the game's rules and ends), when a path is given. The exit status of bad
+// usage, or nothing.
+std::optional<int> StartSituation(const std::string& path, int index, referee::GameSetup& setup) {
+  if (path.empty()) {
+    if (index != 0) return Usage("--start-index needs --start FILE");
+    return std::nullopt;
+  }
+  std::string error;
+  const std::vector<referee::Situation> situations =
+      referee::ReadSituations(path, setup.options.rules, setup.options.ends, error);
+  if (situations.empty()) return Usage("--start: " + error);
+  if (static_cast<size_t>(index) >= situations.size())
+    return Usage("--start-index: " + path + " holds " + std::to_string(situations.size()) +
+                 " situations, from 0");
+  setup.start = situations[static_cast<size_t>(index)];
+  return std::nullopt;
+}
+
+// The game about to be played: the players, the options and the start.
+void ShowGame(std::ostream& progress, const referee::GameSetup& setup,
+              const std::array<std::string, 2>& shown, const std::array<std::string, 2>& commands) {
+  for (int t = 0; t < 2; ++t) {
+    progress << (t == 0 ? "A: " : "B: ") << shown[t];
+    if (shown[t] != commands[t]) progress << " (" << commands[t] << ")";
+    progress << "\n";
+  }
+  const referee::GameOptions& o = setup.options;
+  progress << o.ends << " ends"
+           << (o.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles") << ", seed "
+           << o.seed << ", noise " << o.noise << " m\n";
+  if (const auto& start = setup.start)
+    progress << "from the situation \"" << start->name << "\": end " << start->end + 1 << ", shot "
+             << start->shot + 1 << ", A " << start->score[0] << " - " << start->score[1]
+             << " B, hammer " << referee::TeamLetter(start->hammer) << "\n";
+  progress << std::flush;
+}
+
 int Run(int argc, char** argv) {
   // Step 1. The command line.
   CLI::App app{
@@ -165,19 +203,7 @@ int Run(int argc, char** argv) {
   setup.options.rules = referee::RuleSetsByName().at(rules_name);
   if (ends_option->count() == 0) ends = referee::DefaultEnds(setup.options.rules);
   setup.options.ends = ends;
-  // Step 2a. A situation to start from, of the game's rules and ends.
-  if (!start_path.empty()) {
-    std::string error;
-    const std::vector<referee::Situation> situations =
-        referee::ReadSituations(start_path, setup.options.rules, ends, error);
-    if (situations.empty()) return Usage("--start: " + error);
-    if (static_cast<size_t>(start_index) >= situations.size())
-      return Usage("--start-index: " + start_path + " holds " + std::to_string(situations.size()) +
-                   " situations, from 0");
-    setup.start = situations[static_cast<size_t>(start_index)];
-  } else if (start_index != 0) {
-    return Usage("--start-index needs --start FILE");
-  }
+  if (const auto status = StartSituation(start_path, start_index, setup)) return *status;
   if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
   setup.options.noise = noise;
   setup.options.seed = cli::ParseSeed(seed_text);
@@ -217,22 +243,7 @@ int Run(int argc, char** argv) {
 
   // Step 4. The game. With --json, standard output holds the result alone.
   std::ostream& progress = json ? std::cerr : std::cout;
-  if (!quiet) {
-    for (int t = 0; t < 2; ++t) {
-      progress << (t == 0 ? "A: " : "B: ") << shown[t];
-      if (shown[t] != commands[t]) progress << " (" << commands[t] << ")";
-      progress << "\n";
-    }
-    progress << ends << " ends"
-             << (setup.options.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles")
-             << ", seed " << setup.options.seed << ", noise " << noise << " m\n";
-    if (setup.start)
-      progress << "from the situation \"" << setup.start->name << "\": end " << setup.start->end + 1
-               << ", shot " << setup.start->shot + 1 << ", A " << setup.start->score[0] << " - "
-               << setup.start->score[1] << " B, hammer " << referee::TeamLetter(setup.start->hammer)
-               << "\n";
-    progress << std::flush;
-  }
+  if (!quiet) ShowGame(progress, setup, shown, commands);
   referee::stop::Install();
   try {
     const referee::GameResult result = referee::PlayGame(

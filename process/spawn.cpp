@@ -47,36 +47,47 @@ void Reap(pid_t pid) {
   }
 }
 
+// What to exec for `argv`: its program (`executable` and `command` are
+// then the program and `argv`), or bubblewrap running it isolated. False,
+// with `error` set, when either cannot run.
+bool ExecTarget(const std::vector<std::string>& argv, const Isolation& isolation,
+                std::string& program, std::string& executable, std::vector<std::string>& command,
+                std::string& error) {
+  if (argv.empty()) {
+    error = "empty command";
+    return false;
+  }
+  std::string problem;
+  program = ResolveProgram(argv[0], problem);
+  if (program.empty()) {
+    error = argv[0] + ": " + problem;
+    return false;
+  }
+  // Isolated, the program is bubblewrap's last argument.
+  executable = program;
+  command = argv;
+  if (!isolation.isolated) return true;
+  executable = ResolveProgram("bwrap", problem);
+  if (executable.empty()) {
+    error = "bwrap (Debian's bubblewrap): " + problem;
+    return false;
+  }
+  std::error_code no_cwd;
+  const std::string workdir = std::filesystem::current_path(no_cwd).string();
+  command = IsolatedCommand(executable, program, {argv.begin() + 1, argv.end()},
+                            workdir.empty() ? "/" : workdir);
+  return true;
+}
+
 }  // namespace
 
 std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, std::string& error,
                              const Isolation& isolation, Errors errors) {
   // Step 1. Everything the child needs is prepared before the fork: between
   // fork and exec it makes only async-signal-safe calls.
-  if (argv.empty()) {
-    error = "empty command";
-    return std::nullopt;
-  }
-  std::string problem;
-  const std::string program = ResolveProgram(argv[0], problem);
-  if (program.empty()) {
-    error = argv[0] + ": " + problem;
-    return std::nullopt;
-  }
-  // Isolated, the program is bubblewrap's last argument.
-  std::string executable = program;
-  std::vector<std::string> command = argv;
-  if (isolation.isolated) {
-    executable = ResolveProgram("bwrap", problem);
-    if (executable.empty()) {
-      error = "bwrap (Debian's bubblewrap): " + problem;
-      return std::nullopt;
-    }
-    std::error_code no_cwd;
-    const std::string workdir = std::filesystem::current_path(no_cwd).string();
-    command = IsolatedCommand(executable, program, {argv.begin() + 1, argv.end()},
-                              workdir.empty() ? "/" : workdir);
-  }
+  std::string program, executable;
+  std::vector<std::string> command;
+  if (!ExecTarget(argv, isolation, program, executable, command, error)) return std::nullopt;
   std::vector<char*> args;
   args.reserve(command.size() + 1);
   for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));

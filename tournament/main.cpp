@@ -41,6 +41,42 @@ int DryRun(const referee::tournament::RunSettings& settings) {
   return 0;
 }
 
+// The sequential test and the shard, when given: a test needs two players
+// and all the games. The exit status of bad usage, or nothing.
+std::optional<int> SetTestAndShard(const std::string& sprt_text, const std::string& shard_text,
+                                   referee::tournament::RunSettings& settings) {
+  std::string error;
+  if (!sprt_text.empty()) {
+    if (settings.identity.entrants.size() != 2) return Usage("--sprt needs exactly two players");
+    settings.sprt = referee::tournament::ParseSprt(sprt_text, error);
+    if (!settings.sprt) return Usage(error);
+  }
+  if (!shard_text.empty()) {
+    if (settings.sprt)
+      return Usage(
+          "--sprt needs the games in order, a shard has only some: merge the shards "
+          "with --sprt for the LLR");
+    const auto shard = referee::tournament::ParseShard(shard_text, error);
+    if (!shard) return Usage(error);
+    settings.shard = *shard;
+  }
+  return std::nullopt;
+}
+
+// The suite at `path`, when one is given, checked against the run's rules
+// and ends. The exit status of bad usage, or nothing.
+std::optional<int> SetSuite(const std::string& path, referee::tournament::Identity& id) {
+  if (path.empty()) return std::nullopt;
+  // Each game reads it by its absolute path, wherever it runs.
+  std::error_code no_path;
+  const std::string absolute = std::filesystem::absolute(path, no_path).string();
+  std::string error;
+  id.suite =
+      referee::tournament::LoadSuite(absolute.empty() ? path : absolute, id.rules, id.ends, error);
+  if (!id.suite) return Usage("--suite: " + error);
+  return std::nullopt;
+}
+
 int Run(int argc, char** argv) {
   // "ratings" as the first word is a command of its own.
   if (argc > 1 && std::string(argv[1]) == "ratings")
@@ -150,20 +186,7 @@ int Run(int argc, char** argv) {
   settings.identity.entrants = referee::tournament::NameEntrants(specs, error);
   if (!error.empty()) return Usage(error);
   if (settings.identity.entrants.size() < 2) return Usage("at least two players are needed");
-  if (!sprt_text.empty()) {
-    if (settings.identity.entrants.size() != 2) return Usage("--sprt needs exactly two players");
-    settings.sprt = referee::tournament::ParseSprt(sprt_text, error);
-    if (!settings.sprt) return Usage(error);
-  }
-  if (!shard_text.empty()) {
-    if (settings.sprt)
-      return Usage(
-          "--sprt needs the games in order, a shard has only some: merge the shards "
-          "with --sprt for the LLR");
-    const auto shard = referee::tournament::ParseShard(shard_text, error);
-    if (!shard) return Usage(error);
-    settings.shard = *shard;
-  }
+  if (const auto status = SetTestAndShard(sprt_text, shard_text, settings)) return *status;
 
   // Step 4. The tournament.
   auto& id = settings.identity;
@@ -175,14 +198,7 @@ int Run(int argc, char** argv) {
   id.noise = noise;
   id.gauntlet = gauntlet;
   id.sprt = sprt_text;
-  if (!suite_path.empty()) {
-    // Each game reads it by its absolute path, wherever it runs.
-    std::error_code no_path;
-    const std::string absolute = std::filesystem::absolute(suite_path, no_path).string();
-    id.suite = referee::tournament::LoadSuite(absolute.empty() ? suite_path : absolute, id.rules,
-                                              id.ends, error);
-    if (!id.suite) return Usage("--suite: " + error);
-  }
+  if (const auto status = SetSuite(suite_path, id)) return *status;
   settings.schedule =
       referee::tournament::MakeSchedule(static_cast<int>(id.entrants.size()), gauntlet, games);
   settings.match_program = referee::ProgramBeside("curling-match");
