@@ -216,6 +216,11 @@ TEST(EndToEnd, PlayersStandardErrorIsRelayedLineByLineWithALabel) {
        "one",
        "[one] ",
        "[two] "},
+      // Players run as they are, not through the sandbox: the same relay.
+      {{"-a", chatty, "-b", chatty, "--name-a", "one", "--name-b", "two", "--isolation", "off"},
+       "one",
+       "[one] ",
+       "[two] "},
       {{"-a", chatty, "-b", chatty, "--name-a", "one", "--name-b", "two", "--game-number", "7"},
        "one",
        "[game 7 one] ",
@@ -312,6 +317,30 @@ TEST(EndToEnd, AGameStartsFromASituationAndPlaysTheEndsLeft) {
     EXPECT_EQ(result["score"][team], sum) << team;
   }
   for (const char* suffix : {".jsonl", ".log"}) std::filesystem::remove(stem + suffix);
+
+  // Mixed doubles: the situation's end is placed already; the next end has
+  // its placement.
+  nlohmann::json mixed = situation;
+  mixed["rules"] = "mixed-doubles";
+  mixed["end"] = 6;
+  mixed["shot"] = 4;
+  mixed["stones"][11] = {0, 0};  // not thrown yet
+  mixed["power_plays"] = {{"A", 1}, {"B", 0}};
+  std::ofstream(stem + ".jsonl") << mixed.dump() << "\n";
+  const MatchRun md = Match({"--rules", "mixed-doubles", "-a", kMock + " md_powerplay_always", "-b",
+                             kMock + " md_house", "--start", stem + ".jsonl", "--quiet"});
+  ASSERT_EQ(md.finished.exit_code, 0) << md.finished.err;
+  std::vector<nlohmann::json> placements, md_shots;
+  for (const auto& line : md.record) {
+    if (line["type"] == "placement") placements.push_back(line);
+    if (line["type"] == "shot") md_shots.push_back(line);
+  }
+  ASSERT_FALSE(md_shots.empty());
+  EXPECT_EQ(md_shots.front()["end"], 6);
+  EXPECT_EQ(md_shots.front()["shot"], 4);
+  ASSERT_FALSE(placements.empty());
+  EXPECT_EQ(placements.front()["end"], 7);
+  std::filesystem::remove(stem + ".jsonl");
 
   // A situation the game cannot play is bad usage, said before any game.
   const std::pair<std::vector<std::string>, std::string> refused[] = {
