@@ -275,6 +275,11 @@ TEST(Tournament, ASuitePlaysEachSituationOnceASeatAndBelongsToTheRunsIdentity) {
       Tournament({"merge", folder / "r.jsonl", folder / "other.jsonl", "--quiet"});
   EXPECT_EQ(merged.exit_code, 2);
   EXPECT_NE(merged.err.find("--suite differs"), std::string::npos) << merged.err;
+  // Nor do the games of two suites make one rating list.
+  const packet::Finished rated =
+      Tournament({"ratings", folder / "r.jsonl", folder / "other.jsonl"});
+  EXPECT_NE(rated.exit_code, 0);
+  EXPECT_NE(rated.err.find("is of another game"), std::string::npos) << rated.err;
 }
 
 TEST(Tournament, AGauntletOfTheBundledPlayerAgainstTwoBaselinesEndsWithATableAndNoFailure) {
