@@ -1,6 +1,7 @@
 #include "match/game.h"
 
 #include <algorithm>
+#include <cassert>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "protocol/messages.h"
 #include "record/record.h"
 #include "rules/mixed_doubles.h"
+#include "rules/situation.h"
 
 namespace referee {
 namespace {
@@ -187,7 +189,8 @@ class Game {
                                        options_.player_memory_mib * process::kMiB};
     for (Team team : {Team::kA, Team::kB}) {
       std::string error;
-      if (!players_[Index(team)].Start(setup_.players[Index(team)].command, error, isolation))
+      if (!players_[Index(team)].Start(setup_.players[Index(team)].command, error, isolation,
+                                       ErrorLabel(setup_, team)))
         return Fail(team, Ending::kCrash, "could not start: " + error);
     }
     // Step 2. Each must answer "ISREADY" in time.
@@ -266,7 +269,9 @@ class Game {
     Team hammer = result_.first_hammer;
     Team decider = mixed_doubles::kFirstDecider;
     int last_end = options_.ends - 1;
-    for (int end = 0;
+    const Situation* from = setup_.start ? &*setup_.start : nullptr;
+    if (from) StartFrom(*from, hammer);
+    for (int end = from ? from->end : 0;
          end < options_.ends || NeedsExtraEnd(result_.totals[0], result_.totals[1], end); ++end) {
       // Step 1. An extra end is the last end while it is played, and sets
       // the clocks anew.
@@ -274,17 +279,14 @@ class Game {
         last_end = end;
         for (int64_t& clock : clocks_) clock = ClockForExtraEndMs(rules, clock);
       }
-      // Step 2. The opening: an empty sheet, or in mixed doubles the
-      // positioned stones where the deciding team placed them, which also
-      // decides the hammer.
+      // Step 2. The opening, and the first stone to deliver.
       GameState state{};
-      if (rules == RuleSet::kMixedDoubles) {
-        if (!Place(state, decider, hammer, end)) return false;
-        if (end == 0) result_.first_hammer = hammer;
-      }
+      const int first_shot =
+          Open(state, from && end == from->end ? from : nullptr, decider, hammer, end);
+      if (first_shot < 0) return false;
       state.current_end = end;
       state.last_end = last_end;
-      for (int shot = FirstDeliveredStone(rules); shot <= LastDeliveredStone(rules); ++shot)
+      for (int shot = first_shot; shot <= LastDeliveredStone(rules); ++shot)
         if (!PlayShot(state, hammer, end, shot)) return false;
 
       // Step 3. The score, told to each player from its own view.
@@ -314,6 +316,33 @@ class Game {
       }
     }
     return true;
+  }
+
+  // An end's opening: the stones of the situation `from` (placed already in
+  // mixed doubles) at its shot; else an empty sheet, or in mixed doubles the
+  // positioned stones where the deciding team placed them, which also
+  // decides the hammer. The first stone to deliver, or -1 when the game is
+  // decided.
+  int Open(GameState& state, const Situation* from, Team decider, Team& hammer, int end) {
+    if (from) {
+      std::copy(from->stones.begin(), from->stones.end(), state.stones);
+      return from->shot;
+    }
+    if (options_.rules == RuleSet::kMixedDoubles) {
+      if (!Place(state, decider, hammer, end)) return -1;
+      if (end == 0) result_.first_hammer = hammer;
+    }
+    return FirstDeliveredStone(options_.rules);
+  }
+
+  // A game from a situation takes its score, hammer, clocks and power plays.
+  void StartFrom(const Situation& from, Team& hammer) {
+    assert(from.rules == options_.rules && WhatIsWrongWithSituation(from, options_.ends).empty());
+    clocks_ = from.clock_ms;
+    hammer = result_.first_hammer = from.hammer;
+    result_.totals = result_.start_score = from.score;
+    result_.first_end = from.end;
+    if (from.rules == RuleSet::kMixedDoubles) power_plays_left_ = from.power_plays;
   }
 
   // Mixed doubles: asks the deciding team where its positioned stone goes,
@@ -457,6 +486,12 @@ class Game {
 };
 
 }  // namespace
+
+std::string ErrorLabel(const GameSetup& setup, Team team) {
+  std::string name = protocol::ShowBytes(ShownName(setup.players[Index(team)]));
+  if (setup.game_number <= 0) return name;
+  return "game " + std::to_string(setup.game_number) + " " + name;
+}
 
 GameResult PlayGame(const GameSetup& setup, RecordSink* record,
                     const std::function<void(const EndProgress&)>& on_end,

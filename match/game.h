@@ -38,8 +38,15 @@ struct EndProgress {
 // as a line: the seconds since the game started, the seat and the text
 // ("0.004 to A: ISREADY", "0.006 from A: READYOK"; bytes that are not
 // printable shown escaped).
+//
+// Each line a player writes to its standard error goes to the referee's,
+// labelled with ErrorLabel ("[game 12 curling-ai] text").
 GameResult PlayGame(const GameSetup& setup, RecordSink* record,
                     const std::function<void(const EndProgress&)>& on_end = {},
                     std::ostream* transcript = nullptr);
+
+// The label of a player's standard error lines: its shown name, after
+// "game N " in a tournament; bytes that are not printable shown escaped.
+std::string ErrorLabel(const GameSetup& setup, Team team);
 
 }  // namespace referee

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "record/kept_record.h"
 #include "record/match_record.h"
 #include "record/record.h"
+#include "record/situation_json.h"
 #include "report/report_page.h"
 #include "rules/rules.h"
 
@@ -28,26 +30,67 @@ int Usage(const std::string& message) { return cli::Usage("curling-match", messa
 // then the bundled player; each command must split and name a program that
 // can run. The exit status of bad usage, or nothing when every seat is set.
 std::optional<int> SeatPlayers(const std::array<std::string, 2>& positional,
-                               std::array<std::string, 2>& names, referee::GameSetup& setup) {
+                               std::array<std::string, 2>& commands, referee::GameSetup& setup) {
   for (const std::string& command : positional) {
     if (command.empty()) continue;
-    std::string* seat = names[0].empty() ? &names[0] : names[1].empty() ? &names[1] : nullptr;
+    std::string* seat = commands[0].empty()   ? &commands[0]
+                        : commands[1].empty() ? &commands[1]
+                                              : nullptr;
     if (!seat) return Usage("two players are named already: '" + command + "' is one too many");
     *seat = command;
   }
   for (int t = 0; t < 2; ++t) {
     const char team = t == 0 ? 'A' : 'B';
-    if (names[t].empty()) names[t] = referee::ProgramBeside("curling-player");
-    setup.players[t].name = names[t];
-    setup.players[t].command = referee::SplitCommandLine(names[t]);
+    if (commands[t].empty()) commands[t] = referee::ProgramBeside("curling-player");
+    setup.players[t].command_line = commands[t];
+    setup.players[t].command = referee::SplitCommandLine(commands[t]);
     if (setup.players[t].command.empty())
-      return Usage(std::string("player ") + team + ": cannot read command line '" + names[t] + "'");
+      return Usage(std::string("player ") + team + ": cannot read command line '" + commands[t] +
+                   "'");
     std::string problem;
     const std::string& program = setup.players[t].command[0];
     if (referee::ResolveProgram(program, problem).empty())
       return Usage(std::string("player ") + team + ": " + program + ": " + problem);
   }
   return std::nullopt;
+}
+
+// Sets the game's start from situation `index` of the file at `path` (of
+// the game's rules and ends), when a path is given. The exit status of bad
+// usage, or nothing.
+std::optional<int> StartSituation(const std::string& path, int index, referee::GameSetup& setup) {
+  if (path.empty()) {
+    if (index != 0) return Usage("--start-index needs --start FILE");
+    return std::nullopt;
+  }
+  std::string error;
+  const std::vector<referee::Situation> situations =
+      referee::ReadSituations(path, setup.options.rules, setup.options.ends, error);
+  if (situations.empty()) return Usage("--start: " + error);
+  if (static_cast<size_t>(index) >= situations.size())
+    return Usage("--start-index: " + path + " holds " + std::to_string(situations.size()) +
+                 " situations, from 0");
+  setup.start = situations[static_cast<size_t>(index)];
+  return std::nullopt;
+}
+
+// The game about to be played: the players, the options and the start.
+void ShowGame(std::ostream& progress, const referee::GameSetup& setup,
+              const std::array<std::string, 2>& shown, const std::array<std::string, 2>& commands) {
+  for (int t = 0; t < 2; ++t) {
+    progress << (t == 0 ? "A: " : "B: ") << shown[t];
+    if (shown[t] != commands[t]) progress << " (" << commands[t] << ")";
+    progress << "\n";
+  }
+  const referee::GameOptions& o = setup.options;
+  progress << o.ends << " ends"
+           << (o.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles") << ", seed "
+           << o.seed << ", noise " << o.noise << " m\n";
+  if (const auto& start = setup.start)
+    progress << "from the situation \"" << start->name << "\": end " << start->end + 1 << ", shot "
+             << start->shot + 1 << ", A " << start->score[0] << " - " << start->score[1]
+             << " B, hammer " << referee::TeamLetter(start->hammer) << "\n";
+  progress << std::flush;
 }
 
 int Run(int argc, char** argv) {
@@ -60,6 +103,10 @@ int Run(int argc, char** argv) {
       "positional players fill the seats that are left, A before B."};
   std::array<std::string, 2> positional;
   std::string player_a, player_b;
+  std::array<std::string, 2> names;
+  int game_number = 0;
+  std::string start_path;
+  int start_index = 0;
   std::string seed_text = "1";
   std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
   int ends = 0;
@@ -78,6 +125,23 @@ int Run(int argc, char** argv) {
       ->type_name("CMD");
   app.add_option("-a,--player-a", player_a, "command line of player A");
   app.add_option("-b,--player-b", player_b, "command line of player B");
+  app.add_option("--name-a", names[0],
+                 "name of player A: shown, recorded and labelling its standard error lines "
+                 "(default: its command line)");
+  app.add_option("--name-b", names[1], "name of player B (default: its command line)");
+  app.add_option("--game-number", game_number,
+                 "the game's number in a tournament, 1 to 2^31-1: its players' standard error "
+                 "lines are labelled \"[game N NAME]\" instead of \"[NAME]\"")
+      ->check(cli::WholeNumber(1, std::numeric_limits<int>::max()))
+      ->type_name("N");
+  app.add_option("--start", start_path,
+                 "start the game from a situation of FILE (JSON Lines, one situation a line: "
+                 "the end, the score, the hammer, the clocks and the stones; see the README)")
+      ->type_name("FILE");
+  app.add_option("--start-index", start_index,
+                 "which situation of the --start file, from 0 (default: the first)")
+      ->check(cli::WholeNumber(0, std::numeric_limits<int>::max()))
+      ->type_name("N");
   app.add_option("--rules", rules_name,
                  "the rules: standard (the four-player game) or mixed-doubles")
       ->check(CLI::IsMember(referee::RuleSetsByName()))
@@ -129,12 +193,17 @@ int Run(int argc, char** argv) {
     return *done;
 
   // Step 2. The players: seats named by option first, then positional ones.
-  std::array<std::string, 2> names = {player_a, player_b};
+  std::array<std::string, 2> commands = {player_a, player_b};
   referee::GameSetup setup;
-  if (const auto status = SeatPlayers(positional, names, setup)) return *status;
+  if (const auto status = SeatPlayers(positional, commands, setup)) return *status;
+  for (int t = 0; t < 2; ++t) setup.players[t].name = names[t];
+  setup.game_number = game_number;
+  const std::array<std::string, 2> shown = {referee::ShownName(setup.players[0]),
+                                            referee::ShownName(setup.players[1])};
   setup.options.rules = referee::RuleSetsByName().at(rules_name);
   if (ends_option->count() == 0) ends = referee::DefaultEnds(setup.options.rules);
   setup.options.ends = ends;
+  if (const auto status = StartSituation(start_path, start_index, setup)) return *status;
   if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
   setup.options.noise = noise;
   setup.options.seed = cli::ParseSeed(seed_text);
@@ -174,13 +243,7 @@ int Run(int argc, char** argv) {
 
   // Step 4. The game. With --json, standard output holds the result alone.
   std::ostream& progress = json ? std::cerr : std::cout;
-  if (!quiet) {
-    progress << "A: " << names[0] << "\nB: " << names[1] << "\n"
-             << ends << " ends"
-             << (setup.options.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles")
-             << ", seed " << setup.options.seed << ", noise " << noise << " m\n"
-             << std::flush;
-  }
+  if (!quiet) ShowGame(progress, setup, shown, commands);
   referee::stop::Install();
   try {
     const referee::GameResult result = referee::PlayGame(
@@ -198,7 +261,7 @@ int Run(int argc, char** argv) {
     if (json)
       std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
     else
-      std::cout << referee::FormatScoreboard(result, names) << std::flush;
+      std::cout << referee::FormatScoreboard(result, shown) << std::flush;
     return result.stop_signal != 0 ? 128 + result.stop_signal : 0;
   } catch (const std::exception& e) {
     std::cerr << "curling-match: " << e.what() << "\n";

@@ -38,10 +38,13 @@ std::string FormatScoreboard(const GameResult& result,
   std::string out;
   char cell[32];
 
+  // A game started from a situation shows the score it started from first.
+  const bool started = result.first_end > 0 || result.start_score != std::array<int, 2>{};
   out += "Team";
   out += std::string(width - 4, ' ');
+  if (started) out += " From";
   for (size_t e = 0; e < ends; ++e) {
-    std::snprintf(cell, sizeof cell, "%4zu", e + 1);
+    std::snprintf(cell, sizeof cell, "%4zu", e + 1 + static_cast<size_t>(result.first_end));
     out += cell;
   }
   out += "  Total\n";
@@ -51,6 +54,10 @@ std::string FormatScoreboard(const GameResult& result,
     if (team == result.first_hammer) label += " *";
     label.resize(width, ' ');
     out += label;
+    if (started) {
+      std::snprintf(cell, sizeof cell, "%5d", result.start_score[t]);
+      out += cell;
+    }
     for (int points : result.points[t]) {
       std::snprintf(cell, sizeof cell, "%4d", points);
       out += cell;
@@ -59,7 +66,7 @@ std::string FormatScoreboard(const GameResult& result,
     std::snprintf(cell, sizeof cell, "  %5d\n", result.totals[t]);
     out += cell;
   }
-  out += "(* hammer in the first end)\n";
+  out += started ? "(* hammer in the first end played)\n" : "(* hammer in the first end)\n";
   // Mixed doubles: each team's power play, if it took one.
   if (result.rules == RuleSet::kMixedDoubles) {
     out += "Power plays:";

@@ -27,9 +27,21 @@ PlayerProcess::~PlayerProcess() {
 }
 
 bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& error,
-                          const process::Isolation& isolation) {
-  const auto child = process::Spawn(argv, process::Input::kPacketPipe, error, isolation);
+                          const process::Isolation& isolation, const std::string& error_label) {
+  const process::Errors errors =
+      error_label.empty() ? process::Errors::kInherited : process::Errors::kPiped;
+  const auto child = process::Spawn(argv, process::Input::kPacketPipe, error, isolation, errors);
   if (!child) return false;
+  if (child->errors >= 0 && !errors_.Start(child->errors, error_label, STDERR_FILENO)) {
+    error = "cannot start the thread that relays its standard error";
+    ::kill(-child->pid, SIGKILL);
+    ::close(child->input);
+    ::close(child->output);
+    int status = 0;
+    while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+  }
   pid_ = child->pid;
   isolated_ = isolation.isolated;
   to_player_ = child->input;
@@ -178,6 +190,7 @@ void PlayerProcess::Finish(std::chrono::milliseconds grace) {
   if (from_player_ >= 0) ::close(from_player_);
   from_player_ = -1;
   pid_ = -1;
+  errors_.Stop();
 }
 
 ExitInfo PlayerProcess::Ended(int status, const rusage& usage) const {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "process/line_relay.h"
 #include "process/spawn.h"
 #include "protocol/messages.h"
 
@@ -56,10 +57,12 @@ class PlayerProcess {
   ~PlayerProcess();  // kills and reaps whatever is left
 
   // Starts the program in a process group of its own, isolated when
-  // `isolation` says so; it is killed when the referee dies. False, with a
-  // reason, when it cannot be started.
+  // `isolation` says so; it is killed when the referee dies. With an
+  // `error_label`, each line of its standard error goes to the referee's
+  // with that label (see line_relay.h); without one it writes to the
+  // referee's itself. False, with a reason, when it cannot be started.
   bool Start(const std::vector<std::string>& argv, std::string& error,
-             const process::Isolation& isolation = {});
+             const process::Isolation& isolation = {}, const std::string& error_label = "");
 
   // Writes one message with one write, waiting until `deadline` at most
   // for room in the player's input: a player that stops reading cannot
@@ -81,7 +84,7 @@ class PlayerProcess {
   void set_transcript(Transcript transcript) { transcript_ = std::move(transcript); }
 
   // Waits up to `grace` for the player to exit by itself, then kills its
-  // process group, and reaps it.
+  // process group, reaps it, and relays the rest of its standard error.
   void Finish(std::chrono::milliseconds grace);
 
   // Reaps the player if it has exited, waiting up to `wait` for it.
@@ -98,6 +101,7 @@ class PlayerProcess {
   bool after_reply_ = false;  // a reply's trailing blanks may still arrive
   std::optional<ExitInfo> exit_;
   Transcript transcript_;
+  process::LineRelay errors_;
 
   // How the player ended, from its wait status and resource use.
   ExitInfo Ended(int status, const rusage& usage) const;

@@ -47,42 +47,53 @@ void Reap(pid_t pid) {
   }
 }
 
+// What to exec for `argv`: its program (`executable` and `command` are
+// then the program and `argv`), or bubblewrap running it isolated. False,
+// with `error` set, when either cannot run.
+bool ExecTarget(const std::vector<std::string>& argv, const Isolation& isolation,
+                std::string& program, std::string& executable, std::vector<std::string>& command,
+                std::string& error) {
+  if (argv.empty()) {
+    error = "empty command";
+    return false;
+  }
+  std::string problem;
+  program = ResolveProgram(argv[0], problem);
+  if (program.empty()) {
+    error = argv[0] + ": " + problem;
+    return false;
+  }
+  // Isolated, the program is bubblewrap's last argument.
+  executable = program;
+  command = argv;
+  if (!isolation.isolated) return true;
+  executable = ResolveProgram("bwrap", problem);
+  if (executable.empty()) {
+    error = "bwrap (Debian's bubblewrap): " + problem;
+    return false;
+  }
+  std::error_code no_cwd;
+  const std::string workdir = std::filesystem::current_path(no_cwd).string();
+  command = IsolatedCommand(executable, program, {argv.begin() + 1, argv.end()},
+                            workdir.empty() ? "/" : workdir);
+  return true;
+}
+
 }  // namespace
 
 std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, std::string& error,
-                             const Isolation& isolation) {
+                             const Isolation& isolation, Errors errors) {
   // Step 1. Everything the child needs is prepared before the fork: between
   // fork and exec it makes only async-signal-safe calls.
-  if (argv.empty()) {
-    error = "empty command";
-    return std::nullopt;
-  }
-  std::string problem;
-  const std::string program = ResolveProgram(argv[0], problem);
-  if (program.empty()) {
-    error = argv[0] + ": " + problem;
-    return std::nullopt;
-  }
-  // Isolated, the program is bubblewrap's last argument.
-  std::string executable = program;
-  std::vector<std::string> command = argv;
-  if (isolation.isolated) {
-    executable = ResolveProgram("bwrap", problem);
-    if (executable.empty()) {
-      error = "bwrap (Debian's bubblewrap): " + problem;
-      return std::nullopt;
-    }
-    std::error_code no_cwd;
-    const std::string workdir = std::filesystem::current_path(no_cwd).string();
-    command = IsolatedCommand(executable, program, {argv.begin() + 1, argv.end()},
-                              workdir.empty() ? "/" : workdir);
-  }
+  std::string program, executable;
+  std::vector<std::string> command;
+  if (!ExecTarget(argv, isolation, program, executable, command, error)) return std::nullopt;
   std::vector<char*> args;
   args.reserve(command.size() + 1);
   for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  int in_read = -1, in_write = -1, out_read = -1, out_write = -1, status_read = -1,
-      status_write = -1;
+  int in_read = -1, in_write = -1, out_read = -1, out_write = -1, err_read = -1, err_write = -1,
+      status_read = -1, status_write = -1;
   int fds[2];
   bool piped = true;
   if (input == Input::kPacketPipe) {
@@ -90,10 +101,13 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
     if (piped) in_read = fds[0], in_write = fds[1];
   }
   if (piped && (piped = ::pipe2(fds, O_CLOEXEC) == 0)) out_read = fds[0], out_write = fds[1];
+  if (piped && errors == Errors::kPiped && (piped = ::pipe2(fds, O_CLOEXEC) == 0))
+    err_read = fds[0], err_write = fds[1];
   if (piped && (piped = ::pipe2(fds, O_CLOEXEC) == 0)) status_read = fds[0], status_write = fds[1];
   if (!piped) {
     error = std::string("cannot make pipes: ") + std::strerror(errno);
-    CloseAll({&in_read, &in_write, &out_read, &out_write, &status_read, &status_write});
+    CloseAll({&in_read, &in_write, &out_read, &out_write, &err_read, &err_write, &status_read,
+              &status_write});
     return std::nullopt;
   }
   const pid_t parent = ::getpid();
@@ -103,7 +117,8 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
   const pid_t child = ::fork();
   if (child < 0) {
     error = std::string("cannot fork: ") + std::strerror(errno);
-    CloseAll({&in_read, &in_write, &out_read, &out_write, &status_read, &status_write});
+    CloseAll({&in_read, &in_write, &out_read, &out_write, &err_read, &err_write, &status_read,
+              &status_write});
     return std::nullopt;
   }
   if (child == 0) {
@@ -114,6 +129,7 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
     ::signal(SIGXFSZ, SIG_DFL);
     if (in_read >= 0) ::dup2(in_read, STDIN_FILENO);
     ::dup2(out_write, STDOUT_FILENO);
+    if (err_write >= 0) ::dup2(err_write, STDERR_FILENO);
     // A failed step tells the parent which, and why.
     const auto fail = [status_write](ChildStep step) {
       const ChildFailure failure{step, errno};
@@ -133,7 +149,7 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
   // failed reports its errno through the status pipe, one that worked
   // closes it.
   ::setpgid(child, child);
-  CloseAll({&in_read, &out_write, &status_write});
+  CloseAll({&in_read, &out_write, &err_write, &status_write});
   ChildFailure failure{};
   ssize_t got;
   do {
@@ -153,12 +169,12 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
         error = executable + ": " + std::strerror(failure.error);
         break;
     }
-    CloseAll({&in_write, &out_read});
+    CloseAll({&in_write, &out_read, &err_read});
     ::kill(-child, SIGKILL);
     Reap(child);
     return std::nullopt;
   }
-  return Spawned{child, in_write, out_read};
+  return Spawned{child, in_write, out_read, err_read};
 }
 
 std::string ExitInfo::Describe() const {

@@ -18,6 +18,7 @@ struct Spawned {
   pid_t pid = -1;
   int input = -1;   // the child's standard input, when asked for; else -1
   int output = -1;  // the child's standard output
+  int errors = -1;  // the child's standard error, when asked for; else -1
 };
 
 enum class Input {
@@ -25,11 +26,16 @@ enum class Input {
   kPacketPipe,  // a packet-mode pipe: each write arrives as one read
 };
 
+enum class Errors {
+  kInherited,  // the child writes to this process's standard error
+  kPiped,      // to a pipe whose reading end is Spawned::errors
+};
+
 // Starts `argv` (its first word found as ResolveProgram finds it), isolated
 // when `isolation` says so. Nothing is left open or running when it fails:
 // false, with the reason in `error`.
 std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, std::string& error,
-                             const Isolation& isolation = {});
+                             const Isolation& isolation = {}, Errors errors = Errors::kInherited);
 
 // How a child ended, from its wait status.
 struct ExitInfo {

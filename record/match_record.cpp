@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "record/bounded_json.h"
+#include "record/situation_json.h"
 #include "rules/mixed_doubles.h"
 #include "rules/rules.h"
 
@@ -122,32 +123,54 @@ class LineCheck {
 constexpr int64_t kMaxEnds = 10;
 constexpr int64_t kMaxInt = std::numeric_limits<int64_t>::max();
 
-// The match line; returns the game's rule set.
-referee::RuleSet CheckMatchLine(const LineCheck& check, const Json& line) {
+// The first format whose match line names the players.
+constexpr int64_t kNamesFormat = 3;
+
+// The match line; sets the record's rule set and names.
+void ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& record) {
+  // Step 1. A format this program reads; none is format 1's layout.
+  int64_t format = kOldestReadableFormat;
   if (line.contains("format")) {
-    const Json& format = line["format"];
-    if (!format.is_number_integer() || format.get<int64_t>() < kOldestReadableFormat ||
-        format.get<int64_t>() > kNewestReadableFormat)
-      check.Fail("record format " + format.dump() + ", but this program reads formats " +
+    const Json& value = line["format"];
+    if (!value.is_number_integer() || value.get<int64_t>() < kOldestReadableFormat ||
+        value.get<int64_t>() > kNewestReadableFormat)
+      check.Fail("record format " + value.dump() + ", but this program reads formats " +
                  std::to_string(kOldestReadableFormat) + " to " +
                  std::to_string(kNewestReadableFormat) + " only");
+    format = value.get<int64_t>();
   }
+  // Step 2. The players, and from format 3 their names.
   const Json& players = check.Object(line, "players");
-  check.Text(players, "A");
-  check.Text(players, "B");
+  const Json& names = format >= kNamesFormat ? check.Object(line, "names") : players;
+  for (const char* team : {"A", "B"}) {
+    check.Text(players, team);
+    check.Text(names, team);
+  }
+  record.names = {names["A"].get<std::string>(), names["B"].get<std::string>()};
+  // Step 3. The options.
   const Json& options = check.Object(line, "options");
   check.Whole(options, "ends", 1, kMaxEnds);
   check.Whole(options, "time_ms", 0, kMaxInt);
   check.Number(options, "noise");
   check.Whole(options, "seed", 0, kMaxInt);
   if (!check.Field(options, "seed").is_number_unsigned()) check.Fail("\"seed\" is negative");
-  // The rule set: records before format 2 have the standard game's.
-  if (!options.contains("rules")) return referee::RuleSet::kStandard;
-  const Json& rules = options["rules"];
-  const auto& names = referee::RuleSetsByName();
-  const auto named = rules.is_string() ? names.find(rules.get<std::string>()) : names.end();
-  if (named == names.end()) check.Fail("\"rules\" " + rules.dump() + " is not a rule set");
-  return named->second;
+  // Step 4. The rule set: records before format 2 have the standard game's.
+  record.rules = referee::RuleSet::kStandard;
+  if (options.contains("rules")) {
+    const Json& rules = options["rules"];
+    const auto& sets = referee::RuleSetsByName();
+    const auto named = rules.is_string() ? sets.find(rules.get<std::string>()) : sets.end();
+    if (named == sets.end()) check.Fail("\"rules\" " + rules.dump() + " is not a rule set");
+    record.rules = named->second;
+  }
+  // Step 5. From format 3, the situation the game started from, if any.
+  if (format < kNamesFormat || !line.contains("start")) return;
+  std::string problem;
+  record.start =
+      referee::SituationFromJson(nlohmann::json::parse(line["start"].dump()),
+                                 static_cast<int>(options["ends"].get<int64_t>()), problem);
+  if (!record.start) check.Fail("\"start\": " + problem);
+  if (record.start->rules != record.rules) check.Fail("\"start\" is of other rules than the game");
 }
 
 // An end's opening position, from its placement line (mixed doubles).
@@ -196,7 +219,9 @@ void CheckShotOrder(const LineCheck& check, const MatchRecord& record, const Rec
   const int first_stone = referee::FirstDeliveredStone(record.rules);
   const bool first = record.shots.empty();
   const RecordedShot* last = first ? nullptr : &record.shots.back();
-  const bool in_order = first ? shot.end == 0 && shot.shot == first_stone
+  const int first_end = record.start ? record.start->end : 0;
+  const int first_shot = record.start ? record.start->shot : first_stone;
+  const bool in_order = first ? shot.end == first_end && shot.shot == first_shot
                         : last->shot == referee::LastDeliveredStone(record.rules)
                             ? shot.end == last->end + 1 && shot.shot == first_stone
                             : shot.end == last->end && shot.shot == last->shot + 1;
@@ -208,7 +233,7 @@ void CheckShotOrder(const LineCheck& check, const MatchRecord& record, const Rec
 
 // The end whose first shot comes next.
 int NextEnd(const MatchRecord& record) {
-  if (record.shots.empty()) return 0;
+  if (record.shots.empty()) return record.start ? record.start->end + 1 : 0;
   const RecordedShot& last = record.shots.back();
   return last.shot == referee::LastDeliveredStone(record.rules) ? last.end + 1 : last.end;
 }
@@ -237,6 +262,9 @@ void CheckResultLine(const LineCheck& check, const Json& line) {
   });
   check.PerTeam("time_ms",
                 [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
+  if (line.contains("start_score"))
+    check.PerTeam("start_score",
+                  [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
   if (line.contains("failed")) check.Team(line, "failed");
   if (line.contains("detail")) check.Text(line, "detail");
   if (line.contains("isolated") && !line["isolated"].is_boolean())
@@ -268,12 +296,14 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
     const bool mixed_doubles = record.rules == referee::RuleSet::kMixedDoubles;
     if (index == 0) {
       if (type != "match") check.Fail("the first line is not the match line (\"type\": \"match\")");
-      record.rules = CheckMatchLine(check, line);
+      ReadMatchLine(check, line, record);
     } else if (type == "shot") {
       RecordedShot shot = ReadShotLine(check, line, number);
       CheckShotOrder(check, record, shot);
       // The position before the shot.
-      if (shot.shot != referee::FirstDeliveredStone(record.rules)) {
+      if (record.shots.empty() && record.start) {
+        shot.before = record.start->stones;
+      } else if (shot.shot != referee::FirstDeliveredStone(record.rules)) {
         shot.before = record.shots.back().stones;
       } else if (mixed_doubles) {
         if (opening.end != shot.end)

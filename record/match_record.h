@@ -7,20 +7,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "curlsim/simulator.h"
 #include "rules/rule_set.h"
+#include "rules/situation.h"
 
 namespace report {
 
 // Record layouts that can be read: every format up to the one written
-// (format 2 added the rule set and mixed doubles' placement lines), and the
-// records written before the first line said its format (format 1's layout).
+// (format 2 added the rule set and mixed doubles' placement lines, format 3
+// the players' names), and the records written before the first line said
+// its format (format 1's layout).
 inline constexpr int kOldestReadableFormat = 1;
-inline constexpr int kNewestReadableFormat = 2;
+inline constexpr int kNewestReadableFormat = 3;
 
 // The largest record read: forty times a ten-end game's (about 100 KB), so
 // that no file can make a reader's memory grow without bound.
@@ -44,7 +47,12 @@ struct RecordedShot {
 };
 
 struct MatchRecord {
-  referee::RuleSet rules = referee::RuleSet::kStandard;            // format 1 has no other
+  referee::RuleSet rules = referee::RuleSet::kStandard;  // format 1 has no other
+  // The players' names, A then B; before format 3, their command lines.
+  std::array<std::string, 2> names;
+  // The situation the game started from, if not the first stone of the
+  // first end (format 3's "start").
+  std::optional<referee::Situation> start;
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();  // every line, as read
   std::vector<RecordedShot> shots;
   bool finished = false;  // it ends with its result line
@@ -53,6 +61,8 @@ struct MatchRecord {
 // Reads the record from its lines (without line ends). Throws NotARecord
 // ("line N: ...") for a line that is not JSON or not a line of a record,
 // a first line that is not the match line, an unknown format or rule set,
+// a "start" that is not a situation of the game (its first shot is then the
+// start's, from its stones),
 // shots out of order, an end of mixed doubles whose placement line is not
 // before its first shot, or anything after the result line.
 MatchRecord ReadRecord(const std::vector<std::string>& lines);

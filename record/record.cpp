@@ -8,6 +8,7 @@
 
 #include "cli/version.h"
 #include "protocol/messages.h"
+#include "record/situation_json.h"
 #include "rules/rules.h"
 
 namespace referee {
@@ -66,18 +67,23 @@ void RecordFile::Close() {
 
 nlohmann::ordered_json MatchLine(const GameSetup& setup) {
   const GameOptions& o = setup.options;
-  return {{"type", "match"},
-          {"format", kRecordFormat},
-          {"version", cli::ProgramVersion("curling-match")},
-          {"players",
-           {{"A", protocol::ShowBytes(setup.players[0].name)},
-            {"B", protocol::ShowBytes(setup.players[1].name)}}},
-          {"options",
-           {{"ends", o.ends},
-            {"time_ms", InitialClockMs(o.rules, o.time_seconds, o.ends)},
-            {"noise", o.noise},
-            {"seed", o.seed},
-            {"rules", RuleSetName(o.rules)}}}};
+  nlohmann::ordered_json line = {{"type", "match"},
+                                 {"format", kRecordFormat},
+                                 {"version", cli::ProgramVersion("curling-match")},
+                                 {"players",
+                                  {{"A", protocol::ShowBytes(setup.players[0].command_line)},
+                                   {"B", protocol::ShowBytes(setup.players[1].command_line)}}},
+                                 {"names",
+                                  {{"A", protocol::ShowBytes(ShownName(setup.players[0]))},
+                                   {"B", protocol::ShowBytes(ShownName(setup.players[1]))}}},
+                                 {"options",
+                                  {{"ends", o.ends},
+                                   {"time_ms", InitialClockMs(o.rules, o.time_seconds, o.ends)},
+                                   {"noise", o.noise},
+                                   {"seed", o.seed},
+                                   {"rules", RuleSetName(o.rules)}}}};
+  if (setup.start) line["start"] = SituationJson(*setup.start);
+  return line;
 }
 
 nlohmann::ordered_json PlacementLine(const PlacementRecord& p) {
@@ -124,6 +130,7 @@ nlohmann::ordered_json ResultLine(const GameResult& r) {
                                  {"score", PerTeam(r.totals)},
                                  {"points", PerTeam(r.points)},
                                  {"time_ms", PerTeam(r.time_used_ms)}};
+  if (r.start_score != std::array<int, 2>{}) line["start_score"] = PerTeam(r.start_score);
   if (r.failed) line["failed"] = Letter(*r.failed);
   if (!r.detail.empty()) line["detail"] = r.detail;
   line["isolated"] = r.isolated;

@@ -17,8 +17,11 @@
 namespace referee {
 
 // The version of the record's layout; any change of the layout raises it.
-// Format 2 added the rule set to the options, and mixed doubles' lines.
-inline constexpr int kRecordFormat = 2;
+// Format 2 added the rule set to the options, and mixed doubles' lines;
+// format 3 the players' names ("names", beside their command lines), and for
+// a game started from a situation its "start" and the result's
+// "start_score".
+inline constexpr int kRecordFormat = 3;
 
 // Where record lines go.
 class RecordSink {

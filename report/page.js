@@ -18,6 +18,7 @@
   // Step 1. The record: the match line, shots, ends, placements (mixed
   // doubles: one before each end) and the result.
   const match = lines[0];
+  const names = match.names || match.players;  // before format 3, the command lines
   const shots = lines.filter((line) => line.type === "shot");
   const ends = lines.filter((line) => line.type === "end");
   const placements = lines.filter((line) => line.type === "placement");
@@ -43,8 +44,10 @@
   }
   const emptyEnd = Array.from({ length: terms.stones_per_end }, () => [0, 0]);
   const opening = (end) => (placementOf(end) ? placementOf(end).stones : emptyEnd);
+  // A game from a situation (the match line's start) opens on its stones.
   const before = shots.map((shot, i) =>
-    (shot.shot === terms.first_delivered ? opening(shot.end) : shots[i - 1].stones));
+    (i === 0 && match.start ? match.start.stones
+      : shot.shot === terms.first_delivered ? opening(shot.end) : shots[i - 1].stones));
 
   // Step 2. The sheet: from in front of the far hog line to behind the back
   // line. Screen x is -x and screen y is y, the sheet turned half a turn:
@@ -160,7 +163,7 @@
     info.replaceChildren();
     const title = document.createElement("h2");
     title.textContent = `End ${shot.end + 1}, ${shotWords(shot)}: ` +
-      `${shot.team} (${match.players[shot.team]})`;
+      `${shot.team} (${names[shot.team]})`;
     info.appendChild(title);
     const list = document.createElement("dl");
     const row = (term, value, cls) => {
@@ -213,7 +216,7 @@
       name.className = "team";
       const swatch = document.createElement("span");
       swatch.className = "swatch " + teamClass(team);
-      name.append(swatch, `${team} ${match.players[team]}${team === firstHammer ? " *" : ""}`);
+      name.append(swatch, `${team} ${names[team]}${team === firstHammer ? " *" : ""}`);
       name.title = match.players[team];
       for (let e = 0; e < plannedEnds; ++e) {
         const cell = row.insertCell();
@@ -267,7 +270,7 @@
       : `${result.winner} wins ${result.score[result.winner]}-${result.score[loser]}`;
     const why = reasons[result.reason] || result.reason;
     if (result.failed) {
-      words += `: ${result.failed} (${match.players[result.failed]}) ${why}`;
+      words += `: ${result.failed} (${names[result.failed]}) ${why}`;
     } else {
       words += ` (${why})`;
     }
@@ -477,7 +480,7 @@
 
   // Step 10. The page opens at the shot of its address, else the last shot.
   document.getElementById("title").textContent =
-    `${match.players.A} (A) against ${match.players.B} (B)`;
+    `${names.A} (A) against ${names.B} (B)`;
   drawScoreboard();
   if (terms.first_delivered > 0) drawLegend();
   describeResult();

@@ -143,9 +143,7 @@ std::string TermsJson(referee::RuleSet rules) {
 
 std::string ReportPage(const MatchRecord& record, const std::vector<ShotMotion>& motions) {
   assert(motions.size() == record.shots.size());
-  const nlohmann::ordered_json& players = record.lines.at(0).at("players");
-  const std::string title = players.at("A").get<std::string>() + " against " +
-                            players.at("B").get<std::string>() + ": match report";
+  const std::string title = record.names[0] + " against " + record.names[1] + ": match report";
   const std::string record_json =
       record.lines.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::string data;

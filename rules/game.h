@@ -14,13 +14,20 @@
 
 #include "rules/rule_set.h"
 #include "rules/rules.h"
+#include "rules/situation.h"
 
 namespace referee {
 
 struct Player {
-  std::string name;                  // as the user gave it: shown and recorded
+  std::string command_line;          // as the user gave it: recorded
   std::vector<std::string> command;  // the words run
+  std::string name;                  // shown and recorded; "" shows the command line
 };
+
+// The name a player is shown by: its name, else its command line.
+inline const std::string& ShownName(const Player& player) {
+  return player.name.empty() ? player.command_line : player.name;
+}
 
 // Whether players run isolated from the machine and from each other.
 enum class Isolation {
@@ -56,6 +63,10 @@ struct GameOptions {
 struct GameSetup {
   std::array<Player, 2> players;  // A, then B
   GameOptions options;
+  int game_number = 0;  // its number in a tournament, from 1; 0 outside one
+  // Where the game starts, when not at the first stone of the first end: of
+  // the options' rules and ends, and playable (WhatIsWrongWithSituation).
+  std::optional<Situation> start;
 };
 
 // How a game ended. A failure names the team that failed and loses it.
@@ -96,8 +107,11 @@ struct GameResult {
   Ending ending = Ending::kScore;
   std::optional<Team> failed;
   std::string detail;                      // what happened, for failures and aborts
-  std::array<std::vector<int>, 2> points;  // per end played, per team
-  std::array<int, 2> totals{};
+  std::array<std::vector<int>, 2> points;  // per end played (from the start's end), per team
+  std::array<int, 2> totals{};             // the start's score and the points of every end played
+  // The first end played and the score before it: a situation's; else 0 and 0-0.
+  int first_end = 0;
+  std::array<int, 2> start_score{};
   std::array<int64_t, 2> time_used_ms{};  // thinking time each team used
   Team first_hammer = Team::kB;
   RuleSet rules = RuleSet::kStandard;

@@ -5,7 +5,8 @@
 
 Each end starts from an empty position, or in mixed doubles from the stones
 of its "placement" line (the two positioned stones; stones 2 to 11 are then
-delivered). Every "shot" line's "played" velocity
+delivered); a game started from a situation (the match line's "start")
+starts at its end and shot, from its stones. Every "shot" line's "played" velocity
 is played with error 0 (no random generator is needed: the record holds the
 velocity after the execution error); a "void" shot (one that broke the free
 guard zone) puts back the position before the shot, without the thrown stone.
@@ -28,8 +29,9 @@ import curlsim  # noqa: E402
 
 # The versions of the record format this tool reads: format 2 added the rule
 # set ("rules" in the options, absent before: the standard game) and mixed
-# doubles' placement lines.
-RECORD_FORMATS = (1, 2)
+# doubles' placement lines; format 3 the players' names, which replay needs not,
+# and "start", the situation a game started from.
+RECORD_FORMATS = (1, 2, 3)
 # The stones delivered in an end, first and last, by rule set.
 DELIVERED_STONES = {"standard": (0, 15), "mixed-doubles": (2, 11)}
 
@@ -58,7 +60,7 @@ def read_record(path):
         raise NotARecord(f"cannot read it ({error})") from None
     if not text.strip():
         raise NotARecord("not a match record: the file is empty")
-    shots, rules = [], "standard"
+    shots, rules, start = [], "standard", None
     for line_number, line in enumerate(text.splitlines(), start=1):
         try:
             entry = json.loads(line)
@@ -78,9 +80,26 @@ def read_record(path):
             rules = options.get("rules", "standard") if isinstance(options, dict) else "standard"
             if not isinstance(rules, str) or rules not in DELIVERED_STONES:
                 raise NotARecord(f"line 1: rules {rules!r} are not a rule set this tool knows")
+            start = parse_start(entry.get("start"))
         elif entry["type"] == "shot" or (entry["type"] == "placement" and rules != "standard"):
             shots.append((line_number, entry))
-    return rules, shots
+    return rules, shots, start
+
+
+def parse_start(start):
+    """(end, shot, stones) of the situation a game started from, or None."""
+    if start is None:
+        return None
+    try:
+        stones = [(float32(number(1, x, "a stone's x")), float32(number(1, y, "a stone's y")))
+                  for x, y in start["stones"]]
+        end, shot = start["end"], start["shot"]
+    except (KeyError, TypeError, ValueError) as error:
+        raise NotARecord(f"line 1: \"start\" is not a situation ({error!r})") from None
+    if len(stones) != curlsim.STONES_PER_END or not isinstance(end, int) \
+            or not isinstance(shot, int):
+        raise NotARecord("line 1: \"start\" is not a situation")
+    return end, shot, stones
 
 
 def parse_shot(line_number, entry, expected):
@@ -126,12 +145,14 @@ def where(end, shot):
     return f"end {end!r} shot {shot!r}"
 
 
-def replay(rules, shots):
+def replay(rules, shots, start=None):
     """None if every shot replays exactly, else a description of the first that does not."""
     first, last = DELIVERED_STONES[rules]
     # Shots come in order: from the first delivered stone to the last in each
     # end, ends from 0; in mixed doubles an end's placement line comes first.
-    due = (0, first)
+    # A game started from a situation starts at its end and shot, from its
+    # stones, without a placement.
+    due = (start[0], start[1]) if start else (0, first)
     opening = None
     for line_number, entry in shots:
         if entry["type"] == "placement":
@@ -141,7 +162,12 @@ def replay(rules, shots):
             continue
         end, shot, velocity, void, recorded = parse_shot(line_number, entry, due)
         due = (end + 1, first) if shot == last else (end, shot + 1)
-        if shot == first:
+        if start is not None:
+            state = curlsim.GameState(current_end=end)
+            for index, (x, y) in enumerate(start[2]):
+                state.stones[index] = curlsim.StonePosition(x, y)
+            start = None
+        elif shot == first:
             state = curlsim.GameState(current_end=end)  # an empty end
             if rules != "standard":
                 if opening is None:
@@ -189,8 +215,8 @@ def main(argv):
         return 2
     path = argv[1]
     try:
-        rules, shots = read_record(path)
-        difference = replay(rules, shots)
+        rules, shots, start = read_record(path)
+        difference = replay(rules, shots, start)
     except NotARecord as error:
         print(f"replay: {path}: {error}", file=sys.stderr)
         return 2

@@ -29,10 +29,12 @@ std::string WhatIsWrongWithPoints(const GameOutcome& game) {
   for (int t = 0; t < 2; ++t) {
     for (const int points : game.points[t])
       if (points < 0) return "\"points\" of " + Seat(t) + " holds " + std::to_string(points);
-    const long sum = std::accumulate(game.points[t].begin(), game.points[t].end(), 0L);
+    const long sum =
+        std::accumulate(game.points[t].begin(), game.points[t].end(), long{game.start_score[t]});
     if (sum != game.totals[t])
       return "\"score\" of " + Seat(t) + " is " + std::to_string(game.totals[t]) +
-             ", its points add up to " + std::to_string(sum);
+             ", its points add up to " + std::to_string(sum) +
+             (game.start_score[t] != 0 ? " with its start_score" : "");
   }
   return "";
 }

@@ -15,7 +15,7 @@
 namespace referee::tournament {
 
 // The game agrees with itself: as many ends for A as for B, no negative
-// points, each score the sum of its team's points; a reason that a game
+// points, each score the sum of its team's points and its start_score; a reason that a game
 // can end with, other than "aborted" (an aborted game counts for nobody);
 // a game played out ("score" or "draw") names no failed team and is won by
 // the team with more points, or by nobody on equal points; a failure names

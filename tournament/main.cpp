@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "tournament/rating_list.h"
 #include "tournament/runner.h"
 #include "tournament/say.h"
+#include "tournament/suite.h"
 
 namespace {
 
@@ -32,8 +34,47 @@ int DryRun(const referee::tournament::RunSettings& settings) {
   if (!settings.shard.Whole())
     std::cout << " (" << settings.schedule.Games(settings.shard).size() << " in "
               << referee::tournament::ShardName(settings.shard) << ")";
+  if (const auto& suite = settings.identity.suite)
+    std::cout << "; from the " << suite->situations << " situations of the suite " << suite->file
+              << " (" << suite->hash << "), pair k from situation k mod " << suite->situations;
   std::cout << "; nothing played\n";
   return 0;
+}
+
+// The sequential test and the shard, when given: a test needs two players
+// and all the games. The exit status of bad usage, or nothing.
+std::optional<int> SetTestAndShard(const std::string& sprt_text, const std::string& shard_text,
+                                   referee::tournament::RunSettings& settings) {
+  std::string error;
+  if (!sprt_text.empty()) {
+    if (settings.identity.entrants.size() != 2) return Usage("--sprt needs exactly two players");
+    settings.sprt = referee::tournament::ParseSprt(sprt_text, error);
+    if (!settings.sprt) return Usage(error);
+  }
+  if (!shard_text.empty()) {
+    if (settings.sprt)
+      return Usage(
+          "--sprt needs the games in order, a shard has only some: merge the shards "
+          "with --sprt for the LLR");
+    const auto shard = referee::tournament::ParseShard(shard_text, error);
+    if (!shard) return Usage(error);
+    settings.shard = *shard;
+  }
+  return std::nullopt;
+}
+
+// The suite at `path`, when one is given, checked against the run's rules
+// and ends. The exit status of bad usage, or nothing.
+std::optional<int> SetSuite(const std::string& path, referee::tournament::Identity& id) {
+  if (path.empty()) return std::nullopt;
+  // Each game reads it by its absolute path, wherever it runs.
+  std::error_code no_path;
+  const std::string absolute = std::filesystem::absolute(path, no_path).string();
+  std::string error;
+  id.suite =
+      referee::tournament::LoadSuite(absolute.empty() ? path : absolute, id.rules, id.ends, error);
+  if (!id.suite) return Usage("--suite: " + error);
+  return std::nullopt;
 }
 
 int Run(int argc, char** argv) {
@@ -51,7 +92,7 @@ int Run(int argc, char** argv) {
   std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
   int ends = 0;
   double time_seconds = 0.0, noise = referee::kDefaultNoise;
-  std::string seed_text = "1", results, records, sprt_text, shard_text;
+  std::string seed_text = "1", results, records, sprt_text, shard_text, suite_path;
   bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;
   app.add_option("PLAYER", specs, "NAME=COMMAND or COMMAND, at least two; with --merge, FILE")
       ->required();
@@ -91,6 +132,10 @@ int Run(int argc, char** argv) {
   app.add_option("--sprt", sprt_text,
                  "elo0=E0,elo1=E1[,alpha=A,beta=B]: stop when the sequential test decides "
                  "(two players only; alpha and beta default to 0.05)");
+  app.add_option("--suite", suite_path,
+                 "play every game from a situation of FILE (JSON Lines): pair k of each pairing "
+                 "from situation k mod N, both its games with the seats swapped")
+      ->type_name("FILE");
   app.footer(
       "--shard I/N plays one part of the schedule into its own results file; 'merge FILE...'\n"
       "(or --merge FILE...) prints the table of results files of one tournament; 'ratings\n"
@@ -122,7 +167,7 @@ int Run(int argc, char** argv) {
   if (merge) {
     for (const char* option : {"--gauntlet", "--games", "--seed", "--concurrency", "--rules",
                                "--ends", "--time", "--noise", "--shard", "--records", "--resume",
-                               "--isolation", "--player-memory", "--dry-run"})
+                               "--isolation", "--player-memory", "--dry-run", "--suite"})
       if (app[option]->count() > 0)
         return Usage(std::string(option) + " is not for --merge: the files say the tournament");
     referee::tournament::MergeSettings settings;
@@ -141,20 +186,7 @@ int Run(int argc, char** argv) {
   settings.identity.entrants = referee::tournament::NameEntrants(specs, error);
   if (!error.empty()) return Usage(error);
   if (settings.identity.entrants.size() < 2) return Usage("at least two players are needed");
-  if (!sprt_text.empty()) {
-    if (settings.identity.entrants.size() != 2) return Usage("--sprt needs exactly two players");
-    settings.sprt = referee::tournament::ParseSprt(sprt_text, error);
-    if (!settings.sprt) return Usage(error);
-  }
-  if (!shard_text.empty()) {
-    if (settings.sprt)
-      return Usage(
-          "--sprt needs the games in order, a shard has only some: merge the shards "
-          "with --sprt for the LLR");
-    const auto shard = referee::tournament::ParseShard(shard_text, error);
-    if (!shard) return Usage(error);
-    settings.shard = *shard;
-  }
+  if (const auto status = SetTestAndShard(sprt_text, shard_text, settings)) return *status;
 
   // Step 4. The tournament.
   auto& id = settings.identity;
@@ -166,6 +198,7 @@ int Run(int argc, char** argv) {
   id.noise = noise;
   id.gauntlet = gauntlet;
   id.sprt = sprt_text;
+  if (const auto status = SetSuite(suite_path, id)) return *status;
   settings.schedule =
       referee::tournament::MakeSchedule(static_cast<int>(id.entrants.size()), gauntlet, games);
   settings.match_program = referee::ProgramBeside("curling-match");

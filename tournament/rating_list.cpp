@@ -29,6 +29,9 @@ std::string Conditions(const Identity& identity) {
   char text[160];
   std::snprintf(text, sizeof text, "rules %s, %d ends, noise %g", RuleSetName(identity.rules),
                 identity.ends, identity.noise);
+  // Games from a suite's situations measure another thing than whole games.
+  if (const auto& suite = identity.suite)
+    return text + (", suite " + suite->file + " " + suite->hash);
   return text;
 }
 

@@ -17,16 +17,21 @@ int SeatIndex(const std::string& letter) { return letter == "A" ? 0 : letter == 
 std::string Letter(int seat) { return seat == 0 ? "A" : seat == 1 ? "B" : "none"; }
 
 nlohmann::ordered_json Options(const Identity& identity) {
-  return {{"games", identity.games},
-          {"seed", identity.seed},
-          {"rules", RuleSetName(identity.rules)},
-          {"ends", identity.ends},
-          {"time", identity.time_seconds ? nlohmann::ordered_json(*identity.time_seconds)
-                                         : nlohmann::ordered_json(nullptr)},
-          {"noise", identity.noise},
-          {"gauntlet", identity.gauntlet},
-          {"sprt", identity.sprt.empty() ? nlohmann::ordered_json(nullptr)
-                                         : nlohmann::ordered_json(identity.sprt)}};
+  return {
+      {"games", identity.games},
+      {"seed", identity.seed},
+      {"rules", RuleSetName(identity.rules)},
+      {"ends", identity.ends},
+      {"time", identity.time_seconds ? nlohmann::ordered_json(*identity.time_seconds)
+                                     : nlohmann::ordered_json(nullptr)},
+      {"noise", identity.noise},
+      {"gauntlet", identity.gauntlet},
+      {"sprt", identity.sprt.empty() ? nlohmann::ordered_json(nullptr)
+                                     : nlohmann::ordered_json(identity.sprt)},
+      {"suite", identity.suite ? nlohmann::ordered_json{{"file", identity.suite->file},
+                                                        {"hash", identity.suite->hash},
+                                                        {"situations", identity.suite->situations}}
+                               : nlohmann::ordered_json(nullptr)}};
 }
 
 nlohmann::ordered_json Players(const std::vector<Entrant>& entrants) {
@@ -71,6 +76,8 @@ nlohmann::ordered_json GameLine(const GameOutcome& g, const std::vector<Entrant>
                                  {"reason", g.reason},
                                  {"time_ms", {{"A", g.time_ms[0]}, {"B", g.time_ms[1]}}},
                                  {"isolated", g.isolated}};
+  if (g.start_score != std::array<int, 2>{})
+    line["start_score"] = {{"A", g.start_score[0]}, {"B", g.start_score[1]}};
   if (g.failed >= 0) line["failed"] = Letter(g.failed);
   if (!g.detail.empty()) line["detail"] = g.detail;
   return line;
@@ -113,6 +120,9 @@ GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, 
         WholeNumber(result.at("score").at(team), "\"score\" of " + team, 0, kMaxInt));
     g.time_ms[t] = WholeNumber(result.at("time_ms").at(team), "\"time_ms\" of " + team, 0,
                                std::numeric_limits<int64_t>::max());
+    if (result.contains("start_score"))
+      g.start_score[t] = static_cast<int>(
+          WholeNumber(result.at("start_score").at(team), "\"start_score\" of " + team, 0, kMaxInt));
   }
   g.winner = seat_of("winner", true);
   g.reason = result.at("reason").get<std::string>();
@@ -132,6 +142,7 @@ std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
   nlohmann::json theirs = header.value("options", nlohmann::json::object());
   if (theirs.is_object() && !theirs.contains("rules"))
     theirs["rules"] = RuleSetName(RuleSet::kStandard);
+  if (theirs.is_object() && !theirs.contains("suite")) theirs["suite"] = nullptr;
   for (const auto& [key, value] : options.items())
     if (theirs.value(key, nlohmann::json()) != value)
       return "--" + key + " differs: the file has " + theirs.value(key, nlohmann::json()).dump() +
@@ -185,6 +196,12 @@ Identity IdentityFromHeader(const nlohmann::json& header) {
     id.noise = options.at("noise").get<double>();
     id.gauntlet = options.at("gauntlet").get<bool>();
     if (!options.at("sprt").is_null()) id.sprt = options.at("sprt").get<std::string>();
+    if (options.contains("suite") && !options.at("suite").is_null()) {
+      const nlohmann::json& suite = options.at("suite");
+      id.suite = Suite{"", suite.at("file").get<std::string>(), suite.at("hash").get<std::string>(),
+                       static_cast<int>(WholeNumber(suite.at("situations"), "\"situations\"", 1,
+                                                    std::numeric_limits<int>::max()))};
+    }
     if (id.entrants.size() < 2 || id.games < 1)
       throw std::runtime_error("fewer than two players or no game");
     std::set<std::string> names;

@@ -14,13 +14,16 @@
 #include "rules/rules.h"
 #include "tournament/entrants.h"
 #include "tournament/schedule.h"
+#include "tournament/suite.h"
 
 namespace referee::tournament {
 
 // The version of the results file's layout; any change of it raises it.
 // Format 2 added the rule set to the options; a file of format 1 is of the
-// standard game, and every format up to this one is read.
-inline constexpr int kResultsFormat = 2;
+// standard game, and every format up to this one is read. Format 3 added the
+// suite to the options (a file without it has none) and a game's
+// "start_score".
+inline constexpr int kResultsFormat = 3;
 inline constexpr int kOldestResultsFormat = 1;
 
 // What makes two runs the same tournament (a resumed run must match it).
@@ -34,6 +37,9 @@ struct Identity {
   double noise = kDefaultNoise;
   bool gauntlet = false;
   std::string sprt;  // as given, "" without
+  // The situations games start from; without, whole games. Its path is not
+  // part of the identity (it is "" when read from a header).
+  std::optional<Suite> suite;
 };
 
 // One finished game.
@@ -43,7 +49,8 @@ struct GameOutcome {
   std::array<int, 2> seat{};               // entrant index of A and of B
   std::array<std::vector<int>, 2> points;  // per end, A and B
   std::array<int, 2> totals{};
-  int winner = -1;  // 0 (A), 1 (B) or -1 (none)
+  std::array<int, 2> start_score{};  // a situation's score before the first end played
+  int winner = -1;                   // 0 (A), 1 (B) or -1 (none)
   std::string reason;
   int failed = -1;  // 0 (A), 1 (B) or -1
   std::string detail;

@@ -281,13 +281,20 @@ class TournamentRun {
     // Step 1. The seats of the game's leg and its pair's seed.
     const std::array<int, 2> seat = s_.schedule.Seats(key);
     const uint64_t seed = GameSeed(s_.identity.seed, key.pairing, key.pair);
-    // Step 2. curling-match with the seed, the two commands and the record.
+    // Step 2. curling-match with the seed, the two players (commands and
+    // names), the game's number for its players' standard error, and the record.
     std::vector<std::string> argv = {s_.match_program, "--quiet", "--json", "--seed",
                                      std::to_string(seed)};
     argv.insert(argv.end(), s_.game_options.begin(), s_.game_options.end());
-    argv.insert(argv.end(),
-                {"-a", s_.identity.entrants[seat[0]].command, "-b",
-                 s_.identity.entrants[seat[1]].command, "--record", records_.PathOf(key)});
+    const Entrant& a = s_.identity.entrants[seat[0]];
+    const Entrant& b = s_.identity.entrants[seat[1]];
+    argv.insert(argv.end(), {"-a", a.command, "--name-a", a.name, "-b", b.command, "--name-b",
+                             b.name, "--game-number", std::to_string(s_.schedule.GameNumber(key)),
+                             "--record", records_.PathOf(key)});
+    // From the pair's situation, when the tournament has a suite.
+    if (const auto& suite = s_.identity.suite)
+      argv.insert(argv.end(), {"--start", suite->path, "--start-index",
+                               std::to_string(SituationOfPair(*suite, key.pair))});
     GameProcess worker;
     worker.key = key;
     worker.seed = seed;

@@ -5,12 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "curlsim/simulator.h"
@@ -125,7 +128,10 @@ TEST(EndToEnd, SeatsJsonAndBadUsage) {
   EXPECT_EQ(seat_b.record.front()["players"]["B"], kMock + " good");
   EXPECT_NE(seat_b.record.front()["players"]["A"].get<std::string>().find("curling-player"),
             std::string::npos);
-  EXPECT_EQ(seat_b.record.front()["format"], 2);
+  EXPECT_EQ(seat_b.record.front()["format"], 3);
+  // Without --name-a/--name-b, a player's name is its command line.
+  EXPECT_EQ(seat_b.record.front()["names"]["B"], kMock + " good");
+  EXPECT_EQ(seat_b.record.front()["names"]["A"], seat_b.record.front()["players"]["A"]);
   EXPECT_EQ(seat_b.record.front()["options"]["rules"], "standard");
   // --json: standard output holds the record's result line and nothing else.
   ASSERT_FALSE(seat_b.record.empty());
@@ -171,6 +177,189 @@ TEST(EndToEnd, SeatsJsonAndBadUsage) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("--record"), std::string::npos);
   EXPECT_NE(help.out.find("--player-b"), std::string::npos);
+}
+
+// The lines of `text` that begin with `label`, without it.
+std::vector<std::string> LabelledLines(const std::string& text, const std::string& label) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(label, 0) == 0) lines.push_back(line.substr(label.size()));
+  return lines;
+}
+
+// The chatty player's standard error, labelled: `shots` lines of its own, a
+// long line cut, 2048 flood lines, and its last line without a line end.
+void ExpectChattyLines(const std::string& err, const std::string& label, int shots) {
+  const std::vector<std::string> lines = LabelledLines(err, label);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(1 + shots + 1 + 2048 + 1)) << label;
+  EXPECT_EQ(lines[0], "ready");
+  EXPECT_EQ(lines[1], "shot 1");
+  EXPECT_EQ(lines[2], std::string(2048, 'x') + " [cut: longer than 2048 bytes]");
+  for (int i = 0; i < 2048; ++i) ASSERT_EQ(lines[3 + i], std::string(1023, 'f')) << i;
+  for (int shot = 2; shot <= shots; ++shot)
+    EXPECT_EQ(lines[static_cast<size_t>(2049 + shot)], "shot " + std::to_string(shot));
+  EXPECT_EQ(lines.back(), "bye");
+}
+
+TEST(EndToEnd, PlayersStandardErrorIsRelayedLineByLineWithALabel) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string name_a;  // in the record
+    std::string label_a;
+    std::string label_b;
+  };
+  const std::string chatty = kMock + " chatty";
+  const Case cases[] = {
+      {{"-a", chatty, "-b", chatty}, chatty, "[" + chatty + "] ", "[" + chatty + "] "},
+      {{"-a", chatty, "-b", chatty, "--name-a", "one", "--name-b", "two"},
+       "one",
+       "[one] ",
+       "[two] "},
+      // Players run as they are, not through the sandbox: the same relay.
+      {{"-a", chatty, "-b", chatty, "--name-a", "one", "--name-b", "two", "--isolation", "off"},
+       "one",
+       "[one] ",
+       "[two] "},
+      {{"-a", chatty, "-b", chatty, "--name-a", "one", "--name-b", "two", "--game-number", "7"},
+       "one",
+       "[game 7 one] ",
+       "[game 7 two] "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--ends", "1", "--quiet"});
+    const MatchRun run = Match(args);
+    ASSERT_EQ(run.finished.exit_code, 0) << run.finished.err.substr(0, 2000);
+    ASSERT_FALSE(run.record.empty());
+    EXPECT_EQ(run.record.front()["names"]["A"], c.name_a);
+    const auto& reason = run.record.back()["reason"];
+    EXPECT_TRUE(reason == "score" || reason == "draw") << reason;
+    // A line a stone each seat threw (eight an end; ties bring extra ends);
+    // when both have the same label, both players' lines are counted together.
+    std::array<int, 2> thrown{};
+    for (const auto& line : run.record)
+      if (line["type"] == "shot") ++thrown[line["team"] == "A" ? 0 : 1];
+    if (c.label_a == c.label_b) {
+      EXPECT_EQ(LabelledLines(run.finished.err, c.label_a).size(),
+                static_cast<size_t>(thrown[0] + thrown[1] + 2 * (1 + 1 + 2048 + 1)));
+    } else {
+      ExpectChattyLines(run.finished.err, c.label_a, thrown[0]);
+      ExpectChattyLines(run.finished.err, c.label_b, thrown[1]);
+    }
+    // Nothing else is on standard error, and no line holds a second label.
+    std::istringstream in(run.finished.err);
+    for (std::string line; std::getline(in, line);) {
+      ASSERT_TRUE(line.rfind(c.label_a, 0) == 0 || line.rfind(c.label_b, 0) == 0) << line;
+      ASSERT_EQ(line.find('[', 1), line.find("[cut:")) << line.substr(0, 200);
+    }
+  }
+}
+
+// A game from a situation: the players are first shown its stones, end and
+// shot; the game plays the ends left, and the score counts from the
+// situation's.
+TEST(EndToEnd, AGameStartsFromASituationAndPlaysTheEndsLeft) {
+  const std::string stem =
+      (std::filesystem::temp_directory_path() / ("situation_" + std::to_string(::getpid())))
+          .string();
+  nlohmann::json stones = nlohmann::json::array();
+  for (int i = 0; i < 16; ++i) stones.push_back({0, 0});
+  stones[0] = {2.375, 4.875};
+  stones[3] = {1.5, 6.5};
+  stones[11] = {3.0, 4.0};
+  const nlohmann::json situation = {{"name", "crowded"}, {"rules", "standard"},
+                                    {"end", 1},          {"score", {{"A", 2}, {"B", 1}}},
+                                    {"hammer", "A"},     {"clock_ms", {{"A", 30000}, {"B", 20000}}},
+                                    {"shot", 12},        {"stones", stones}};
+  std::ofstream(stem + ".jsonl") << situation.dump() << "\n";
+  const MatchRun run = Match({"-a", kMock + " good", "-b", kMock + " good", "--ends", "3",
+                              "--start", stem + ".jsonl", "--log", stem + ".log", "--quiet"});
+  ASSERT_EQ(run.finished.exit_code, 0) << run.finished.err;
+  // Step 1. The first messages of the game: B throws stone 12 of end 1
+  // (from 0) without the hammer, from the situation's stones.
+  std::ifstream log(stem + ".log");
+  std::vector<std::string> sent;
+  for (std::string line; std::getline(log, line);)
+    if (line.find(" to ") != std::string::npos) sent.push_back(line.substr(line.find(" to ") + 4));
+  const auto first_position = std::find_if(sent.begin(), sent.end(), [](const std::string& m) {
+    return m.find("POSITION") != std::string::npos;
+  });
+  ASSERT_NE(first_position, sent.end());
+  EXPECT_EQ(*first_position,
+            "B: POSITION 2.375 4.875 0 0 0 0 1.5 6.5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 3 4 0 0 0 0 0 0 0 "
+            "0");
+  EXPECT_EQ(*(first_position + 1), "B: SETSTATE 12 1 2 0");
+  EXPECT_EQ(*(first_position + 2), "B: GO 20000 30000");
+  // Step 2. The record: the start, shots from it, the ends left, and a
+  // score that counts from the situation's.
+  ASSERT_FALSE(run.record.empty());
+  EXPECT_EQ(run.record.front()["start"]["name"], "crowded");
+  std::vector<nlohmann::json> shots, ends;
+  for (const auto& line : run.record) {
+    if (line["type"] == "shot") shots.push_back(line);
+    if (line["type"] == "end") ends.push_back(line);
+  }
+  ASSERT_FALSE(shots.empty());
+  EXPECT_EQ(shots.front()["end"], 1);
+  EXPECT_EQ(shots.front()["shot"], 12);
+  const nlohmann::json& result = run.record.back();
+  ASSERT_GE(ends.size(), 2u);
+  EXPECT_EQ(ends.front()["end"], 1);
+  EXPECT_EQ(shots.size(), 4u + 16u * (ends.size() - 1));
+  // A tie after the last end brings an extra end; else the game ends there.
+  const bool tied_at_three = ends[1]["totals"]["A"] == ends[1]["totals"]["B"];
+  EXPECT_EQ(ends.size(), tied_at_three ? 3u : 2u);
+  EXPECT_EQ(result["start_score"], (nlohmann::json{{"A", 2}, {"B", 1}}));
+  for (const char* team : {"A", "B"}) {
+    int sum = result["start_score"][team];
+    for (const auto& points : result["points"][team]) sum += points.get<int>();
+    EXPECT_EQ(result["score"][team], sum) << team;
+  }
+  for (const char* suffix : {".jsonl", ".log"}) std::filesystem::remove(stem + suffix);
+
+  // Mixed doubles: the situation's end is placed already; the next end has
+  // its placement.
+  nlohmann::json mixed = situation;
+  mixed["rules"] = "mixed-doubles";
+  mixed["end"] = 6;
+  mixed["shot"] = 4;
+  mixed["stones"][11] = {0, 0};  // not thrown yet
+  mixed["power_plays"] = {{"A", 1}, {"B", 0}};
+  std::ofstream(stem + ".jsonl") << mixed.dump() << "\n";
+  const MatchRun md = Match({"--rules", "mixed-doubles", "-a", kMock + " md_powerplay_always", "-b",
+                             kMock + " md_house", "--start", stem + ".jsonl", "--quiet"});
+  ASSERT_EQ(md.finished.exit_code, 0) << md.finished.err;
+  std::vector<nlohmann::json> placements, md_shots;
+  for (const auto& line : md.record) {
+    if (line["type"] == "placement") placements.push_back(line);
+    if (line["type"] == "shot") md_shots.push_back(line);
+  }
+  ASSERT_FALSE(md_shots.empty());
+  EXPECT_EQ(md_shots.front()["end"], 6);
+  EXPECT_EQ(md_shots.front()["shot"], 4);
+  ASSERT_FALSE(placements.empty());
+  EXPECT_EQ(placements.front()["end"], 7);
+  std::filesystem::remove(stem + ".jsonl");
+
+  // A situation the game cannot play is bad usage, said before any game.
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--start", stem + ".none"}, "--start: " + stem + ".none: cannot read it"},
+      {{"--rules", "mixed-doubles", "--start", stem + ".jsonl"},
+       "line 1: rules: a situation of standard, but the game is of mixed-doubles"},
+      {{"--ends", "1", "--start", stem + ".jsonl"}, "line 1: end: not from 0 to 0"},
+      {{"--start", stem + ".jsonl", "--start-index", "1"}, "holds 1 situations"},
+      {{"--start-index", "1"}, "--start-index needs --start FILE"},
+  };
+  std::ofstream(stem + ".jsonl") << situation.dump() << "\n";
+  for (const auto& [args, said] : refused) {
+    std::vector<std::string> all = {kMatch};
+    all.insert(all.end(), args.begin(), args.end());
+    const packet::Finished f = packet::Run(all, {});
+    EXPECT_EQ(f.exit_code, 2) << said;
+    EXPECT_NE(f.err.find(said), std::string::npos) << f.err;
+  }
+  std::filesystem::remove(stem + ".jsonl");
 }
 
 TEST(EndToEnd, TheExamplePlayerInCPlaysWholeGamesInBothSeats) {

@@ -48,8 +48,8 @@ Game Play(const std::string& mode_a, const std::string& mode_b, std::optional<do
   const std::filesystem::path record_path = TempFile("record");
   const std::filesystem::path pid_path = TempFile("pids");
   GameSetup setup;
-  setup.players = {Player{mode_a, {kMock, mode_a, pid_path.string()}},
-                   Player{mode_b, {kMock, mode_b, pid_path.string()}}};
+  setup.players = {Player{mode_a, {kMock, mode_a, pid_path.string()}, mode_a},
+                   Player{mode_b, {kMock, mode_b, pid_path.string()}, mode_b}};
   setup.options.rules = rules;
   setup.options.ends = ends;
   setup.options.time_seconds = time;
@@ -340,8 +340,8 @@ TEST(MixedDoublesMatch, PlacementsDecideTheHammerAndTheDecider) {
 TEST(MatchFailures, ARecordThatCannotBeWrittenStopsTheGame) {
   const std::filesystem::path pid_path = TempFile("pids");
   GameSetup setup;
-  setup.players = {Player{"good", {kMock, "good", pid_path.string()}},
-                   Player{"good", {kMock, "good", pid_path.string()}}};
+  setup.players = {Player{"good", {kMock, "good", pid_path.string()}, "good"},
+                   Player{"good", {kMock, "good", pid_path.string()}, "good"}};
   setup.options.ends = 1;
   setup.options.isolation = Isolation::kOff;  // the players report their pids
   // The header is written before the players start; a record that fails

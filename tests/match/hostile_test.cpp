@@ -48,8 +48,8 @@ TEST(HostilePlayers, EachGameEndsAsTheReadmeSaysAndLeavesNothingRunning) {
   for (const Case& c : cases) {
     const std::string marker = "hostile-" + std::to_string(::getpid()) + "-" + c.mode;
     GameSetup setup;
-    setup.players = {Player{c.mode, {kPython, kHostile, c.mode, marker}},
-                     Player{"good", {kPython, kHostile, "good", marker}}};
+    setup.players = {Player{c.mode, {kPython, kHostile, c.mode, marker}, c.mode},
+                     Player{"good", {kPython, kHostile, "good", marker}, "good"}};
     setup.options.ends = 1;
     setup.options.time_seconds = 20.0;
     setup.options.isolation = Isolation::kRequired;

@@ -15,8 +15,11 @@
 // md_powerplay_from_end_2 (the house, then power plays from the third end),
 // place_garbage ("PLACEMENT middle"), place_hang (never answers PLACE);
 // and rules_silent, rules_refuse and rules_exit, which do not answer RULES,
-// answer it with something else, or exit on it. A second argument names a
-// file that receives the pids it and any helper it starts run as.
+// answer it with something else, or exit on it. And chatty: plays legally
+// and writes to its standard error: "ready", a line a shot ("shot N"), at
+// its first shot a line of 5000 x's and then 2 MiB of lines (more than a
+// pipe holds), and at GAMEOVER "bye" without a line end. A second argument
+// names a file that receives the pids it and any helper it starts run as.
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,9 +34,16 @@
 
 namespace {
 
-void Write(const std::string& text) {
-  if (::write(STDOUT_FILENO, text.data(), text.size()) < 0) std::exit(3);
+void Write(const std::string& text, int fd = STDOUT_FILENO) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) std::exit(3);
+    done += static_cast<size_t>(n);
+  }
 }
+
+void Say(const std::string& text) { Write(text, STDERR_FILENO); }
 
 void RecordPid(const char* path, pid_t pid) {
   if (!path) return;
@@ -97,10 +107,19 @@ int main(int argc, char** argv) {
     if (message.rfind("ISREADY", 0) == 0) {
       if (mode == "silent") continue;
       if (mode == "daemon") StartDaemon(pid_file);
+      if (mode == "chatty") Say("ready\n");
       Write("READYOK");
       if (mode == "deaf") PlayDeaf();
     } else if (message.rfind("GO", 0) == 0) {
       ++shots;
+      if (mode == "chatty") {
+        Say("shot " + std::to_string(shots) + "\n");
+        if (shots == 1) {
+          Say(std::string(5000, 'x') + "\n");
+          const std::string flood = std::string(1023, 'f') + "\n";
+          for (int i = 0; i < 2048; ++i) Say(flood);
+        }
+      }
       if (mode == "crash_on_go") std::abort();
       if (mode == "hang_after_go") {
         // A helper in the same process group, which the referee must not leave behind.
@@ -148,6 +167,7 @@ int main(int argc, char** argv) {
         Write("BESTSHOT 0.09 -2.1 0");                              // unasked
       }
     } else if (message.rfind("GAMEOVER", 0) == 0) {
+      if (mode == "chatty") Say("bye");
       return 0;
     } else if (message.rfind("RULES ", 0) == 0) {
       if (mode == "rules_silent") continue;

@@ -56,6 +56,9 @@ class Replay(unittest.TestCase):
         self.assertTrue(any(line["type"] == "shot" and line["void"] for line in self.void_lines))
 
         with_format = [dict(self.noisy_lines[0], format=1)] + self.noisy_lines[1:]
+        # Format 2: a record from before the players' names.
+        nameless = {k: v for k, v in self.noisy_lines[0].items() if k != "names"}
+        format_2 = [dict(nameless, format=2)] + self.noisy_lines[1:]
         no_result = self.noisy_lines[:40]  # as a killed match leaves it
         # Positions written as the shortest text of their float32 value, as a
         # writer other than the referee may: equal once read as float32.
@@ -66,6 +69,7 @@ class Replay(unittest.TestCase):
                 ("noisy", self.noisy, len(shots)),
                 ("void shots", self.voids, sum(1 for l in self.void_lines if l["type"] == "shot")),
                 ("format 1", self.write("format.jsonl", with_format), len(shots)),
+                ("format 2", self.write("format2.jsonl", format_2), len(shots)),
                 ("float32 text", self.write("short.jsonl", short_text), len(shots)),
                 ("no result", self.write("cut.jsonl", no_result),
                  sum(1 for line in no_result if line["type"] == "shot"))]:
@@ -73,6 +77,25 @@ class Replay(unittest.TestCase):
                 status, out, err = self.replay(path)
                 self.assertEqual((status, err), (0, ""), out)
                 self.assertIn(f"replays exactly ({count} shots", out)
+
+    def test_a_game_from_a_situation_replays_from_its_stones(self):
+        # The position before the seventh stone of the noisy game's second end.
+        first_end = next(line for line in self.noisy_lines if line["type"] == "end")
+        sixth = next(line for line in self.noisy_lines
+                     if line["type"] == "shot" and line["end"] == 1 and line["shot"] == 5)
+        situation = {"name": "noisy end 2 shot 7", "rules": "standard", "end": 1,
+                     "score": first_end["totals"], "hammer": first_end["next_hammer"],
+                     "clock_ms": {"A": 100000, "B": 100000}, "shot": 6,
+                     "stones": sixth["stones"]}
+        start = self.write("situation.jsonl", [situation])
+        record = os.path.join(self.directory, "started.jsonl")
+        lines = play_match(GREEDY, RANDOM, record, "--start", start, "--ends", "3")
+        self.assertEqual(lines[0]["start"]["stones"], sixth["stones"])
+        shots = [line for line in lines if line["type"] == "shot"]
+        self.assertEqual((shots[0]["end"], shots[0]["shot"]), (1, 6))
+        status, out, err = self.replay(record)
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertIn(f"replays exactly ({len(shots)} shots", out)
 
     def test_mixed_doubles_replays_from_each_ends_placement(self):
         lines = self.mixed_lines
@@ -129,7 +152,7 @@ class Replay(unittest.TestCase):
                 ("empty", [], "the file is empty"),
                 ("text", ["Team  1  2\n"], "line 1 is not JSON"),
                 ("no match line", [first_shot], "the first line is not of type \"match\""),
-                ("format 3", [dict(match, format=3)], "record format 3"),
+                ("format 4", [dict(match, format=4)], "record format 4"),
                 ("shot without stones", [match, no_stones], "line 2 is not a shot line"),
                 ("shot out of order", [match, first_shot, first_shot],
                  "line 3: end 1 shot 1 where end 1 shot 2 was due")]:

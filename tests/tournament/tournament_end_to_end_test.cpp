@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "process/isolation.h"
@@ -92,7 +95,7 @@ TEST(Tournament, MixedDoublesIsPassedToEveryGameAndNeverMixesWithTheStandardGame
   const packet::Finished run = Tournament(args);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<nlohmann::json> lines = Lines(mixed);
-  EXPECT_EQ(lines.front()["format"], 2);
+  EXPECT_EQ(lines.front()["format"], 3);
   EXPECT_EQ(lines.front()["options"]["rules"], "mixed-doubles");
   EXPECT_EQ(lines.front()["options"]["ends"], 8);
   const std::vector<nlohmann::json> games = Games(lines);
@@ -153,6 +156,130 @@ TEST(Tournament, AFailingPlayerLosesItsGamesButNotTheRun) {
   EXPECT_EQ(row["elo"], nullptr);  // a score of 0 is -inf Elo, null in JSON
   EXPECT_EQ(row["failures"]["crash by crasher"], 2);
   for (const auto& g : Games(Lines(folder / "r.jsonl"))) EXPECT_EQ(g["reason"], "crash");
+}
+
+// Every game's record names its players as the tournament does, and each
+// line a player writes to its standard error comes out whole, labelled with
+// its game and name, however the two games at once interleave.
+TEST(Tournament, NamesReachEveryRecordAndPlayersStandardErrorIsLabelled) {
+  const Folder folder("tournament_names");
+  const packet::Finished run =
+      Tournament({"chatter=" + kMock + " chatty", kMock + " good", "--games", "2", "--ends", "1",
+                  "--concurrency", "2", "--results", folder / "r.jsonl", "--records",
+                  folder / "records", "--quiet"});
+  ASSERT_EQ(run.exit_code, 0) << run.err.substr(0, 2000);
+  // Step 1. The records: names beside the command lines; the stones the
+  // chatter threw in game 1 (leg 0, as A) and game 2 (leg 1, as B).
+  std::array<int, 2> thrown{};
+  for (int leg = 0; leg < 2; ++leg) {
+    const std::vector<nlohmann::json> record =
+        Lines((folder.path / "records" / ("game-0-0-" + std::to_string(leg) + ".jsonl")).string());
+    const nlohmann::json& match = record.front();
+    const std::string chatter = leg == 0 ? "A" : "B", other = leg == 0 ? "B" : "A";
+    EXPECT_EQ(match["format"], 3);
+    EXPECT_EQ(match["names"][chatter], "chatter") << match.dump();
+    EXPECT_EQ(match["names"][other], "mock_player") << match.dump();
+    EXPECT_EQ(match["players"][chatter], kMock + " chatty") << match.dump();
+    for (const auto& line : record)
+      thrown[leg] += line["type"] == "shot" && line["team"] == chatter;
+  }
+  // Step 2. Standard error: the chatty player's lines of each game, whole
+  // and in order; no label anywhere but at the start of a line.
+  for (const std::string game : {"1", "2"}) {
+    std::vector<std::string> lines;
+    std::istringstream in(run.err);
+    const std::string label = "[game " + game + " chatter] ";
+    for (std::string line; std::getline(in, line);) {
+      ASSERT_TRUE(line.find("[game ") == std::string::npos || line.rfind("[game ", 0) == 0)
+          << line.substr(0, 200);
+      if (line.rfind(label, 0) == 0) lines.push_back(line.substr(label.size()));
+    }
+    const int shots = thrown[game == "1" ? 0 : 1];
+    ASSERT_EQ(lines.size(), static_cast<size_t>(1 + shots + 1 + 2048 + 1)) << game;
+    EXPECT_EQ(lines.front(), "ready");
+    EXPECT_EQ(lines[2], std::string(2048, 'x') + " [cut: longer than 2048 bytes]");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(1023, 'f')), 2048);
+    EXPECT_EQ(lines[lines.size() - 2], "shot " + std::to_string(shots));
+    EXPECT_EQ(lines.back(), "bye");
+  }
+}
+
+// A suite: pair k plays situation k mod N, both legs; the suite is part of
+// the run's identity, so a resume or a merge with another suite is refused.
+TEST(Tournament, ASuitePlaysEachSituationOnceASeatAndBelongsToTheRunsIdentity) {
+  const Folder folder("tournament_suite");
+  nlohmann::json stones = nlohmann::json::array();
+  for (int i = 0; i < 16; ++i) stones.push_back({0, 0});
+  stones[0] = {2.375, 4.875};
+  const auto situation = [&](const char* name, int a, int b, int shot) {
+    return nlohmann::json{{"name", name},  {"rules", "standard"},
+                          {"end", 1},      {"score", {{"A", a}, {"B", b}}},
+                          {"hammer", "B"}, {"clock_ms", {{"A", 20000}, {"B", 20000}}},
+                          {"shot", shot},  {"stones", stones}}
+        .dump();
+  };
+  const std::string suite = folder / "suite.jsonl";
+  std::ofstream(suite) << situation("first", 3, 1, 10) << "\n"
+                       << situation("second", 0, 2, 14) << "\n";
+  const std::vector<std::string> players = {"good=" + kMock + " good",
+                                            "hitter=" + kMock + " hitter"};
+  const auto run_with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = players;
+    args.insert(args.end(), {"--games", "6", "--ends", "2", "--suite", suite, "--quiet"});
+    args.insert(args.end(), more.begin(), more.end());
+    return Tournament(args);
+  };
+  // Step 1. The dry run names the suite.
+  const packet::Finished dry = run_with({"--dry-run"});
+  ASSERT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("from the 2 situations of the suite suite.jsonl (fnv1a64:"),
+            std::string::npos)
+      << dry.out;
+  // Step 2. Three pairs: situations 0, 1, 0, each game from its pair's.
+  const packet::Finished run =
+      run_with({"--results", folder / "r.jsonl", "--records", folder / "records"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<nlohmann::json> lines = Lines(folder / "r.jsonl");
+  EXPECT_EQ(lines.front()["format"], 3);
+  EXPECT_EQ(lines.front()["options"]["suite"]["file"], "suite.jsonl");
+  EXPECT_EQ(lines.front()["options"]["suite"]["situations"], 2);
+  const std::vector<nlohmann::json> games = Games(lines);
+  ASSERT_EQ(games.size(), 6u);
+  const char* names[] = {"first", "second"};
+  for (const auto& g : games) {
+    const int pair = g["pair"];
+    const std::string record =
+        (folder.path / "records" /
+         ("game-0-" + std::to_string(pair) + "-" + std::to_string(g["leg"].get<int>()) + ".jsonl"))
+            .string();
+    const nlohmann::json match = Lines(record).front();
+    EXPECT_EQ(match["start"]["name"], names[pair % 2]) << g.dump();
+    const int start_a = pair % 2 == 0 ? 3 : 0;
+    const int start_b = pair % 2 == 0 ? 1 : 2;
+    EXPECT_EQ(g.value("start_score", nlohmann::json{{"A", 0}, {"B", 0}}),
+              (nlohmann::json{{"A", start_a}, {"B", start_b}}))
+        << g.dump();
+    EXPECT_EQ(g["points"]["A"].size(), 1u) << g.dump();  // the last end alone
+  }
+  // Step 3. Another suite at the same path: no resume, no merge.
+  const std::string before = lines.front()["options"]["suite"]["hash"];
+  std::ofstream(suite) << situation("first", 3, 1, 11) << "\n"
+                       << situation("second", 0, 2, 14) << "\n";
+  const packet::Finished resumed = run_with({"--results", folder / "r.jsonl", "--resume"});
+  EXPECT_EQ(resumed.exit_code, 2);
+  EXPECT_NE(resumed.err.find("--suite differs: the file has"), std::string::npos) << resumed.err;
+  const packet::Finished other = run_with({"--results", folder / "other.jsonl"});
+  ASSERT_EQ(other.exit_code, 0) << other.err;
+  EXPECT_NE(Lines(folder / "other.jsonl").front()["options"]["suite"]["hash"], before);
+  const packet::Finished merged =
+      Tournament({"merge", folder / "r.jsonl", folder / "other.jsonl", "--quiet"});
+  EXPECT_EQ(merged.exit_code, 2);
+  EXPECT_NE(merged.err.find("--suite differs"), std::string::npos) << merged.err;
+  // Nor do the games of two suites make one rating list.
+  const packet::Finished rated =
+      Tournament({"ratings", folder / "r.jsonl", folder / "other.jsonl"});
+  EXPECT_NE(rated.exit_code, 0);
+  EXPECT_NE(rated.err.find("is of another game"), std::string::npos) << rated.err;
 }
 
 TEST(Tournament, AGauntletOfTheBundledPlayerAgainstTwoBaselinesEndsWithATableAndNoFailure) {

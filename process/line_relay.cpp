@@ -1,0 +1,143 @@
+#include "process/line_relay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <system_error>
+
+namespace process {
+namespace {
+
+static_assert(kCutMark.find(std::string_view("2048")) != std::string_view::npos &&
+                  kMaxRelayedLineBytes == 2048,
+              "the cut mark states the cap");
+
+// The most that Stop takes from a pipe that a leftover writer keeps filling.
+constexpr size_t kMaxDrainBytes = size_t{1} << 20;
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // nowhere to write: the text is dropped, the pipe still drained
+    done += static_cast<size_t>(n);
+  }
+}
+
+void Close(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+std::string LabelledLine(std::string_view label, std::string_view text, bool cut) {
+  std::string line = "[";
+  line.append(label.substr(0, kMaxRelayLabelBytes)).append("] ");
+  line.append(text.substr(0, kMaxRelayedLineBytes));
+  if (cut) line.append(kCutMark);
+  line += '\n';
+  assert(line.size() <= PIPE_BUF);  // one write, never mixed with another's
+  return line;
+}
+
+LineRelay::~LineRelay() { Stop(); }
+
+bool LineRelay::Start(int from, std::string label, int to) {
+  assert(!thread_.joinable());
+  from_ = from;
+  to_ = to;
+  label_ = std::move(label);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    Close(from_);
+    return false;
+  }
+  wake_read_ = fds[0];
+  wake_write_ = fds[1];
+  // The thread takes no signals: they stay with the threads that wait for
+  // them. It inherits the mask in force when it starts.
+  sigset_t all, before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    Close(from_);
+    Close(wake_read_);
+    Close(wake_write_);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread_.joinable();
+}
+
+void LineRelay::Stop() {
+  if (thread_.joinable()) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(wake_write_, &byte, 1);
+    thread_.join();
+  }
+  Close(from_);
+  Close(wake_read_);
+  Close(wake_write_);
+}
+
+void LineRelay::Run() {
+  std::string line;
+  bool cutting = false;  // the rest of a cut line is skipped up to its end
+  // Each byte goes to the line; a line end or the cap sends it.
+  const auto take = [&](const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (bytes[i] == '\n') {
+        if (!cutting) WriteAll(to_, LabelledLine(label_, line, false));
+        line.clear();
+        cutting = false;
+      } else if (!cutting) {
+        line += bytes[i];
+        if (line.size() == kMaxRelayedLineBytes) {
+          WriteAll(to_, LabelledLine(label_, line, true));
+          line.clear();
+          cutting = true;
+        }
+      }
+    }
+  };
+  char chunk[4096];
+  for (;;) {
+    // Step 1. Bytes, the pipe's end, or Stop.
+    pollfd fds[2] = {{from_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    // Step 2. Stopped: what is in the pipe now, without waiting, and no
+    // more than a bound from a writer that outlived the child.
+    if (fds[1].revents != 0) {
+      ::fcntl(from_, F_SETFL, ::fcntl(from_, F_GETFL) | O_NONBLOCK);
+      for (size_t drained = 0; drained < kMaxDrainBytes;) {
+        const ssize_t got = ::read(from_, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        take(chunk, static_cast<size_t>(got));
+        drained += static_cast<size_t>(got);
+      }
+      break;
+    }
+    // Step 3. Bytes as they come, until every writer has closed the pipe.
+    const ssize_t got = ::read(from_, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    take(chunk, static_cast<size_t>(got));
+  }
+  // Step 4. An unfinished last line is still a line.
+  if (!line.empty()) WriteAll(to_, LabelledLine(label_, line, false));
+}
+
+}  // namespace process

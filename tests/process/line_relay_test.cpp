@@ -1,0 +1,129 @@
+#include "process/line_relay.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "process/spawn.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A child of `script` with its standard error relayed to `to` under `label`.
+struct Relayed {
+  pid_t pid = -1;
+  process::LineRelay relay;
+};
+
+void Start(Relayed& relayed, const std::string& script, const std::string& label, int to) {
+  std::string error;
+  const auto child = process::Spawn({"/bin/sh", "-c", script}, process::Input::kInherited, error,
+                                    {}, process::Errors::kPiped);
+  ASSERT_TRUE(child.has_value()) << error;
+  ASSERT_GE(child->errors, 0);
+  ::close(child->output);
+  relayed.pid = child->pid;
+  ASSERT_TRUE(relayed.relay.Start(child->errors, label, to));
+}
+
+void Reap(pid_t pid) {
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+}
+
+// Two children write thousands of lines at once, a line longer than the cap
+// and a last line without its end: each arrives whole, in its order, under
+// its own label, and nothing is left open.
+TEST(LineRelay, LinesOfTwoChildrenNeverMixAndNothingIsLost) {
+  const fs::path out_path = fs::temp_directory_path() / ("relay_" + std::to_string(::getpid()));
+  const int before = OpenDescriptors();
+  {
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
+    const std::string script =
+        "i=0; while [ $i -lt 3000 ]; do echo \"line $i padding padding padding\" >&2; "
+        "i=$((i+1)); done; head -c 3000 /dev/zero | tr '\\0' y >&2; echo >&2; printf last >&2";
+    std::array<Relayed, 2> children;
+    Start(children[0], script, "one", out);
+    Start(children[1], script, "game 2 two", out);
+    for (Relayed& child : children) {
+      Reap(child.pid);
+      child.relay.Stop();
+    }
+    ::close(out);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+
+  // Each label's lines, in order, exactly as written.
+  std::array<std::vector<std::string>, 2> seen;
+  std::ifstream in(out_path);
+  for (std::string line; std::getline(in, line);) {
+    const int which = line.rfind("[one] ", 0) == 0          ? 0
+                      : line.rfind("[game 2 two] ", 0) == 0 ? 1
+                                                            : -1;
+    ASSERT_GE(which, 0) << line.substr(0, 100);
+    seen[which].push_back(line.substr(line.find("] ") + 2));
+  }
+  fs::remove(out_path);
+  for (const auto& lines : seen) {
+    ASSERT_EQ(lines.size(), 3002u);
+    for (size_t i = 0; i < 3000; ++i)
+      ASSERT_EQ(lines[i], "line " + std::to_string(i) + " padding padding padding");
+    EXPECT_EQ(lines[3000],
+              std::string(process::kMaxRelayedLineBytes, 'y') + std::string(process::kCutMark));
+    EXPECT_EQ(lines[3001], "last");
+  }
+}
+
+// A descendant that outlives the child and keeps the pipe open does not
+// hold up Stop: what is in the pipe is taken, nothing more is waited for.
+TEST(LineRelay, StopDoesNotWaitForALeftoverWriter) {
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
+  Relayed child;
+  Start(child, "echo said >&2; sleep 30 & exit 0", "c", out[1]);
+  Reap(child.pid);
+  const auto started = std::chrono::steady_clock::now();
+  child.relay.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  ::kill(-child.pid, SIGKILL);  // the sleep, in the child's group
+  char text[64] = {};
+  EXPECT_EQ(std::string(text, static_cast<size_t>(
+                                  std::max<ssize_t>(::read(out[0], text, sizeof text - 1), 0))),
+            "[c] said\n");
+  ::close(out[0]);
+  ::close(out[1]);
+}
+
+TEST(LineRelay, ALabelledLineIsOneAtomicWrite) {
+  const std::string longest =
+      process::LabelledLine(std::string(5000, 'n'), std::string(5000, 't'), /*cut=*/true);
+  EXPECT_LE(longest.size(), size_t{PIPE_BUF});
+  EXPECT_EQ(longest, "[" + std::string(process::kMaxRelayLabelBytes, 'n') + "] " +
+                         std::string(process::kMaxRelayedLineBytes, 't') +
+                         std::string(process::kCutMark) + "\n");
+  EXPECT_EQ(process::LabelledLine("game 12 curling-ai", "hello", false),
+            "[game 12 curling-ai] hello\n");
+}
+
+}  // namespace
