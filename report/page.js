@@ -149,7 +149,7 @@
   function placementWords(line, short) {
     const word = terms.placements[line.placement] || line.placement;
     if (short) return `${line.decider}: ${word}${line.side ? " " + line.side : ""}`;
-    return `${line.decider} (${match.players[line.decider]}) decided: ${word}` +
+    return `${line.decider} (${names[line.decider]}) decided: ${word}` +
       (line.side ? ` ${line.side}, the house stone ${sideWords(line.side)} as drawn` : "") +
       `; ${line.hammer} has the hammer`;
   }
