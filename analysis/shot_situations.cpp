@@ -24,7 +24,8 @@ RecordedGame ShotsOf(const report::MatchRecord& record) {
   game.rules = record.rules;
   // Step 1. The game: its players, the referee's error and its last end.
   const Json& match = record.lines.at(0);
-  const Json& players = Field(match, "players");
+  // Names since format 3; before, the command lines.
+  const Json& players = match.contains("names") ? match["names"] : Field(match, "players");
   game.players = {players.value("A", ""), players.value("B", "")};
   const Json& options = Field(match, "options");
   game.noise = Field(options, "noise").get<double>();
@@ -34,6 +35,14 @@ RecordedGame ShotsOf(const report::MatchRecord& record) {
   std::map<std::string, int> totals{{"A", 0}, {"B", 0}},
       power_plays{{"A", referee::mixed_doubles::kPowerPlaysPerGame},
                   {"B", referee::mixed_doubles::kPowerPlaysPerGame}};
+  // A game from a situation starts from its score and power plays.
+  if (match.contains("start")) {
+    const Json& start = match["start"];
+    for (const char* team : {"A", "B"}) {
+      totals[team] = Field(start, "score")[team].get<int>();
+      if (start.contains("power_plays")) power_plays[team] = start["power_plays"][team].get<int>();
+    }
+  }
   size_t next_shot = 0;
   for (size_t i = 0; i < record.lines.size() && next_shot < record.shots.size(); ++i) {
     const Json& line = record.lines[i];
