@@ -1,6 +1,8 @@
 // The motion of every shot of a record, replayed through the library: each
 // shot is played again with its recorded velocity from the recorded position
-// before it, traced by SimulationMotion, and compared with the record.
+// before it, traced by SimulationMotion, and compared with the record. And
+// the path of a stone thrown with no execution error from the same position:
+// where a shot was meant to go.
 #pragma once
 
 #include <vector>
@@ -44,5 +46,19 @@ struct ShotMotion {
 // an empty end), so one disagreement does not spread to later shots. A void
 // shot is compared with the position before it without the thrown stone.
 std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots);
+
+// Where the stone of a shot goes when thrown with `velocity` and no
+// execution error from the position before the shot.
+struct ThrownPath {
+  std::vector<StonePosition> points;  // one a frame, while in play
+  bool removed = false;
+  StonePosition end{};  // where it comes to rest, or where it leaves play
+};
+
+ThrownPath ErrorFreePath(const RecordedShot& shot, ShotVelocity velocity);
+
+// Each shot's path as sent, before the execution error: the record's "sent"
+// velocity thrown with no error.
+std::vector<ThrownPath> IntendedPaths(const MatchRecord& record);
 
 }  // namespace report
