@@ -230,9 +230,8 @@
     row("loss", `${percent(line.loss.win)} of the chance to win, ` +
       `${line.loss.points.toFixed(2)} points`);
     row("mark", line.mark, "mark mark-" + line.mark);
-    const t = line.best.target;
     row("best shot", line.best.sent ? "the shot sent"
-      : `${line.best.kind} to (${t.x.toFixed(2)}, ${t.y.toFixed(2)}), curl ${t.curl}: drawn in green`);
+      : `${line.best.kind}, curl ${line.best.velocity.curl}: drawn in green`);
   }
 
   // Step 5. The scoreboard, the result and the agreement of the replay.
