@@ -46,6 +46,33 @@ void CheckShotLine(const Json& line, int number) {
   }
 }
 
+// The header's fields that the page shows: the players and the thresholds.
+void CheckHeader(const Json& line) {
+  try {
+    for (const char* team : {"A", "B"}) (void)line.at("players").at(team).get<std::string>();
+    for (const char* mark : {"inaccuracy", "mistake", "blunder"})
+      (void)line.at("thresholds").at(mark).get<double>();
+  } catch (const nlohmann::json::exception& e) {
+    Fail(1, std::string("not an analysis's header: ") + e.what());
+  }
+}
+
+// Each player's summary, as the page shows it.
+void CheckSummary(const Json& line, int number) {
+  try {
+    for (const char* team : {"A", "B"}) {
+      const Json& player = line.at("players").at(team);
+      (void)player.at("player").get<std::string>();
+      for (const char* mean : {"mean_loss_win", "mean_loss_points"})
+        (void)player.at(mean).get<double>();
+      for (const char* count : {"shots", "inaccuracies", "mistakes", "blunders"})
+        (void)player.at(count).get<int>();
+    }
+  } catch (const nlohmann::json::exception& e) {
+    Fail(number, std::string("not an analysis's summary: ") + e.what());
+  }
+}
+
 }  // namespace
 
 GameAnalysis ReadAnalysis(const std::string& path) {
@@ -71,6 +98,7 @@ GameAnalysis ReadAnalysis(const std::string& path) {
       if (type != "analysis" || line->value("format", 0) != kReadableAnalysisFormat)
         Fail(number, "not the header of a game's analysis of format " +
                          std::to_string(kReadableAnalysisFormat));
+      CheckHeader(*line);
       analysis.header = std::move(*line);
     } else if (!analysis.summary.is_null()) {
       Fail(number, "a line after the summary");
@@ -78,6 +106,7 @@ GameAnalysis ReadAnalysis(const std::string& path) {
       CheckShotLine(*line, number);
       analysis.shots.push_back(std::move(*line));
     } else if (type == "summary") {
+      CheckSummary(*line, number);
       analysis.summary = std::move(*line);
     } else {
       Fail(number, "unknown line type " + type.dump());

@@ -141,7 +141,7 @@
           d: `M${-x - d},${y - d}L${-x + d},${y + d}M${-x - d},${y + d}L${-x + d},${y - d}` });
       }
     }
-    drawThrownPath(m.intended, "intended", shot.shot);
+    if (m.intended) drawThrownPath(m.intended, "intended", shot.shot);
     if (analysis && analysis.best[index]) drawThrownPath(analysis.best[index], "best", shot.shot);
     drawStones(afterLayer, shot.stones, shot.end, terms.stones_per_end, "stone");
   }
@@ -216,9 +216,11 @@
         `stone ${d.stone + 1} replayed at (${d.replayed.join(", ")}), recorded at ` +
         `(${d.recorded.join(", ")})`).join("; "), "mismatch");
     }
-    const rest = m.intended.removed ? "out of play"
-      : `(${m.intended.end[0].toFixed(3)}, ${m.intended.end[1].toFixed(3)})`;
-    row("as sent", `with no execution error it would come to rest ${m.intended.removed ? "" : "at "}${rest}`);
+    const sent = m.intended;
+    row("as sent", !sent ? "the library does not play the velocity sent"
+      : sent.removed ? "with no execution error it would leave play"
+      : `with no execution error it would come to rest at (${sent.end[0].toFixed(3)}, ` +
+        `${sent.end[1].toFixed(3)})`);
     if (analysis) describeJudgement(judged[index], row);
     info.appendChild(list);
   }

@@ -42,8 +42,14 @@ void AppendPoint(std::string& out, StonePosition p) {
   AppendFixed(out, p.y);
 }
 
-// A thrown stone's path: its points, where it ends, and whether it left play.
-void AppendThrownPath(std::string& out, const ThrownPath& path) {
+// A thrown stone's path: its points, where it ends, and whether it left
+// play; null when there is none.
+void AppendThrownPath(std::string& out, const std::optional<ThrownPath>& thrown) {
+  if (!thrown) {
+    out += "null";
+    return;
+  }
+  const ThrownPath& path = *thrown;
   out += "{\"points\":[";
   for (size_t k = 0; k < path.points.size(); ++k) {
     if (k > 0) out += ',';
@@ -57,7 +63,7 @@ void AppendThrownPath(std::string& out, const ThrownPath& path) {
 // The motion of every shot, written by hand to keep it small: a ten-end game
 // has some 40 000 sampled positions.
 std::string MotionJson(const std::vector<ShotMotion>& motions,
-                       const std::vector<ThrownPath>& intended) {
+                       const std::vector<std::optional<ThrownPath>>& intended) {
   assert(intended.size() == motions.size());
   std::string out;
   out.reserve(motions.size() * 4096);
@@ -156,7 +162,8 @@ std::string TermsJson(referee::RuleSet rules) {
 }
 
 // The analysis as read, and the path of each shot's best where it is not
-// the shot sent (null where it is), thrown with no error.
+// the shot sent, thrown with no error (null where it is the shot sent, or
+// where the library refuses the velocity).
 std::string AnalysisJson(const MatchRecord& record, const GameAnalysis& analysis) {
   assert(analysis.shots.size() == record.shots.size());
   std::string best = "[";

@@ -106,25 +106,26 @@ std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
   return motions;
 }
 
-ThrownPath ErrorFreePath(const RecordedShot& shot, ShotVelocity velocity) {
+std::optional<ThrownPath> ErrorFreePath(const RecordedShot& shot, ShotVelocity velocity) {
   // Step 1. The shot traced from the position before it.
   Trace trace;
   TraceShot(PositionBefore(shot), velocity, trace);
-  assert(trace.result >= 0 && "a velocity of a record or an analysis is one the library plays");
-  // Step 2. The thrown stone's track: it always moves.
-  ThrownPath path;
+  if (trace.result < 0) return std::nullopt;
+  // Step 2. The thrown stone's track, if it moved.
   for (StoneTrack& track : Tracks(trace)) {
     if (track.stone != shot.shot) continue;
     assert(!track.points.empty());
+    ThrownPath path;
     path.removed = track.removed;
     path.end = track.removed ? track.removed_at : track.points.back();
     path.points = std::move(track.points);
+    return path;
   }
-  return path;
+  return std::nullopt;
 }
 
-std::vector<ThrownPath> IntendedPaths(const MatchRecord& record) {
-  std::vector<ThrownPath> paths;
+std::vector<std::optional<ThrownPath>> IntendedPaths(const MatchRecord& record) {
+  std::vector<std::optional<ThrownPath>> paths;
   paths.reserve(record.shots.size());
   for (const RecordedShot& shot : record.shots) {
     // The record checked its "sent" when it was read.

@@ -5,6 +5,7 @@
 // where a shot was meant to go.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "curlsim/simulator.h"
@@ -55,10 +56,11 @@ struct ThrownPath {
   StonePosition end{};  // where it comes to rest, or where it leaves play
 };
 
-ThrownPath ErrorFreePath(const RecordedShot& shot, ShotVelocity velocity);
+// Nothing when the library refuses the velocity (a file's, not a game's).
+std::optional<ThrownPath> ErrorFreePath(const RecordedShot& shot, ShotVelocity velocity);
 
 // Each shot's path as sent, before the execution error: the record's "sent"
 // velocity thrown with no error.
-std::vector<ThrownPath> IntendedPaths(const MatchRecord& record);
+std::vector<std::optional<ThrownPath>> IntendedPaths(const MatchRecord& record);
 
 }  // namespace report

@@ -203,6 +203,9 @@ class AnalysedReport(unittest.TestCase):
              "its players are"),
             ("not an analysis", self.record, [json.dumps(self.lines[0])],
              "line 1: not the header of a game's analysis"),
+            ("a summary without its counts", self.record,
+             text[:-1] + [text[-1].replace('"blunders"', '"howlers"')],
+             f"line {len(text)}: not an analysis's summary"),
         ]
         for name, record, lines, message in cases:
             with self.subTest(name):
@@ -220,18 +223,25 @@ class AnalysedReport(unittest.TestCase):
 
 class MatchWithAnalysis(unittest.TestCase):
     """curling-match --report --analyse, without --record: the game analysed
-    from a record of its own, the analysis beside the report."""
+    from a record of its own in a temporary folder, removed after; the
+    analysis beside the report."""
 
     def test_match_writes_the_analysed_report(self):
         folder = tempfile.mkdtemp(prefix="analysed-match-")
         try:
             report = os.path.join(folder, "m.html")
+            scratch = os.path.join(folder, "tmp")
+            os.mkdir(scratch)
             started = time.monotonic()
             subprocess.run([MATCH, "--quiet", "--ends", "1", "-a", BASELINE_GREEDY, "--report",
                             report, "--analyse", "--analyse-move-time", "5"],
-                           check=True, capture_output=True, timeout=300)
+                           check=True, capture_output=True, timeout=300,
+                           env=dict(os.environ, TMPDIR=scratch))
             seconds = time.monotonic() - started
+            self.assertEqual(os.listdir(scratch), [])
             analysis = read_lines(os.path.join(folder, "m.analysis.jsonl"))
+            self.assertEqual(analysis[0]["players"]["A"], BASELINE_GREEDY)
+            self.assertTrue(analysis[0]["record"].startswith(scratch + "/"), analysis[0])
             with open(report, "rb") as file:
                 dom, console, _ = open_in_chromium(file.read())
             self.assertEqual(console, [])
