@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "record/match_record.h"
@@ -36,5 +37,12 @@ std::string AnalysisBeside(const std::string& report_path);
 // analysis cannot be read.
 std::string AnalysedReportPage(const report::MatchRecord& record, const std::string& record_path,
                                const std::string& analysis_path, int64_t move_time_ms);
+
+// Writes the game's report: analysed when `analyse_move_time` is given
+// (AnalysedReportPage) and the game was not stopped by a signal. An
+// analysis that fails is said on standard error, and the report is written
+// without it; throws report::ReportError when the page cannot be written.
+void WriteGameReport(const report::MatchRecord& played, const std::string& record_path,
+                     const std::string& report_path, std::optional<int64_t> analyse_move_time);
 
 }  // namespace referee

@@ -51,27 +51,6 @@ std::optional<int> SeatPlayers(const std::array<std::string, 2>& positional,
   return std::nullopt;
 }
 
-// The game's report, analysed when asked; an analysis that fails is said,
-// and the report is written without it.
-void WriteReport(const report::MatchRecord& played, const std::string& record_path,
-                 const std::string& report_path, std::optional<int64_t> analyse_move_time) {
-  if (analyse_move_time) {
-    try {
-      report::WriteReportFile(
-          referee::AnalysedReportPage(played, record_path, referee::AnalysisBeside(report_path),
-                                      *analyse_move_time),
-          report_path);
-      return;
-    } catch (const report::ReportError&) {
-      throw;
-    } catch (const std::runtime_error& e) {
-      std::cerr << "curling-match: the analysis failed (" << e.what()
-                << "): the report is written without it\n";
-    }
-  }
-  report::WriteReportFile(report::ReportPage(played), report_path);
-}
-
 int Run(int argc, char** argv) {
   // Step 1. The command line.
   CLI::App app{
@@ -229,8 +208,8 @@ int Run(int argc, char** argv) {
       std::cerr << "curling-match: the transcript " << log_path << " could not be written\n";
     if (record) record->Close();
     if (kept)
-      WriteReport(report::ReadRecord(kept->lines()), record_path, report_path,
-                  analyse ? std::optional<int64_t>(analyse_move_time) : std::nullopt);
+      referee::WriteGameReport(report::ReadRecord(kept->lines()), record_path, report_path,
+                               analyse ? std::optional<int64_t>(analyse_move_time) : std::nullopt);
     if (json)
       std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
     else
