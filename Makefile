@@ -34,11 +34,14 @@ build: deps
 	cmake --build --preset release
 
 # The main job: one full ten-end match of the bundled player against itself,
-# its record and its report (a page for any browser).
+# its record and its report (a page for any browser). ANALYSE=1 analyses the
+# game too (curling-analyse) and writes the analysed report, the analysis in
+# match.analysis.jsonl.
+PLAY_ANALYSE := $(if $(filter 1,$(ANALYSE)),--analyse)
 play: play-deps
 	cmake --preset release -DCURLING_TESTS=OFF -DCURLING_BENCH=OFF -DCURLING_FUZZ=OFF
-	cmake --build --preset release --target curling-match curling-player
-	./build/bin/curling-match --record match.jsonl --report match.html $(MATCH_ARGS)
+	cmake --build --preset release --target curling-match curling-player $(if $(PLAY_ANALYSE),curling-analyse)
+	./build/bin/curling-match --record match.jsonl --report match.html $(PLAY_ANALYSE) $(MATCH_ARGS)
 	@echo "report: $(CURDIR)/match.html"
 
 # The bundled player in a gauntlet against the three baselines, 400 games

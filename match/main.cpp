@@ -8,6 +8,7 @@
 
 #include "cli/cli_checks.h"
 #include "cli/version.h"
+#include "match/analysed_report.h"
 #include "match/game.h"
 #include "match/scoreboard.h"
 #include "process/isolation.h"
@@ -115,6 +116,8 @@ int Run(int argc, char** argv) {
   std::string record_path;
   std::string report_path;
   std::string log_path;
+  bool analyse = false;
+  int64_t analyse_move_time = 0;
   bool quiet = false;
   bool json = false;
   std::string isolation_mode = "auto";
@@ -168,6 +171,15 @@ int Run(int argc, char** argv) {
                  "write the game's report (one HTML page, as curling-report makes it) to FILE "
                  "when the game ends")
       ->type_name("FILE");
+  app.add_flag("--analyse", analyse,
+               "with --report: analyse the game when it ends (curling-analyse, beside this "
+               "program, on its record) and write the analysed report; the analysis goes "
+               "beside the report as NAME.analysis.jsonl");
+  app.add_option("--analyse-move-time", analyse_move_time,
+                 "the analysis's search work for each shot's best, as a move of MS (default: "
+                 "curling-analyse's)")
+      ->check(cli::WholeNumber(1, 600'000))
+      ->type_name("MS");
   app.add_option("--log", log_path,
                  "write a transcript to FILE: every message both ways, with the seconds since "
                  "the game started and the seat, for player authors")
@@ -225,8 +237,11 @@ int Run(int argc, char** argv) {
 
   // Step 3. The record and the report; a file that cannot be made is bad
   // usage. The report is made from the record's lines, kept as they go.
+  if (analyse && report_path.empty()) return Usage("--analyse writes the report: give --report");
   std::unique_ptr<referee::RecordFile> record;
+  std::optional<referee::ScratchRecord> scratch;
   try {
+    if (analyse && record_path.empty()) record_path = scratch.emplace().path();
     if (!record_path.empty()) record = std::make_unique<referee::RecordFile>(record_path);
     if (!report_path.empty()) report::WriteReportFile("", report_path);
   } catch (const std::runtime_error& e) {
@@ -255,9 +270,9 @@ int Run(int argc, char** argv) {
     if (log.is_open() && !(log << std::flush))
       std::cerr << "curling-match: the transcript " << log_path << " could not be written\n";
     if (record) record->Close();
-    if (kept) {
-      report::WriteReportFile(report::ReportPage(report::ReadRecord(kept->lines())), report_path);
-    }
+    if (kept)
+      referee::WriteGameReport(report::ReadRecord(kept->lines()), record_path, report_path,
+                               analyse ? std::optional<int64_t>(analyse_move_time) : std::nullopt);
     if (json)
       std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
     else

@@ -1,6 +1,7 @@
 // curling-report: the match report of a record, as one HTML page.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
 
 #include "cli/cli_checks.h"
 #include "cli/version.h"
@@ -29,6 +30,7 @@ int Run(int argc, char** argv) {
   std::string record_path;
   std::string output;
   std::string records;
+  std::string analysis_path;
   app.add_option("RECORD", record_path,
                  "the match record (JSON Lines), or a tournament's results file")
       ->required();
@@ -39,6 +41,10 @@ int Run(int argc, char** argv) {
                  "written beside its record and linked from the tournament's page")
       ->type_name("DIR")
       ->check(CLI::ExistingDirectory);
+  app.add_option("--analysis", analysis_path,
+                 "the game's analysis (curling-analyse's file): the page adds the chance to win "
+                 "over the game, every shot's mark, the best shots and each player's summary")
+      ->type_name("FILE");
   app.footer(
       "Given a tournament's results file (curling-tournament --results), writes the\n"
       "tournament's page: its table, its rating list and its games.");
@@ -49,6 +55,10 @@ int Run(int argc, char** argv) {
 
   // Step 2. A tournament's results: its page, and its games' reports.
   if (report::IsResultsFile(record_path)) {
+    if (!analysis_path.empty()) {
+      std::cerr << "curling-report: --analysis is for a game's record\n";
+      return 2;
+    }
     try {
       const report::TournamentPageFiles files =
           report::TournamentPage(record_path, records, output);
@@ -84,9 +94,22 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
-  // Step 4. The page.
+  // Step 4. The analysis, refused unless it is this record's.
+  std::optional<report::GameAnalysis> analysis;
+  if (!analysis_path.empty()) {
+    try {
+      analysis = report::ReadAnalysis(analysis_path);
+      report::CheckAnalysisOf(*analysis, record, record_path);
+    } catch (const report::BadAnalysis& e) {
+      std::cerr << "curling-report: " << analysis_path << ": " << e.what() << "\n";
+      return 2;
+    }
+  }
+
+  // Step 5. The page.
   try {
-    report::WriteReportFile(report::ReportPage(record), output);
+    report::WriteReportFile(
+        analysis ? report::ReportPage(record, *analysis) : report::ReportPage(record), output);
   } catch (const report::ReportError& e) {
     std::cerr << "curling-report: " << e.what() << "\n";
     return 1;

@@ -1,6 +1,9 @@
-// The match report page. Everything it draws comes from four JSON blocks
-// of the page itself: the record ("record": its lines, as curling-match wrote
-// them), the library's motion of every shot ("motion"), the sheet's
+// The match report page. Everything it draws comes from JSON blocks of the
+// page itself: the record ("record": its lines, as curling-match wrote
+// them), the library's motion of every shot and its path as sent, with no
+// execution error ("motion"), the game's analysis when the page has one
+// ("analysis": its header, shot and summary lines, and the best shots'
+// paths), the sheet's
 // geometry ("geometry", from the library's sheet constants) and the terms it
 // shares with the C++ ("terms": the reasons a game ends with their words,
 // the kinds of motion events, the stones of an end and which are delivered
@@ -14,6 +17,7 @@
   const motion = readJson("motion");
   const sheet = readJson("geometry");
   const terms = readJson("terms");  // reasons, event kinds and counts, as the C++ has them
+  const analysis = document.getElementById("analysis") ? readJson("analysis") : null;
 
   // Step 1. The record: the match line, shots, ends, placements (mixed
   // doubles: one before each end) and the result.
@@ -48,6 +52,12 @@
   const before = shots.map((shot, i) =>
     (i === 0 && match.start ? match.start.stones
       : shot.shot === terms.first_delivered ? opening(shot.end) : shots[i - 1].stones));
+  // The analysis of each shot, and A's chance to win before it (the
+  // analysis gives the thrower's).
+  const judged = analysis ? analysis.shots : [];
+  const winForA = (line, worth) => (line.team === "A" ? line[worth].win : 1 - line[worth].win);
+  const percent = (p) => (p * 100).toFixed(1) + "%";
+  const markSymbols = { good: "", inaccuracy: "?!", mistake: "?", blunder: "??" };
 
   // Step 2. The sheet: from in front of the far hog line to behind the back
   // line. Screen x is -x and screen y is y, the sheet turned half a turn:
@@ -134,7 +144,29 @@
           d: `M${-x - d},${y - d}L${-x + d},${y + d}M${-x - d},${y + d}L${-x + d},${y - d}` });
       }
     }
+    if (m.intended) drawThrownPath(m.intended, "intended", shot.shot);
+    if (analysis && analysis.best[index]) drawThrownPath(analysis.best[index], "best", shot.shot);
     drawStones(afterLayer, shot.stones, shot.end, terms.stones_per_end, "stone");
+  }
+
+  // A path thrown with no execution error: the shot as sent ("intended"),
+  // or the analysis's best shot ("best"), and a ring where it would rest
+  // (a cross where it would leave play).
+  function drawThrownPath(path, kind, stone) {
+    const points = [];
+    for (let k = 0; k < path.points.length; k += 2) points.push(-path.points[k] + "," + path.points[k + 1]);
+    points.push(-path.end[0] + "," + path.end[1]);
+    element(pathLayer, "polyline", { class: kind + "-path", points: points.join(" "),
+                                     "data-stone": stone });
+    const [x, y] = path.end;
+    if (path.removed) {
+      const d = 0.08;
+      element(pathLayer, "path", { class: kind + "-removal", "data-stone": stone,
+        d: `M${-x - d},${y - d}L${-x + d},${y + d}M${-x - d},${y + d}L${-x + d},${y - d}` });
+    } else {
+      element(pathLayer, "circle", { class: kind + "-rest", cx: -x, cy: y, r: sheet.stone_radius,
+                                     "data-stone": stone });
+    }
   }
 
   // Step 4. The selected shot in words, and an end's placement.
@@ -187,7 +219,24 @@
         `stone ${d.stone + 1} replayed at (${d.replayed.join(", ")}), recorded at ` +
         `(${d.recorded.join(", ")})`).join("; "), "mismatch");
     }
+    const sent = m.intended;
+    row("as sent", !sent ? "the library does not play the velocity sent"
+      : sent.removed ? "with no execution error it would leave play"
+      : `with no execution error it would come to rest at (${sent.end[0].toFixed(3)}, ` +
+        `${sent.end[1].toFixed(3)})`);
+    if (analysis) describeJudgement(judged[index], row);
     info.appendChild(list);
+  }
+
+  // The analysis of a shot, in the thrower's chance to win.
+  function describeJudgement(line, row) {
+    row("chance to win", `${percent(line.before.win)} before, ${percent(line.sent.win)} for the ` +
+      `shot sent, ${percent(line.after.win)} after it came to rest`);
+    row("loss", `${percent(line.loss.win)} of the chance to win, ` +
+      `${line.loss.points.toFixed(2)} points`);
+    row("mark", line.mark, "mark mark-" + line.mark);
+    row("best shot", line.best.sent ? "the shot sent"
+      : `${line.best.kind}, curl ${line.best.velocity.curl}: drawn in green`);
   }
 
   // Step 5. The scoreboard, the result and the agreement of the replay.
@@ -335,6 +384,7 @@
   const endShots = document.getElementById("end-shots");
   let selected = -1;
   let charts = null;
+  let winChart = null;
   function select(index) {
     stopAnimation();
     selected = Math.max(0, Math.min(shots.length - 1, index));
@@ -356,6 +406,13 @@
       button.textContent = String(other.shot + 1);
       button.className = teamClass(other.team) + (i === selected ? " selected" : "");
       button.title = `shot ${other.shot + 1}: ${other.team}`;
+      if (analysis) {
+        const mark = judged[i].mark;
+        button.dataset.mark = mark;
+        button.classList.add("mark-" + mark);
+        button.textContent += markSymbols[mark];
+        button.title += `, ${mark} (lost ${percent(judged[i].loss.win)})`;
+      }
       button.addEventListener("click", () => select(i));
       endShots.appendChild(button);
     });
@@ -363,6 +420,7 @@
     if (marker) marker.remove();
     element(charts.times, "rect", { class: "chart-marker", x: 27 + selected * charts.step,
                                     y: 2, width: charts.step + 2, height: 106 });
+    if (winChart) winChart.mark(selected);
     const address = `#end=${shot.end}&shot=${shot.shot}`;
     if (location.hash !== address) history.replaceState(null, "", address);
   }
@@ -478,7 +536,107 @@
     document.querySelector("aside .hint").after(legend);
   }
 
-  // Step 10. The page opens at the shot of its address, else the last shot.
+  // Step 10. The analysis: A's chance to win before each shot and after
+  // the last, each shot's point shaped by its mark, a point clicked selects
+  // its shot; the marks' legend with their thresholds; each player's summary.
+  function drawWinChart() {
+    const chart = document.getElementById("win-chart");
+    const w = 400, h = 140, top = 8, bottom = h - 14, left = 28;
+    chart.setAttribute("viewBox", `0 0 ${w} ${h}`);
+    const step = (w - left - 8) / Math.max(shots.length, 1);
+    const x = (i) => left + i * step;
+    const y = (p) => bottom - p * (bottom - top);
+    for (const p of [0, 0.5, 1]) {
+      element(chart, "line", { class: p === 0.5 ? "chart-axis" : "chart-grid", x1: left, x2: w,
+                               y1: y(p), y2: y(p) });
+      element(chart, "text", { class: "chart-text", x: 2, y: y(p) + 3 }, `${p * 100}%`);
+    }
+    shots.forEach((shot, i) => {
+      if (i > 0 && shot.end !== shots[i - 1].end) {
+        element(chart, "line", { class: "chart-grid", x1: x(i), x2: x(i), y1: top, y2: bottom });
+      }
+    });
+    const values = judged.map((line) => winForA(line, "before"));
+    if (judged.length) values.push(winForA(judged[judged.length - 1], "after"));
+    element(chart, "polyline", { class: "win-line",
+                                 points: values.map((p, i) => `${x(i)},${y(p)}`).join(" ") });
+    const shapes = {
+      good: (cx, cy) => ["circle", { cx, cy, r: 2.2 }],
+      inaccuracy: (cx, cy) => ["path", { d: `M${cx},${cy - 5}L${cx + 5},${cy}L${cx},${cy + 5}L${cx - 5},${cy}Z` }],
+      mistake: (cx, cy) => ["rect", { x: cx - 4, y: cy - 4, width: 8, height: 8 }],
+      blunder: (cx, cy) => ["path", { d: `M${cx},${cy - 6}L${cx + 6},${cy + 4.5}L${cx - 6},${cy + 4.5}Z` }],
+    };
+    values.forEach((p, i) => {
+      const last = i === judged.length;
+      const mark = last ? "good" : judged[i].mark;
+      const [name, attributes] = shapes[mark](x(i), y(p));
+      const shot = shots[Math.min(i, shots.length - 1)];
+      const node = element(chart, name, Object.assign(attributes, {
+        class: last ? "win-end" : `win-point mark-${mark}`, "data-index": last ? i - 1 : i,
+        "data-win": p, "data-mark": last ? "" : mark }));
+      node.appendChild(element(null, "title", {}, last
+        ? `after the last shot: A ${percent(p)}`
+        : `end ${shot.end + 1} shot ${shot.shot + 1} (${shot.team}): A ${percent(p)} before it, ${mark}`));
+    });
+    chart.addEventListener("click", (event) => {
+      const point = event.target.closest(".win-point, .win-end");
+      if (point) select(Number(point.dataset.index));
+    });
+    return {
+      mark(index) {
+        const old = chart.querySelector(".win-marker");
+        if (old) old.remove();
+        chart.insertBefore(element(null, "line", { class: "win-marker", x1: x(index), x2: x(index),
+                                                   y1: top, y2: bottom }), chart.firstChild);
+      },
+    };
+  }
+
+  function describeMarks() {
+    const legend = document.getElementById("marks-legend");
+    const limits = analysis.header.thresholds;
+    const icon = (mark) => Object.assign(document.createElement("span"), {
+      className: "mark-symbol mark-" + mark, textContent: { good: "\u25CF", inaccuracy: "\u25C6",
+        mistake: "\u25A0", blunder: "\u25B2" }[mark] });
+    legend.append("A shot's mark, by what the shot sent lost of its team's chance to win " +
+      "against the best shot found: ", icon("good"), ` good (under ${percent(limits.inaccuracy)}), `,
+      icon("inaccuracy"), ` inaccuracy ?! (${percent(limits.inaccuracy)} or more), `,
+      icon("mistake"), ` mistake ? (${percent(limits.mistake)} or more), `,
+      icon("blunder"), ` blunder ?? (${percent(limits.blunder)} or more). A point clicked ` +
+      "shows its shot.");
+  }
+
+  function drawSummary() {
+    const table = document.getElementById("analysis-summary");
+    const head = table.insertRow();
+    for (const words of ["Player", "Shots", "Mean loss (win)", "Mean loss (points)",
+                         "Inaccuracies", "Mistakes", "Blunders"]) {
+      head.appendChild(Object.assign(document.createElement("th"), { textContent: words }));
+    }
+    for (const team of ["A", "B"]) {
+      const p = analysis.summary.players[team];
+      const row = table.insertRow();
+      row.dataset.team = team;
+      const name = row.insertCell();
+      const swatch = Object.assign(document.createElement("span"), { className: "swatch " + teamClass(team) });
+      name.append(swatch, `${team} ${p.player}`);
+      const cells = [["shots", p.shots], ["mean_loss_win", percent(p.mean_loss_win)],
+                     ["mean_loss_points", p.mean_loss_points.toFixed(3)],
+                     ["inaccuracies", p.inaccuracies], ["mistakes", p.mistakes], ["blunders", p.blunders]];
+      for (const [field, value] of cells) {
+        Object.assign(row.insertCell(), { textContent: String(value) }).dataset.field = field;
+      }
+    }
+  }
+
+  function describePaths() {
+    const legend = document.getElementById("paths-legend");
+    legend.textContent = "Dashed: the thrown stone as sent, with no execution error, and the " +
+      "ring where it would rest; the solid path is the shot played." +
+      (analysis ? " Green: the best shot found, where it is not the one sent." : "");
+  }
+
+  // Step 11. The page opens at the shot of its address, else the last shot.
   document.getElementById("title").textContent =
     `${names.A} (A) against ${names.B} (B)`;
   drawScoreboard();
@@ -486,6 +644,13 @@
   describeResult();
   describeAgreement();
   charts = drawCharts();
+  describePaths();
+  if (analysis) {
+    document.getElementById("game-analysis").hidden = false;
+    winChart = drawWinChart();
+    describeMarks();
+    drawSummary();
+  }
   if (shots.length > 0) {
     const addressed = shotOfAddress();
     select(addressed >= 0 ? addressed : shots.length - 1);

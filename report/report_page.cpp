@@ -42,9 +42,29 @@ void AppendPoint(std::string& out, StonePosition p) {
   AppendFixed(out, p.y);
 }
 
+// A thrown stone's path: its points, where it ends, and whether it left
+// play; null when there is none.
+void AppendThrownPath(std::string& out, const std::optional<ThrownPath>& thrown) {
+  if (!thrown) {
+    out += "null";
+    return;
+  }
+  const ThrownPath& path = *thrown;
+  out += "{\"points\":[";
+  for (size_t k = 0; k < path.points.size(); ++k) {
+    if (k > 0) out += ',';
+    AppendPoint(out, path.points[k]);
+  }
+  out += "],\"end\":[";
+  AppendPoint(out, path.end);
+  out += path.removed ? "],\"removed\":true}" : "],\"removed\":false}";
+}
+
 // The motion of every shot, written by hand to keep it small: a ten-end game
 // has some 40 000 sampled positions.
-std::string MotionJson(const std::vector<ShotMotion>& motions) {
+std::string MotionJson(const std::vector<ShotMotion>& motions,
+                       const std::vector<std::optional<ThrownPath>>& intended) {
+  assert(intended.size() == motions.size());
   std::string out;
   out.reserve(motions.size() * 4096);
   out += "{\"interval\":";
@@ -93,7 +113,9 @@ std::string MotionJson(const std::vector<ShotMotion>& motions) {
       differences.push_back({{"stone", d.stone},
                              {"replayed", {d.replayed.x, d.replayed.y}},
                              {"recorded", {d.recorded.x, d.recorded.y}}});
-    out += "],\"differences\":" + differences.dump() + '}';
+    out += "],\"differences\":" + differences.dump() + ",\"intended\":";
+    AppendThrownPath(out, intended[s]);
+    out += '}';
   }
   out += "]}";
   return out;
@@ -139,26 +161,55 @@ std::string TermsJson(referee::RuleSet rules) {
   return terms.dump();
 }
 
-}  // namespace
+// The analysis as read, and the path of each shot's best where it is not
+// the shot sent, thrown with no error (null where it is the shot sent, or
+// where the library refuses the velocity).
+std::string AnalysisJson(const MatchRecord& record, const GameAnalysis& analysis) {
+  assert(analysis.shots.size() == record.shots.size());
+  std::string best = "[";
+  for (size_t i = 0; i < record.shots.size(); ++i) {
+    if (i > 0) best += ',';
+    const nlohmann::ordered_json& line = analysis.shots[i].at("best");
+    if (line.at("sent").get<bool>()) {
+      best += "null";
+      continue;
+    }
+    const nlohmann::ordered_json& v = line.at("velocity");
+    AppendThrownPath(
+        best, ErrorFreePath(record.shots[i], {v.at("vx").get<float>(), v.at("vy").get<float>(),
+                                              static_cast<uint8_t>(v.at("curl").get<int>())}));
+  }
+  best += ']';
+  const auto dump = [](const nlohmann::ordered_json& json) {
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  };
+  return "{\"header\":" + dump(analysis.header) + ",\"shots\":" + dump(analysis.shots) +
+         ",\"summary\":" + dump(analysis.summary) + ",\"best\":" + best + '}';
+}
 
-std::string ReportPage(const MatchRecord& record, const std::vector<ShotMotion>& motions) {
-  assert(motions.size() == record.shots.size());
+// The page, with the analysis block when there is one.
+std::string Page(const MatchRecord& record, const std::string& analysis_json) {
   const std::string title = record.names[0] + " against " + record.names[1] + ": match report";
   const std::string record_json =
       record.lines.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::string data;
   AppendDataBlock(data, "record", record_json);
-  AppendDataBlock(data, "motion", MotionJson(motions));
+  AppendDataBlock(data, "motion", MotionJson(ReplayShots(record.shots), IntendedPaths(record)));
   AppendDataBlock(data, "geometry", GeometryJson());
   AppendDataBlock(data, "terms", TermsJson(record.rules));
+  if (!analysis_json.empty()) AppendDataBlock(data, "analysis", analysis_json);
   return Fill(assets::kPageHtml, {{"title", HtmlText(title)},
                                   {"style", assets::kPageCss},
                                   {"data", data},
                                   {"script", assets::kPageJs}});
 }
 
-std::string ReportPage(const MatchRecord& record) {
-  return ReportPage(record, ReplayShots(record.shots));
+}  // namespace
+
+std::string ReportPage(const MatchRecord& record) { return Page(record, ""); }
+
+std::string ReportPage(const MatchRecord& record, const GameAnalysis& analysis) {
+  return Page(record, AnalysisJson(record, analysis));
 }
 
 void WriteReportFile(const std::string& page, const std::string& path) {

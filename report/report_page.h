@@ -5,18 +5,21 @@
 
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "record/match_record.h"
+#include "report/game_analysis.h"
 #include "report/shot_motion.h"
 
 namespace report {
 
-// The page for a record and the motions replayed from it.
-std::string ReportPage(const MatchRecord& record, const std::vector<ShotMotion>& motions);
-
-// The page for a record, its shots replayed through the library.
+// The page for a record, its shots replayed through the library, each with
+// the path it was sent on (before the execution error).
 std::string ReportPage(const MatchRecord& record);
+
+// The page with the game's analysis (checked to be the record's by
+// CheckAnalysisOf): the chance to win over the game, every shot's mark, the
+// best shot's path where it is not the one sent, and each player's summary.
+std::string ReportPage(const MatchRecord& record, const GameAnalysis& analysis);
 
 struct ReportError : std::runtime_error {
   using std::runtime_error::runtime_error;

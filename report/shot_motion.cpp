@@ -1,6 +1,7 @@
 #include "report/shot_motion.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 namespace report {
@@ -65,6 +66,14 @@ std::vector<StoneTrack> Tracks(const Trace& trace) {
   return tracks;
 }
 
+GameState PositionBefore(const RecordedShot& shot) {
+  GameState before{};
+  before.current_end = shot.end;
+  before.shot_num = shot.shot;
+  std::copy(shot.before.begin(), shot.before.end(), before.stones);
+  return before;
+}
+
 }  // namespace
 
 std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
@@ -73,10 +82,7 @@ std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
   Trace trace;
   for (const RecordedShot& shot : shots) {
     // Step 1. The position before the shot, as the record has it.
-    GameState before{};
-    before.current_end = shot.end;
-    before.shot_num = shot.shot;
-    std::copy(shot.before.begin(), shot.before.end(), before.stones);
+    const GameState before = PositionBefore(shot);
     // Step 2. The shot played and traced.
     TraceShot(before, shot.played, trace);
     ShotMotion motion;
@@ -98,6 +104,36 @@ std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
     motions.push_back(std::move(motion));
   }
   return motions;
+}
+
+std::optional<ThrownPath> ErrorFreePath(const RecordedShot& shot, ShotVelocity velocity) {
+  // Step 1. The shot traced from the position before it.
+  Trace trace;
+  TraceShot(PositionBefore(shot), velocity, trace);
+  if (trace.result < 0) return std::nullopt;
+  // Step 2. The thrown stone's track, if it moved.
+  for (StoneTrack& track : Tracks(trace)) {
+    if (track.stone != shot.shot) continue;
+    assert(!track.points.empty());
+    ThrownPath path;
+    path.removed = track.removed;
+    path.end = track.removed ? track.removed_at : track.points.back();
+    path.points = std::move(track.points);
+    return path;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::optional<ThrownPath>> IntendedPaths(const MatchRecord& record) {
+  std::vector<std::optional<ThrownPath>> paths;
+  paths.reserve(record.shots.size());
+  for (const RecordedShot& shot : record.shots) {
+    // The record checked its "sent" when it was read.
+    const nlohmann::ordered_json& sent = record.lines.at(shot.line - 1).at("sent");
+    paths.push_back(ErrorFreePath(shot, {sent.at("vx").get<float>(), sent.at("vy").get<float>(),
+                                         static_cast<uint8_t>(sent.at("curl").get<int>())}));
+  }
+  return paths;
 }
 
 }  // namespace report

@@ -1,8 +1,11 @@
 // The motion of every shot of a record, replayed through the library: each
 // shot is played again with its recorded velocity from the recorded position
-// before it, traced by SimulationMotion, and compared with the record.
+// before it, traced by SimulationMotion, and compared with the record. And
+// the path of a stone thrown with no execution error from the same position:
+// where a shot was meant to go.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "curlsim/simulator.h"
@@ -44,5 +47,20 @@ struct ShotMotion {
 // an empty end), so one disagreement does not spread to later shots. A void
 // shot is compared with the position before it without the thrown stone.
 std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots);
+
+// Where the stone of a shot goes when thrown with `velocity` and no
+// execution error from the position before the shot.
+struct ThrownPath {
+  std::vector<StonePosition> points;  // one a frame, while in play
+  bool removed = false;
+  StonePosition end{};  // where it comes to rest, or where it leaves play
+};
+
+// Nothing when the library refuses the velocity (a file's, not a game's).
+std::optional<ThrownPath> ErrorFreePath(const RecordedShot& shot, ShotVelocity velocity);
+
+// Each shot's path as sent, before the execution error: the record's "sent"
+// velocity thrown with no error.
+std::vector<std::optional<ThrownPath>> IntendedPaths(const MatchRecord& record);
 
 }  // namespace report
