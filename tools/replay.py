@@ -25,6 +25,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+import curlrules  # noqa: E402
 import curlsim  # noqa: E402
 
 # The versions of the record format this tool reads: format 2 added the rule
@@ -32,8 +33,6 @@ import curlsim  # noqa: E402
 # doubles' placement lines; format 3 the players' names, which replay needs not,
 # and "start", the situation a game started from.
 RECORD_FORMATS = (1, 2, 3)
-# The stones delivered in an end, first and last, by rule set.
-DELIVERED_STONES = {"standard": (0, 15), "mixed-doubles": (2, 11)}
 
 
 class NotARecord(Exception):
@@ -78,7 +77,7 @@ def read_record(path):
                                  f"formats {RECORD_FORMATS[0]} to {RECORD_FORMATS[-1]} only")
             options = entry.get("options")
             rules = options.get("rules", "standard") if isinstance(options, dict) else "standard"
-            if not isinstance(rules, str) or rules not in DELIVERED_STONES:
+            if not isinstance(rules, str) or rules not in curlrules.RULE_SETS:
                 raise NotARecord(f"line 1: rules {rules!r} are not a rule set this tool knows")
             start = parse_start(entry.get("start"))
         elif entry["type"] == "shot" or (entry["type"] == "placement" and rules != "standard"):
@@ -147,7 +146,7 @@ def where(end, shot):
 
 def replay(rules, shots, start=None):
     """None if every shot replays exactly, else a description of the first that does not."""
-    first, last = DELIVERED_STONES[rules]
+    first, last = curlrules.first_delivered_stone(rules), curlrules.last_delivered_stone(rules)
     # Shots come in order: from the first delivered stone to the last in each
     # end, ends from 0; in mixed doubles an end's placement line comes first.
     # A game started from a situation starts at its end and shot, from its
