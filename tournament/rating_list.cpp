@@ -234,8 +234,9 @@ int PrintRatingList(const RatingListSettings& settings) {
   const double nu = model.at("draw_nu").get<double>();
   std::printf(
       "Model: logistic with draws (Davidson), draws between equals %s (nu %.3f); the hammer in "
-      "the first end %s Elo; prior %g virtual games a pairing, half won by each; intervals and "
-      "LOS from %d bootstrap replicates over whole pairs (seed %llu)\n",
+      "the first end %s Elo; prior %g virtual games a pairing, half won by each, and as many "
+      "for the hammer, half won with it; intervals and LOS from %d bootstrap replicates over whole "
+      "pairs (seed %llu)\n",
       Percent(nu / (2.0 + nu)).c_str(), nu,
       stats::FormatElo(model.at("hammer_elo").get<double>()).c_str(), settings.virtual_games,
       settings.bootstrap, static_cast<unsigned long long>(settings.seed));

@@ -65,6 +65,7 @@ struct Layout {
   int players = 0;
   int anchor = 0;
   bool fit_draws = true;
+  double hammer_prior = 0.0;  // virtual games for the hammer's worth
   int Size() const { return players - 1 + 1 + (fit_draws ? 1 : 0); }
   int Player(int p) const { return p == anchor ? -1 : (p < anchor ? p : p - 1); }
   int Hammer() const { return players - 1; }
@@ -153,6 +154,17 @@ Derivatives Evaluate(const Tally& tally, const Layout& layout, const std::vector
       if (counts[k] > 0.0) out.log_likelihood += counts[k] * (logit[k] - log_z);
     if (derivatives) AddGroupDerivatives(key, counts, p, layout, out);
   }
+  // The hammer's prior: virtual games between equals, half won by the side
+  // with the hammer, so that a hammer that wins every game (a suite's
+  // situations can make it so) still has a finite worth.
+  const double h = Parameter(x, layout.Hammer());
+  const double s = 1.0 / (1.0 + std::exp(-h));
+  out.log_likelihood += layout.hammer_prior / 2.0 * (std::log(s) + std::log1p(-s));
+  if (derivatives) {
+    const size_t i = static_cast<size_t>(layout.Hammer());
+    out.gradient[i] += layout.hammer_prior * (0.5 - s);
+    out.hessian[i * static_cast<size_t>(n) + i] -= layout.hammer_prior * s * (1.0 - s);
+  }
   return out;
 }
 
@@ -230,7 +242,7 @@ Layout LayoutFor(int players, const Tally& tally, const FitSettings& settings) {
   if (players < 1 || settings.anchor < 0 || settings.anchor >= players)
     throw std::invalid_argument("the anchor must be one of the players");
   if (!(settings.virtual_games > 0.0)) throw std::invalid_argument("the prior needs virtual games");
-  Layout layout{players, settings.anchor, false};
+  Layout layout{players, settings.anchor, false, settings.virtual_games};
   for (const auto& [key, w] : tally) layout.fit_draws = layout.fit_draws || w.draws > 0.0;
   return layout;
 }

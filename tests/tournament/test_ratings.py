@@ -40,7 +40,7 @@ def independent_fit(games, names, anchor, virtual_games=2.0):
     """The model's maximum likelihood by Newton's method on numerical
     derivatives: strengths (Elo / ELO_PER_NATURAL), the hammer of B in the
     first end, and log nu; virtual games half won by each side of a pairing
-    that met."""
+    that met, and as many between equals half won by the hammer."""
     free = [n for n in names if n != anchor]
     met = {tuple(sorted((g["A"], g["B"]))) for g in games}
     any_draw = any(g["winner"] == "none" for g in games)
@@ -64,6 +64,9 @@ def independent_fit(games, names, anchor, virtual_games=2.0):
         for first, second in met:
             p_first, p_second, _ = probabilities(first, second, False)
             total += virtual_games / 2 * (math.log(p_first) + math.log(p_second))
+        # The hammer's own virtual games between equals, half won with it.
+        with_hammer = 1.0 / (1.0 + math.exp(-h))
+        total += virtual_games / 2 * (math.log(with_hammer) + math.log(1.0 - with_hammer))
         return total
 
     size = len(free) + (2 if any_draw else 1)
