@@ -58,6 +58,14 @@ TEST(Ratings, EvenResultsAreEqualAndACleanSweepStaysFinite) {
   EXPECT_NEAR(even.elo[1], 0.0, 1e-6);
   EXPECT_GT(even.hammer_elo, 300.0);
   EXPECT_EQ(even.draw_nu, 0.0);  // no draws seen: none predicted
+  // The hammer winning every game (as a suite's situations can have it):
+  // still a finite worth, and equal players.
+  const std::vector<RatedPair> hammer_always(
+      3, RatedPair{{{0, 1, Outcome::kWin}, {1, 0, Outcome::kWin}}});
+  const Fit lopsided = FitRatings(2, hammer_always, {});
+  EXPECT_NEAR(lopsided.elo[1], 0.0, 1e-6);
+  EXPECT_TRUE(std::isfinite(lopsided.hammer_elo));
+  EXPECT_GT(lopsided.hammer_elo, 100.0);
   // Player 1 wins all 100 games: rated far above, but finite, and less so
   // with a stronger prior.
   const std::vector<RatedPair> sweep(50,
