@@ -25,8 +25,9 @@ Functions::
                                                the velocity simulate would play
     simulate_motion(state, velocity, interval, error=0.0, seed=0, time_limit_ms=-1)
                     -> (int, frames, events)   simulate, and the motion of the shot
-    simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_limit_ms=-1)
-                    -> (positions, results)    many shots in one call, NumPy arrays
+    simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_limit_ms=-1,
+                   out=None) -> (positions, results)
+                                               many shots in one call, NumPy arrays
                                                (see curlsim.arrays)
 
 Example: a draw to the tee, played on an empty end::
@@ -263,14 +264,16 @@ def simulate_motion(state, velocity, interval, error=0.0, seed=0, time_limit_ms=
         event_room = max(event_room, event_count.value)
 
 
-def simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_limit_ms=-1):
+def simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_limit_ms=-1,
+                   out=None):
     """Many shots in one call into the library; NumPy arrays in and out.
 
     See curlsim.arrays.simulate_batch (this needs NumPy; the rest of the
     package does not).
     """
     from curlsim import arrays  # pylint: disable=import-outside-toplevel
-    return arrays.simulate_batch(positions, shot_nums, velocities, errors, seeds, time_limit_ms)
+    return arrays.simulate_batch(positions, shot_nums, velocities, errors, seeds, time_limit_ms,
+                                 out)
 
 
 def _seed(seed):

@@ -54,22 +54,40 @@ def positions_of(state):
 
 
 def _column(values, dtype, count, name):
-    array = np.ascontiguousarray(np.broadcast_to(np.asarray(values, dtype), (count,)))
-    if array.dtype != dtype:
-        raise TypeError(f"simulate_batch: {name} must be {dtype}")
+    """An (n,) array of dtype, or None for the number 0 (the library reads a
+    null array as 0 for every shot, and no array need be made)."""
+    array = np.asarray(values)
+    if array.ndim == 0 and array == 0:
+        return None
+    if array.ndim == 0:
+        return np.full(count, array, dtype)
+    array = np.ascontiguousarray(array, dtype)
+    if array.shape != (count,):
+        raise ValueError(f"simulate_batch: {name} must be one number or {count} of them")
     return array
 
 
-def simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_limit_ms=-1):
+def _address(array):
+    return None if array is None else array.ctypes.data
+
+
+def simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_limit_ms=-1,
+                   out=None):
     """Plays n shots in one call: returns (positions after, results).
 
     positions: (n, 16, 2), read as float32 (not changed). shot_nums, errors
     and seeds: arrays of n, or one number for every shot. velocities: n
     VELOCITY_DTYPE records (see velocities() and create_shots()), or one
-    curlsim.ShotVelocity for every shot.
-    time_limit_ms: as simulate's, for every shot. The positions returned are a
-    new (n, 16, 2) float32 array; results an (n,) int32 array of what simulate
+    curlsim.ShotVelocity for every shot. time_limit_ms: as simulate's, for
+    every shot. out: (positions_after, results) arrays to write into, an
+    (n, 16, 2) float32 and an (n,) int32 array (positions_after may be
+    positions itself); without it both are new. Results: what simulate
     returns for each shot (-1 refused: its stones unchanged).
+
+    The call's own cost is the library's for the shots: arrays of the right
+    type and layout are passed as they are, numbers 0 as no array at all.
+    Arrays made anew each call (out not given, numbers other than 0 for
+    errors or seeds, other types) cost time to allocate and fill.
     """
     # 1. Every input as a contiguous array of the library's types.
     positions = np.ascontiguousarray(positions, np.float32)
@@ -78,22 +96,34 @@ def simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_l
     count = positions.shape[0]
     if isinstance(velocities, curlsim.ShotVelocity):  # one for every shot
         velocities = globals()["velocities"](velocities.vx, velocities.vy, velocities.curl)
-    velocity_array = np.ascontiguousarray(np.broadcast_to(np.asarray(velocities), (count,)))
+    velocity_array = np.asarray(velocities)
     if velocity_array.dtype != VELOCITY_DTYPE:
         raise TypeError("simulate_batch: velocities must have curlsim.arrays.VELOCITY_DTYPE")
-    shot_nums = _column(shot_nums, np.int32, count, "shot_nums")
+    if velocity_array.ndim == 0:
+        velocity_array = np.full(count, velocity_array, VELOCITY_DTYPE)
+    velocity_array = np.ascontiguousarray(velocity_array)
+    if velocity_array.shape != (count,):
+        raise ValueError(f"simulate_batch: velocities must be one or {count}")
+    shot_nums = np.ascontiguousarray(np.broadcast_to(np.asarray(shot_nums, np.int32), (count,)))
     errors = _column(errors, np.float32, count, "errors")
-    seeds = _column(np.asarray(seeds, np.int64), np.int64, count, "seeds")
-    if count and (seeds.min() < 0 or seeds.max() > 0xFFFFFFFF):
+    seed_values = np.asarray(seeds)
+    if seed_values.size and (seed_values.min() < 0 or seed_values.max() > 0xFFFFFFFF):
         raise ValueError("simulate_batch: seeds must be in 0 to 2**32 - 1")
-    seeds = seeds.astype(np.uint32)
-    # 2. One call for all of them.
-    out = np.empty_like(positions)
-    results = np.empty(count, np.int32)
+    seeds = _column(seed_values, np.uint32, count, "seeds")
+    # 2. Where the results go.
+    if out is None:
+        after, results = np.empty_like(positions), np.empty(count, np.int32)
+    else:
+        after, results = out
+        if not (after.dtype == np.float32 and after.shape == positions.shape
+                and after.flags.c_contiguous and results.dtype == np.int32
+                and results.shape == (count,) and results.flags.c_contiguous):
+            raise ValueError("simulate_batch: out must be (n, 16, 2) float32 and (n,) int32, "
+                             "contiguous")
+    # 3. One call for all of them.
     status = curlsim._lib.SimulationBatch(  # pylint: disable=protected-access
         count, shot_nums.ctypes.data, positions.ctypes.data, velocity_array.ctypes.data,
-        errors.ctypes.data, seeds.ctypes.data, time_limit_ms, out.ctypes.data,
-        results.ctypes.data)
+        _address(errors), _address(seeds), time_limit_ms, after.ctypes.data, results.ctypes.data)
     if status != 0:
         raise ValueError(f"simulate_batch: refused time limit {time_limit_ms}")
-    return out, results
+    return after, results

@@ -72,6 +72,16 @@ class Batch(unittest.TestCase):
                     self.assertEqual(int(results[i]), result)
                     self.assertEqual(out[i].tobytes(), stones_after)
         self.assertTrue(np.array_equal(positions, before), "the input is not changed")
+        # Into arrays given, the positions overwritten in place: the same bytes.
+        expected = curlsim.simulate_batch(positions, [c[0] for c in cases], velocities,
+                                          [c[3] for c in cases], [c[4] for c in cases])
+        results = np.full(len(cases), 99, np.int32)
+        returned = curlsim.simulate_batch(positions, [c[0] for c in cases], velocities,
+                                          [c[3] for c in cases], [c[4] for c in cases],
+                                          out=(positions, results))
+        self.assertIs(returned[0], positions)
+        self.assertEqual(positions.tobytes(), expected[0].tobytes())
+        self.assertEqual(results.tolist(), expected[1].tolist())
 
     def test_numbers_broadcast_and_refused_shots_keep_their_stones(self):
         shot = curlsim.create_shot(curlsim.TEE_X, curlsim.TEE_Y, 1)
@@ -93,6 +103,8 @@ class Batch(unittest.TestCase):
                                                         -1)),
             ("a seed beyond 32 bits", ValueError, (np.zeros((1, 16, 2)), 0, shot, 0.1, 2**32, -1)),
             ("a time limit below -1", ValueError, (np.zeros((1, 16, 2)), 0, shot, 0.0, 0, -2)),
+            ("errors of another length", ValueError, (np.zeros((2, 16, 2)), 0, shot, [0.1], 1,
+                                                      -1)),
         ]
         for name, error, args in cases:
             with self.subTest(name), self.assertRaises(error):
