@@ -144,15 +144,15 @@ class VectorCurlingEnv:
         self._play_opponents()
         # 3. Finished games: their last observation kept, then new games.
         observations = self._observations()
+        rewards, terminated = self._rewards.copy(), self._done.copy()
         info = {}
-        if self._done.any():
+        if terminated.any():
             info["final_observation"] = observations.copy()
-            restarted = np.flatnonzero(self._done)
-            self._new_games(restarted)
+            self._new_games(np.flatnonzero(terminated))
             self._play_opponents()
             observations = self._observations()
         truncated = np.zeros(self.count, bool)
-        return observations, self._rewards.copy(), self._done.copy(), truncated, info
+        return observations, rewards, terminated, truncated, info
 
     # --- The games ----------------------------------------------------------
 
@@ -166,6 +166,7 @@ class VectorCurlingEnv:
             self._rewards = np.zeros(self.count, np.float32)
             self._done = np.zeros(self.count, bool)
         self._positions[games] = 0.0
+        self._done[games] = False
         self._shot_nums[games] = 0
         self._end[games] = 0
         self._margin[games] = 0
