@@ -120,6 +120,14 @@ class VectorCurlingEnv:
             np.broadcast_to(_OBSERVATION_SPACE.low, (count, OBSERVATION_SIZE)),
             np.broadcast_to(_OBSERVATION_SPACE.high, (count, OBSERVATION_SIZE)))
         self._rng = np.random.default_rng()
+        # Each game's state: its position, the end, the score and the hammer.
+        self._positions = np.zeros((count, 16, 2), np.float32)
+        self._shot_nums = np.zeros(count, np.int32)
+        self._end = np.zeros(count, np.int32)
+        self._margin = np.zeros(count, np.int32)  # the agent's points less the opponent's
+        self._hammer = [curlrules.FIRST_HAMMER] * count
+        self._rewards = np.zeros(count, np.float32)  # this step's
+        self._done = np.zeros(count, bool)  # finished in this step
         self._new_games(np.arange(count))
 
     # --- Gymnasium's API ----------------------------------------------------
@@ -157,14 +165,6 @@ class VectorCurlingEnv:
     # --- The games ----------------------------------------------------------
 
     def _new_games(self, games):
-        if not hasattr(self, "_positions"):
-            self._positions = np.zeros((self.count, 16, 2), np.float32)
-            self._shot_nums = np.zeros(self.count, np.int32)
-            self._end = np.zeros(self.count, np.int32)
-            self._margin = np.zeros(self.count, np.int32)  # agent's points less the opponent's
-            self._hammer = [curlrules.FIRST_HAMMER] * self.count
-            self._rewards = np.zeros(self.count, np.float32)
-            self._done = np.zeros(self.count, bool)
         self._positions[games] = 0.0
         self._done[games] = False
         self._shot_nums[games] = 0
