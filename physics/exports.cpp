@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "curlsim/simulator.h"
 #include "physics/motion_law.h"
@@ -18,6 +19,9 @@ using namespace curlsim;
 bool finite_velocity(const ShotVelocity& v) { return std::isfinite(v.vx) && std::isfinite(v.vy); }
 
 bool valid_error(float error) { return std::isfinite(error) && error >= 0.0f; }
+
+// The stones of one position in a batch's arrays, as many as a GameState holds.
+constexpr ptrdiff_t kStonesOfPosition = std::extent_v<decltype(GameState::stones)>;
 
 // The arguments Simulation refuses with -1.
 bool refused(const GameState& state, ShotVelocity shot, float error, int32_t time_limit_ms) {
@@ -123,12 +127,13 @@ __attribute__((visibility("default"))) int SimulationBatch(
   for (int32_t i = 0; i < count; ++i) {
     GameState state{};
     state.shot_num = shot_nums[i];
-    const StonePosition* in = positions + static_cast<ptrdiff_t>(i) * 16;
-    std::copy(in, in + 16, state.stones);
+    const StonePosition* in = positions + i * kStonesOfPosition;
+    std::copy(in, in + kStonesOfPosition, state.stones);
     const float error = errors == nullptr ? 0.0f : errors[i];
     const uint32_t seed = seeds == nullptr ? 0 : seeds[i];
     results[i] = play_batch_shot(state, shots[i], error, seed, time_limit_ms);
-    std::copy(state.stones, state.stones + 16, positions_out + static_cast<ptrdiff_t>(i) * 16);
+    std::copy(state.stones, state.stones + kStonesOfPosition,
+              positions_out + i * kStonesOfPosition);
   }
   return 0;
 }
