@@ -7,7 +7,8 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # pkg-config (the installed library's test), a browser and a Slurm cluster.
 PLAY_PACKAGES := cmake ninja-build g++ libcli11-dev nlohmann-json3-dev bubblewrap
 PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev \
-            libgmock-dev python3 libbenchmark-dev pkgconf binutils slurmctld slurmd slurm-client \
+            libgmock-dev python3 python3-numpy python3-venv python3-setuptools python3-pip \
+            libbenchmark-dev pkgconf binutils slurmctld slurmd slurm-client \
             munge chromium
 # Warnings are errors in CI (make test WERROR=ON), not for every user.
 WERROR ?= OFF

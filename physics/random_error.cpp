@@ -1,5 +1,6 @@
 #include "physics/random_error.h"
 
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -43,8 +44,13 @@ RandomGenerator& library_generator() {
 
 RandomGenerator& generator_for_seed(uint32_t seed) {
   RandomGenerator& generator = library_generator();
-  if (seed != 0) generator.state = seeded_state(seed);
+  if (seed != 0) generator = seeded_generator(seed);
   return generator;
+}
+
+RandomGenerator seeded_generator(uint32_t seed) {
+  assert(seed != 0);
+  return RandomGenerator{seeded_state(seed)};
 }
 
 bool perturb_velocity(double vx, double vy, int spin, double error, RandomGenerator& generator,

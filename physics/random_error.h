@@ -28,6 +28,10 @@ RandomGenerator& library_generator();
 // restarts it from that seed.
 RandomGenerator& generator_for_seed(uint32_t seed);
 
+// A generator of the caller's own in the state that generator_for_seed(seed)
+// gives the library's, for seed other than 0: it draws the same numbers.
+RandomGenerator seeded_generator(uint32_t seed);
+
 // The velocity actually played: the one whose free rest point lies at the
 // aimed rest point moved by a two-dimensional Gaussian of deviation `error`
 // in each axis. Returns false if the result is not a finite velocity.

@@ -1,5 +1,5 @@
 // The records that cross between the player, the referee and the simulator
-// library, and the library's four C exports. The layout is an interface:
+// library, and the library's five C exports. The layout is an interface:
 // little-endian, 4-byte alignment, every size and offset pinned below.
 #pragma once
 
@@ -83,7 +83,8 @@ int CreateShot(ShotTarget target, ShotVelocity* velocity);
 // The same holds for PerturbShot; CreateShot keeps no state and is safe from
 // any number of threads. A player that samples the execution error on
 // several threads draws it with a generator of its own and plays each
-// sample with error 0 and seed 0.
+// sample with error 0 and seed 0, or plays its samples with SimulationBatch,
+// whose shots draw from their own seeds.
 int Simulation(GameState* state, ShotVelocity shot, float error, uint32_t seed,
                int32_t time_limit_ms);
 
@@ -144,6 +145,32 @@ int SimulationMotion(GameState* state, ShotVelocity shot, float error, uint32_t 
                      int32_t time_limit_ms, float interval, MotionFrame* frames,
                      int32_t frame_capacity, int32_t* frame_count, MotionEvent* events,
                      int32_t event_capacity, int32_t* event_count);
+
+// Plays `count` shots, each on a position of its own, in one call: for
+// callers that simulate many shots (sampling the execution error, learning
+// from simulated play), which then cross into the library once.
+//
+// Shot i is played on a GameState whose shot_num is shot_nums[i] and whose
+// stones are positions[16 * i] to positions[16 * i + 15], with velocity
+// shots[i], error errors[i] and seed seeds[i] (errors or seeds may be null:
+// 0 for every shot). Its stones after the shot are written to positions_out
+// (same indices; positions_out may be positions itself, not otherwise
+// overlap it) and what Simulation returns for it to results[i]. The stones
+// and the result are exactly, bit for bit, those of Simulation(&state,
+// shots[i], errors[i], seeds[i], time_limit_ms) called alone on that state
+// (shot_num then is shot_nums[i] + 1; the other fields play no part).
+//
+// The error of shot i is drawn from its own seed: a shot with error above 0
+// and seed 0, which would continue the library's shared generator, is
+// refused (-1, its stones written unchanged). A batch draws nothing from the
+// shared generator and keeps no state: batches, and parts of one batch, may
+// run on any number of threads at once. The library allocates nothing.
+//
+// Returns 0, or -1 for a negative count, a time limit below -1, or a null
+// array other than errors and seeds while count is above 0 (nothing written).
+int SimulationBatch(int32_t count, const int32_t* shot_nums, const StonePosition* positions,
+                    const ShotVelocity* shots, const float* errors, const uint32_t* seeds,
+                    int32_t time_limit_ms, StonePosition* positions_out, int32_t* results);
 
 #ifdef __cplusplus
 }  // extern "C"

@@ -1,4 +1,4 @@
-// Simulation allocates nothing on the heap, whatever the scene.
+// The library's calls allocate nothing on the heap, whatever the scene.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,6 +30,12 @@ TEST(Allocation, SimulationAllocatesNothing) {
     Simulation(&state, scene.shot, 0.145f, 5, -1);
     PerturbShot(scene.shot, 0.145f, 5, &played);
     CreateShot(ShotTarget{1.0f, 2.0f, 1}, &played);
+    const float error = 0.145f;
+    const uint32_t seed = 5;
+    StonePosition after[16];
+    int32_t result = 0;
+    SimulationBatch(1, &scene.state.shot_num, scene.state.stones, &scene.shot, &error, &seed, -1,
+                    after, &result);
     EXPECT_EQ(allocations.load() - before, 0) << scene.name;
   }
 }

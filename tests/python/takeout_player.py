@@ -10,7 +10,8 @@ when there is none, and in mixed doubles places its stone on the guard
 position: two of them play nothing but blank ends.
 
 It is the example player with another choice of shot: the protocol loop and
-the state come from examples/python/draw_player.py.
+the state come from curlsim.player, the draw and the placement from
+examples/python/draw_player.py.
 """
 
 import os
@@ -19,7 +20,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "examples", "python"))
 import draw_player  # noqa: E402
-from draw_player import curlrules, curlsim  # noqa: E402
+from draw_player import curlrules, curlsim, player  # noqa: E402
 
 
 def takeout(stones, shot_num, target):
@@ -40,34 +41,32 @@ def takeout(stones, shot_num, target):
     return None
 
 
-class TakeoutGame(draw_player.Game):
-    def __init__(self, clear):
-        self.clear = clear
-        super().__init__()
+def targeted(stone, clear):
+    if clear:
+        return not curlrules.is_out_of_play(stone)
+    return curlrules.in_free_guard_zone(stone)
 
-    def target(self, stone):
-        if self.clear:
-            return not curlrules.is_out_of_play(stone)
-        return curlrules.in_free_guard_zone(stone)
 
-    def best_shot(self):
-        for index in range(self.shot_num):
-            if index % 2 != self.shot_num % 2 and self.target(self.stones[index]):
-                shot = takeout(self.stones, self.shot_num, index)
-                if shot is not None:
-                    return f"BESTSHOT {shot.vx!r} {shot.vy!r} {shot.curl}"
-        if self.clear:
-            # Short of the far hog line, touching nothing: out of play.
-            shot = curlsim.create_shot(curlsim.TEE_X, curlsim.FAR_HOG_LINE_Y + 5.0, 0)
-            return f"BESTSHOT {shot.vx!r} {shot.vy!r} {shot.curl}"
-        return super().best_shot()
+def best_shot(game, clear):
+    for index in range(game.shot_num):
+        if index % 2 != game.shot_num % 2 and targeted(game.stones[index], clear):
+            shot = takeout(game.stones, game.shot_num, index)
+            if shot is not None:
+                return shot
+    if clear:
+        # Short of the far hog line, touching nothing: out of play.
+        return curlsim.create_shot(curlsim.TEE_X, curlsim.FAR_HOG_LINE_Y + 5.0, 0)
+    return draw_player.best_shot(game)
 
-    def placement(self, args):
-        if self.clear:
-            super().placement(args)  # checks the message
-            return f"PLACEMENT {curlrules.GUARD}"
-        return super().placement(args)
+
+def placement(game, end, mine, theirs, clear):
+    if clear:
+        return curlrules.GUARD
+    return draw_player.placement(game, end, mine, theirs)
 
 
 if __name__ == "__main__":
-    sys.exit(draw_player.main(TakeoutGame(clear=sys.argv[1:] == ["--clear"])))
+    CLEAR = sys.argv[1:] == ["--clear"]
+    sys.exit(player.run(lambda game: best_shot(game, CLEAR),
+                        lambda game, *counts: placement(game, *counts, CLEAR),
+                        name="takeout_player"))

@@ -1,8 +1,11 @@
 """Python binding to the curling simulator library, libcurlsim.so.
 
-Standard library only (ctypes). The library is loaded when this module is
-imported, from ``../build/lib/libcurlsim.so`` relative to this file, or from
-the path in the environment variable ``CURLSIM_LIBRARY``.
+Standard library only (ctypes); NumPy only for the batch call
+(curlsim.arrays, loaded when first used). The library is loaded when this
+package is imported, from the first of: the path in the environment variable
+``CURLSIM_LIBRARY``; the copy that ``pip install`` put in this package; the
+build tree of the source checkout (``build/lib/libcurlsim.so`` next to
+``python/``); the system's ``libcurlsim.so.0`` (``cmake --install``).
 
 Records (the same bytes as the C structures in ``include/curlsim/simulator.h``)::
 
@@ -22,6 +25,10 @@ Functions::
                                                the velocity simulate would play
     simulate_motion(state, velocity, interval, error=0.0, seed=0, time_limit_ms=-1)
                     -> (int, frames, events)   simulate, and the motion of the shot
+    simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_limit_ms=-1,
+                   out=None) -> (positions, results)
+                                               many shots in one call, NumPy arrays
+                                               (see curlsim.arrays)
 
 Example: a draw to the tee, played on an empty end::
 
@@ -45,6 +52,7 @@ import os
 __all__ = [
     "StonePosition", "GameState", "ShotTarget", "ShotVelocity",
     "create_shot", "simulate", "perturb_shot", "simulate_motion", "MotionFrame", "MotionEvent",
+    "simulate_batch",
     "MOTION_COLLISION", "MOTION_REMOVAL", "MOTION_REST",
     "STONE_RADIUS", "SHEET_WIDTH", "TEE_X", "TEE_Y", "HOUSE_RADIUS", "EIGHT_FOOT_RADIUS",
     "FOUR_FOOT_RADIUS", "IN_HOUSE_LIMIT", "FAR_HOG_LINE_Y", "BACK_LINE_Y", "RELEASE_X",
@@ -134,15 +142,32 @@ class MotionEvent(ctypes.Structure):
 
 # --- The library -------------------------------------------------------------
 
-LIBRARY_PATH = os.environ.get("CURLSIM_LIBRARY") or os.path.join(
-    os.path.dirname(os.path.dirname(os.path.realpath(__file__))), "build", "lib", "libcurlsim.so")
+_PACKAGE_DIR = os.path.dirname(os.path.realpath(__file__))
+_BUNDLED = os.path.join(_PACKAGE_DIR, "libcurlsim.so")
+_BUILD_TREE = os.path.join(os.path.dirname(os.path.dirname(_PACKAGE_DIR)), "build", "lib",
+                           "libcurlsim.so")
+_SYSTEM = "libcurlsim.so.0"  # by the dynamic loader's search
+
+
+def _library_path():
+    """The library to load: the environment's, else the first that exists."""
+    if os.environ.get("CURLSIM_LIBRARY"):
+        return os.environ["CURLSIM_LIBRARY"]
+    for path in (_BUNDLED, _BUILD_TREE):
+        if os.path.exists(path):
+            return path
+    return _SYSTEM
+
+
+LIBRARY_PATH = _library_path()
 
 try:
     _lib = ctypes.CDLL(LIBRARY_PATH)
 except OSError as error:
     raise ImportError(
         f"curlsim: cannot load the simulator library {LIBRARY_PATH}: {error} "
-        "(build it with 'cmake --preset release && cmake --build --preset release', "
+        f"(looked for {_BUNDLED}, then {_BUILD_TREE}, then {_SYSTEM}; build it with "
+        "'cmake --preset release && cmake --build --preset release', "
         "or set CURLSIM_LIBRARY to its path)") from error
 
 _lib.CreateShot.argtypes = [ShotTarget, ctypes.POINTER(ShotVelocity)]
@@ -158,6 +183,10 @@ _lib.SimulationMotion.argtypes = [
     ctypes.c_float, ctypes.POINTER(MotionFrame), ctypes.c_int32, ctypes.POINTER(ctypes.c_int32),
     ctypes.POINTER(MotionEvent), ctypes.c_int32, ctypes.POINTER(ctypes.c_int32)]
 _lib.SimulationMotion.restype = ctypes.c_int
+_lib.SimulationBatch.argtypes = [
+    ctypes.c_int32, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p,
+    ctypes.c_void_p, ctypes.c_int32, ctypes.c_void_p, ctypes.c_void_p]
+_lib.SimulationBatch.restype = ctypes.c_int
 
 
 def create_shot(x, y, curl):
@@ -233,6 +262,18 @@ def simulate_motion(state, velocity, interval, error=0.0, seed=0, time_limit_ms=
         ctypes.memmove(ctypes.byref(state), ctypes.byref(before), ctypes.sizeof(GameState))
         frame_room = max(frame_room, frame_count.value)
         event_room = max(event_room, event_count.value)
+
+
+def simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_limit_ms=-1,
+                   out=None):
+    """Many shots in one call into the library; NumPy arrays in and out.
+
+    See curlsim.arrays.simulate_batch (this needs NumPy; the rest of the
+    package does not).
+    """
+    from curlsim import arrays  # pylint: disable=import-outside-toplevel
+    return arrays.simulate_batch(positions, shot_nums, velocities, errors, seeds, time_limit_ms,
+                                 out)
 
 
 def _seed(seed):
