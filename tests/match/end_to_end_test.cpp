@@ -428,6 +428,15 @@ Background Launch(const std::string& mode_a, const std::string& tag) {
   return b;
 }
 
+// Kills a background referee when a test leaves early (a failed assertion,
+// an exception), so that nothing it started outlives the test.
+struct KillOnExit {
+  pid_t pid;
+  ~KillOnExit() {
+    if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+  }
+};
+
 // The mock players of a game and their helpers, isolated or not: the pid
 // file's path is among their arguments.
 std::vector<pid_t> Pids(const std::filesystem::path& marker) {
@@ -454,11 +463,13 @@ TEST(EndToEnd, StopSignalsAbortTheGameAndLeaveNothingBehind) {
     const std::string what = strsignal(signal);
     // hang_after_go starts a helper in its group when it gets "GO".
     const Background b = Launch("hang_after_go", std::to_string(signal));
+    KillOnExit guard{b.pid};
     WaitUntilThinking(b, 3);
     const std::vector<pid_t> pids = Pids(b.pids);
     ASSERT_EQ(::kill(b.pid, signal), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(b.pid, &status, 0), b.pid);
+    guard.pid = -1;  // reaped
     ASSERT_TRUE(WIFEXITED(status)) << what;
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << what;
     std::vector<nlohmann::json> record;
@@ -480,11 +491,13 @@ TEST(EndToEnd, StopSignalsAbortTheGameAndLeaveNothingBehind) {
 
 TEST(EndToEnd, AKilledRefereeTakesItsPlayersWithIt) {
   const Background b = Launch("think_forever", "kill");
+  KillOnExit guard{b.pid};
   WaitUntilThinking(b, 2);
   const std::vector<pid_t> players = Pids(b.pids);
   EXPECT_EQ(players.size(), 2u);  // not ASSERT: the referee must be killed in any case
   ASSERT_EQ(::kill(b.pid, SIGKILL), 0);
   ASSERT_EQ(::waitpid(b.pid, nullptr, 0), b.pid);
+  guard.pid = -1;  // reaped
   const auto killed = std::chrono::steady_clock::now();
   const auto alive = [&] {
     for (pid_t pid : players)

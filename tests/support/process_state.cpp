@@ -1,5 +1,6 @@
 #include "tests/support/process_state.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,11 +20,19 @@ bool Alive(pid_t pid) {
 std::vector<pid_t> ProcessesWith(const std::string& program, const std::string& marker) {
   std::vector<pid_t> found;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
+  for (auto it = std::filesystem::directory_iterator("/proc", error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    const std::string name = it->path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-    const std::string cmdline((std::istreambuf_iterator<char>(file)), {});
+    // A process may exit while its command line is read: the read then
+    // fails ("No such process"), and the process is no longer there.
+    std::string cmdline;
+    try {
+      std::ifstream file(it->path() / "cmdline", std::ios::binary);
+      cmdline.assign(std::istreambuf_iterator<char>(file), {});
+    } catch (const std::exception&) {
+      continue;
+    }
     // Arguments end with a NUL each.
     std::vector<std::string> args;
     for (size_t start = 0, end; (end = cmdline.find('\0', start)) != std::string::npos;
