@@ -18,16 +18,13 @@
 
 #include "gtest/gtest.h"
 #include "process/spawn.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
+using packet::OpenDescriptors;
 
 // A child of `script` with its standard error relayed to `to` under `label`.
 struct Relayed {

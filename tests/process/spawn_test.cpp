@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
+using packet::OpenDescriptors;
 
 // A file that the kernel refuses to exec: executable, but no format it knows.
 std::string UnrunnableFile() {

@@ -20,7 +20,7 @@ import time
 import unittest
 
 from test_report import (BASELINE_GREEDY, MATCH, MM, REPORT, Dom, curlsim, open_in_chromium,
-                         placement_of, read_lines)
+                         read_lines, state_before)
 
 ANALYSE = os.environ["CURLING_ANALYSE"]
 ANALYSE_ARGS = ["--move-time", "5", "--samples", "8", "--quiet"]
@@ -62,14 +62,7 @@ def thrown_end(lines, shots, index, velocity):
     the shot is thrown with `velocity` and no error from the recorded
     position before it."""
     shot = shots[index]
-    state = curlsim.GameState(current_end=shot["end"], shot_num=shot["shot"])
-    if index > 0 and shots[index - 1]["end"] == shot["end"]:
-        before = shots[index - 1]["stones"]
-    else:
-        placement = placement_of(lines, shot["end"])
-        before = placement["stones"] if placement else []
-    for i, (x, y) in enumerate(before):
-        state.stones[i] = curlsim.StonePosition(x, y)
+    state = state_before(lines, shots, index)
     v = curlsim.ShotVelocity(velocity["vx"], velocity["vy"], velocity["curl"])
     result, frames, events = curlsim.simulate_motion(state, v, 0.1)
     assert result >= 0

@@ -211,8 +211,9 @@ def placement_words(lines, placement):
     return words + f"; {placement['hammer']} has the hammer"
 
 
-def motion_of(lines, shots, index):
-    """(frames, events) of a recorded shot, played again through the binding."""
+def state_before(lines, shots, index):
+    """The recorded position before shot `index`: the shot before it in its
+    end, or the end's opening (its placement's stones in mixed doubles)."""
     shot = shots[index]
     state = curlsim.GameState(current_end=shot["end"], shot_num=shot["shot"])
     if index > 0 and shots[index - 1]["end"] == shot["end"]:
@@ -222,6 +223,13 @@ def motion_of(lines, shots, index):
         before = placement["stones"] if placement else []
     for i, (x, y) in enumerate(before):
         state.stones[i] = curlsim.StonePosition(x, y)
+    return state
+
+
+def motion_of(lines, shots, index):
+    """(frames, events) of a recorded shot, played again through the binding."""
+    shot = shots[index]
+    state = state_before(lines, shots, index)
     played = shot["played"]
     velocity = curlsim.ShotVelocity(played["vx"], played["vy"], played["curl"])
     result, frames, events = curlsim.simulate_motion(state, velocity, INTERVAL)

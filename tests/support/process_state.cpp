@@ -47,4 +47,11 @@ std::vector<pid_t> ProcessesWith(const std::string& program, const std::string& 
   return found;
 }
 
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
 }  // namespace packet

@@ -16,4 +16,7 @@ bool Alive(pid_t pid);
 // the same way whether or not they run in namespaces of their own.
 std::vector<pid_t> ProcessesWith(const std::string& program, const std::string& marker);
 
+// The file descriptors this process has open, for tests that check none leaks.
+int OpenDescriptors();
+
 }  // namespace packet
