@@ -109,9 +109,8 @@ class Game {
   // or only closed its output.
   bool Gone(Team team, const std::string& when) {
     if (auto exit = players_[Index(team)].Exited(std::chrono::milliseconds(500))) {
-      if (const std::string limit = LimitReached(*exit); !limit.empty())
-        return Fail(team, Ending::kOverLimit,
-                    "went over its " + limit + " (" + exit->Describe() + ") " + when);
+      if (const std::string limit = MemoryLimitReached(team, &*exit); !limit.empty())
+        return Fail(team, Ending::kOverLimit, "went over its " + limit + " " + when);
       return Fail(team, Ending::kCrash, exit->Describe() + " " + when);
     }
     if (stop::Signal() != 0) return Abort();
@@ -166,18 +165,54 @@ class Game {
     return false;
   }
 
-  // The limit an isolated player's exit shows it reached, in words, or "".
-  // The memory limit makes allocations fail: a player that ended abnormally
-  // with its resident memory at three quarters of the limit or more is
-  // taken to have hit it. (Past its file-size limit, a write fails.)
-  std::string LimitReached(const process::ExitInfo& exit) const {
-    if (!result_.isolated) return "";
-    const uint64_t limit_kib = options_.player_memory_mib * 1024;
-    const bool abnormal = exit.signal != 0 || exit.exit_status != 0;
-    if (abnormal && limit_kib > 0 && static_cast<uint64_t>(exit.peak_kib) * 4 >= limit_kib * 3)
-      return "memory limit of " + std::to_string(options_.player_memory_mib) + " MiB";
+  // The memory limit that a player went over, in words, or "". With a
+  // memory cgroup, the kernel killed a process of it; without one, the
+  // limit bounds each process's address space and makes allocations fail:
+  // a player that ended abnormally with its resident memory at three
+  // quarters of the limit or more is taken to have hit it. (Past its
+  // file-size limit, a write fails.)
+  std::string MemoryLimitReached(Team team, const process::ExitInfo* exit) const {
+    const uint64_t limit_mib = options_.player_memory_mib;
+    if (!result_.isolated || limit_mib == 0) return "";
+    const PlayerProcess& player = players_[Index(team)];
+    const std::string limit = "memory limit of " + std::to_string(limit_mib) + " MiB";
+    if (player.memory_counted_whole()) {
+      const int64_t kills = player.MemoryKills();
+      if (kills == 0) return "";
+      return limit + " (it held " + std::to_string(player.MemoryPeakBytes() / process::kMiB) +
+             " MiB; " + std::to_string(kills) + (kills == 1 ? " process" : " processes") +
+             " killed)";
+    }
+    if (!exit) return "";
+    const bool abnormal = exit->signal != 0 || exit->exit_status != 0;
+    if (abnormal && static_cast<uint64_t>(exit->peak_kib) * 4 >= limit_mib * 1024 * 3)
+      return limit + " (" + exit->Describe() + ")";
     return "";
   }
+
+  // A player that went over its memory limit loses, whenever it is seen.
+  bool WithinMemory(Team team, const std::string& when) {
+    const std::string limit = MemoryLimitReached(team, nullptr);
+    if (limit.empty()) return true;
+    return Fail(team, Ending::kOverLimit, "went over its " + limit + " " + when);
+  }
+
+  // The opponent of the player who thinks, stopped while it thinks (unless
+  // the options let it run); it goes on however the wait ends.
+  class OpponentStopped {
+   public:
+    OpponentStopped(PlayerProcess& opponent, bool stop) : opponent_(stop ? &opponent : nullptr) {
+      if (opponent_) opponent_->Pause();
+    }
+    ~OpponentStopped() {
+      if (opponent_) opponent_->Resume();
+    }
+    OpponentStopped(const OpponentStopped&) = delete;
+    OpponentStopped& operator=(const OpponentStopped&) = delete;
+
+   private:
+    PlayerProcess* opponent_;
+  };
 
   bool Start() {
     // Step 1. Both programs, isolated where they can be (and must be).
@@ -185,8 +220,11 @@ class Game {
     result_.isolated = options_.isolation != Isolation::kOff && problem.empty();
     if (options_.isolation == Isolation::kRequired && !result_.isolated)
       throw std::runtime_error("players cannot be isolated here: " + problem);
-    const process::Isolation isolation{result_.isolated,
-                                       options_.player_memory_mib * process::kMiB};
+    process::Isolation isolation;
+    isolation.isolated = result_.isolated;
+    isolation.memory_bytes = options_.player_memory_mib * process::kMiB;
+    isolation.passed_env = options_.player_env;
+    isolation.hidden = options_.hidden;
     for (Team team : {Team::kA, Team::kB}) {
       std::string error;
       if (!players_[Index(team)].Start(setup_.players[Index(team)].command, error, isolation,
@@ -358,6 +396,7 @@ class Game {
     };
     const std::string before_place = "before PLACE of end " + std::to_string(end + 1);
     if (!NothingUnasked(decider, before_place)) return false;
+    const OpponentStopped waiting(players_[Index(Other(decider))], options_.stop_waiting_player);
     const auto sent = Clock::now();  // the clock runs from here until the reply is read
     if (!Send(decider, protocol::Place(end, usable(decider), usable(Other(decider))), where))
       return false;
@@ -374,7 +413,7 @@ class Game {
     if (reply.wait == Wait::kTimeout || (reply.wait == Wait::kReply && clocks_[Index(decider)] < 0))
       return Fail(decider, Ending::kTimeForfeit,
                   "out of time " + where + " (used " + std::to_string(used) + " ms)");
-    if (!Judge(decider, reply, where)) return false;
+    if (!Judge(decider, reply, where) || !WithinMemory(decider, where)) return false;
 
     // Step 3. A power play only when it has one it can use.
     const mixed_doubles::Placement placement = protocol::JudgePlacement(reply.text).placement;
@@ -410,6 +449,7 @@ class Game {
         !Send(team, protocol::SetState(shot, end, state.last_end, team == hammer), before_go) ||
         !NothingUnasked(team, before_go))
       return false;
+    const OpponentStopped waiting(players_[Index(Other(team))], options_.stop_waiting_player);
     const auto sent = Clock::now();  // the clock runs from here until the reply is read
     if (!Send(team, protocol::Go(clocks_[Index(Other(hammer))], clocks_[Index(hammer)]),
               "at GO " + Where(end, shot)))
@@ -427,7 +467,8 @@ class Game {
     if (reply.wait == Wait::kTimeout || (reply.wait == Wait::kReply && clocks_[Index(team)] < 0))
       return Fail(team, Ending::kTimeForfeit,
                   "out of time " + Where(end, shot) + " (used " + std::to_string(used) + " ms)");
-    if (!Judge(team, reply, Where(end, shot))) return false;
+    if (!Judge(team, reply, Where(end, shot)) || !WithinMemory(team, Where(end, shot)))
+      return false;
 
     // Step 3. The shot actually played carries the execution error; it is
     // recorded, and played exactly, so that the record replays without a

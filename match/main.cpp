@@ -1,5 +1,6 @@
 // curling-match: plays one game between two player programs.
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -12,8 +13,10 @@
 #include "match/game.h"
 #include "match/scoreboard.h"
 #include "process/isolation.h"
+#include "process/memory_cgroup.h"
 #include "process/player_process.h"
 #include "process/stop_signals.h"
+#include "protocol/messages.h"
 #include "record/kept_record.h"
 #include "record/match_record.h"
 #include "record/record.h"
@@ -79,8 +82,9 @@ std::optional<int> StartSituation(const std::string& path, int index, referee::G
 void ShowGame(std::ostream& progress, const referee::GameSetup& setup,
               const std::array<std::string, 2>& shown, const std::array<std::string, 2>& commands) {
   for (int t = 0; t < 2; ++t) {
+    const std::string command = referee::protocol::ShowBytes(commands[t]);
     progress << (t == 0 ? "A: " : "B: ") << shown[t];
-    if (shown[t] != commands[t]) progress << " (" << commands[t] << ")";
+    if (shown[t] != command) progress << " (" << command << ")";
     progress << "\n";
   }
   const referee::GameOptions& o = setup.options;
@@ -88,9 +92,9 @@ void ShowGame(std::ostream& progress, const referee::GameSetup& setup,
            << (o.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles") << ", seed "
            << o.seed << ", noise " << o.noise << " m\n";
   if (const auto& start = setup.start)
-    progress << "from the situation \"" << start->name << "\": end " << start->end + 1 << ", shot "
-             << start->shot + 1 << ", A " << start->score[0] << " - " << start->score[1]
-             << " B, hammer " << referee::TeamLetter(start->hammer) << "\n";
+    progress << "from the situation \"" << referee::protocol::ShowBytes(start->name) << "\": end "
+             << start->end + 1 << ", shot " << start->shot + 1 << ", A " << start->score[0] << " - "
+             << start->score[1] << " B, hammer " << referee::TeamLetter(start->hammer) << "\n";
   progress << std::flush;
 }
 
@@ -122,6 +126,8 @@ int Run(int argc, char** argv) {
   bool json = false;
   std::string isolation_mode = "auto";
   uint64_t player_memory = referee::kDefaultPlayerMemoryMiB;
+  std::vector<std::string> player_env, hidden;
+  bool ponder = false;
   app.add_option("PLAYER", positional[0], "first player without a seat option: A, or B with -a")
       ->type_name("CMD");
   app.add_option("OTHER", positional[1], "second player without a seat option: B")
@@ -191,10 +197,33 @@ int Run(int argc, char** argv) {
       ->type_name("MODE")
       ->capture_default_str();
   app.add_option("--player-memory", player_memory,
-                 "address space of each isolated player, in MiB; 0 for no limit")
+                 "memory of each isolated player, in MiB: all its processes and the files it "
+                 "writes in memory (/tmp, /run, /dev/shm) together, past which it loses by "
+                 "over_limit; where the machine has no memory cgroup for it (they need root), "
+                 "the address space of each of its processes alone; 0 for no limit")
       ->check(cli::WholeNumber(0, 1 << 30))
       ->type_name("MIB")
       ->capture_default_str();
+  app.add_option("--player-env", player_env,
+                 "pass a variable to isolated players, NAME (its value here) or NAME=VALUE; "
+                 "they get only PATH, LANG, LC_*, TZ and a private HOME and TMPDIR otherwise "
+                 "(repeat for more)")
+      ->type_name("NAME[=VALUE]")
+      ->check([](const std::string& text) {
+        const std::string name = text.substr(0, text.find('='));
+        return name.empty() || name.find_first_of(" \t\n") != std::string::npos
+                   ? "not NAME or NAME=VALUE: " + text
+                   : std::string();
+      });
+  app.add_option("--hide", hidden,
+                 "a file or folder that isolated players must not see, such as a tournament's "
+                 "results and records (repeat for more); the game's own record, report and "
+                 "transcript are hidden from them already")
+      ->type_name("PATH");
+  app.add_flag("--ponder", ponder,
+               "let each player's processes run while its opponent thinks; by default they are "
+               "stopped then, so that they cannot take the processor from the one whose clock "
+               "runs");
   app.add_flag("--quiet", quiet,
                "no progress lines and no isolation warning; the scoreboard is still printed");
   app.add_flag("--json", json,
@@ -210,8 +239,10 @@ int Run(int argc, char** argv) {
   if (const auto status = SeatPlayers(positional, commands, setup)) return *status;
   for (int t = 0; t < 2; ++t) setup.players[t].name = names[t];
   setup.game_number = game_number;
-  const std::array<std::string, 2> shown = {referee::ShownName(setup.players[0]),
-                                            referee::ShownName(setup.players[1])};
+  // Names and command lines come from outside: shown escaped, on one line.
+  const std::array<std::string, 2> shown = {
+      referee::protocol::ShowBytes(referee::ShownName(setup.players[0])),
+      referee::protocol::ShowBytes(referee::ShownName(setup.players[1]))};
   setup.options.rules = referee::RuleSetsByName().at(rules_name);
   if (ends_option->count() == 0) ends = referee::DefaultEnds(setup.options.rules);
   setup.options.ends = ends;
@@ -222,6 +253,8 @@ int Run(int argc, char** argv) {
   const referee::Isolation isolation = referee::IsolationModes().at(isolation_mode);
   setup.options.isolation = isolation;
   setup.options.player_memory_mib = player_memory;
+  setup.options.player_env = player_env;
+  setup.options.stop_waiting_player = !ponder;
   // Step 2b. Isolation: refused here when it is required and cannot be had;
   // said once when it is wanted and cannot be had.
   if (isolation != referee::Isolation::kOff && !process::IsolationProblem().empty()) {
@@ -234,6 +267,12 @@ int Run(int argc, char** argv) {
       std::cerr << "curling-match: players are not isolated (" << process::IsolationProblem()
                 << "): they run as this user, unprotected\n";
   }
+  const bool isolated =
+      isolation != referee::Isolation::kOff && process::IsolationProblem().empty();
+  if (isolated && player_memory > 0 && !process::MemoryCgroupProblem().empty() && !quiet)
+    std::cerr << "curling-match: each process of a player may hold " << player_memory
+              << " MiB, not the player as a whole: no memory cgroup ("
+              << process::MemoryCgroupProblem() << ")\n";
 
   // Step 3. The record and the report; a file that cannot be made is bad
   // usage. The report is made from the record's lines, kept as they go.
@@ -251,6 +290,24 @@ int Run(int argc, char** argv) {
   if (!log_path.empty()) {
     log.open(log_path, std::ios::binary | std::ios::trunc);
     if (!log) return Usage("cannot write the transcript " + log_path);
+  }
+  // Step 3b. What the players must not see, and players that could not run
+  // isolated, are refused before the game.
+  hidden.insert(hidden.end(), {record_path, report_path, log_path});
+  std::erase(hidden, std::string());
+  setup.options.hidden = hidden;
+  if (isolated) {
+    std::error_code no_cwd;
+    const std::string workdir = std::filesystem::current_path(no_cwd).string();
+    for (int t = 0; t < 2; ++t) {
+      std::string problem;
+      const std::string program = referee::ResolveProgram(setup.players[t].command[0], problem);
+      problem = process::IsolatedRunProblem(program);
+      if (problem.empty()) problem = process::HidingProblem(hidden, program, workdir);
+      if (!problem.empty())
+        return Usage(std::string("player ") + (t == 0 ? 'A' : 'B') + " (" +
+                     referee::protocol::ShowBytes(commands[t]) + "): " + problem);
+    }
   }
   std::optional<report::KeptRecord> kept;
   if (!report_path.empty()) kept.emplace(record.get());

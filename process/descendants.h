@@ -3,7 +3,16 @@
 // orphan among its descendants and, when a game ends, ends them all.
 #pragma once
 
+#include <sys/types.h>
+
 namespace referee {
+
+// Stops `root` and every descendant of it (SIGSTOP), forks made meanwhile
+// included, and waits (briefly) until they show as stopped.
+void StopTree(pid_t root);
+
+// Continues `root` and every descendant of it (SIGCONT).
+void ContinueTree(pid_t root);
 
 // Makes this process the reaper of orphans among its descendants (Linux's
 // child subreaper), so that none escapes to init.

@@ -5,11 +5,14 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <system_error>
+
+#include "protocol/messages.h"
 
 namespace process {
 namespace {
@@ -41,11 +44,31 @@ void Close(int& fd) {
 std::string LabelledLine(std::string_view label, std::string_view text, bool cut) {
   std::string line = "[";
   line.append(label.substr(0, kMaxRelayLabelBytes)).append("] ");
-  line.append(text.substr(0, kMaxRelayedLineBytes));
+  // Escaped text grows: cut it again, before an escape or a character that
+  // the cut would split.
+  std::string shown = referee::protocol::ShowBytes(text);
+  if (shown.size() > kMaxRelayedLineBytes) {
+    size_t keep = kMaxRelayedLineBytes;
+    while (keep > 0 && (static_cast<unsigned char>(shown[keep]) & 0xC0) == 0x80) --keep;
+    const size_t escape = shown.rfind('\\', keep);
+    if (escape != std::string::npos && escape + 4 > keep) keep = escape;
+    shown.resize(keep);
+    cut = true;
+  }
+  line.append(shown);
   if (cut) line.append(kCutMark);
   line += '\n';
   assert(line.size() <= PIPE_BUF);  // one write, never mixed with another's
   return line;
+}
+
+std::string DroppedLine(std::string_view label, uint64_t dropped) {
+  return LabelledLine(label,
+                      std::to_string(dropped) +
+                          " more bytes of standard error dropped (only the "
+                          "first " +
+                          std::to_string(kMaxRelayedBytes >> 20) + " MiB is relayed)",
+                      false);
 }
 
 LineRelay::~LineRelay() { Stop(); }
@@ -92,17 +115,34 @@ void LineRelay::Stop() {
 void LineRelay::Run() {
   std::string line;
   bool cutting = false;  // the rest of a cut line is skipped up to its end
+  size_t written = 0;    // of kMaxRelayedBytes
+  bool full = false;     // past it: the child's bytes are only counted
+  uint64_t dropped = 0;
+  const auto send = [&](bool cut) {
+    const std::string text = LabelledLine(label_, line, cut);
+    if (!full && written + text.size() <= kMaxRelayedBytes) {
+      written += text.size();
+      WriteAll(to_, text);
+      return;
+    }
+    full = true;
+    dropped += line.size();
+  };
   // Each byte goes to the line; a line end or the cap sends it.
   const auto take = [&](const char* bytes, size_t count) {
+    if (full) {
+      dropped += count;
+      return;
+    }
     for (size_t i = 0; i < count; ++i) {
       if (bytes[i] == '\n') {
-        if (!cutting) WriteAll(to_, LabelledLine(label_, line, false));
+        if (!cutting) send(false);
         line.clear();
         cutting = false;
       } else if (!cutting) {
         line += bytes[i];
         if (line.size() == kMaxRelayedLineBytes) {
-          WriteAll(to_, LabelledLine(label_, line, true));
+          send(true);
           line.clear();
           cutting = true;
         }
@@ -136,8 +176,9 @@ void LineRelay::Run() {
     if (got <= 0) break;
     take(chunk, static_cast<size_t>(got));
   }
-  // Step 4. An unfinished last line is still a line.
-  if (!line.empty()) WriteAll(to_, LabelledLine(label_, line, false));
+  // Step 4. An unfinished last line is still a line; then what was dropped.
+  if (!line.empty()) send(false);
+  if (dropped > 0) WriteAll(to_, DroppedLine(label_, dropped));
 }
 
 }  // namespace process

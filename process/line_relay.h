@@ -1,15 +1,20 @@
 // Copies what a child writes to a pipe (its standard error) to another
 // descriptor (this process's standard error) line by line, each line
-// prefixed with a label: "[game 12 curling-ai] text".
+// prefixed with a label: "[game 12 curling-ai] text". Bytes that are not
+// printable text (escape sequences that a terminal would obey among them)
+// are shown escaped, so that a line is one line of plain text.
 //
 // A thread drains the pipe all the time, so a child that writes without end
 // never fills it and never blocks. Each labelled line goes out in one write
 // of at most PIPE_BUF bytes, so lines from several relays, or from several
-// processes sharing the descriptor, never mix mid-line. Memory is bounded: a
-// line longer than kMaxRelayedLineBytes is cut there, and the cut is said.
+// processes sharing the descriptor, never mix mid-line. Memory and output
+// are bounded: a line longer than kMaxRelayedLineBytes shown is cut there,
+// and the cut is said; once kMaxRelayedBytes have been written for a child,
+// the rest of its bytes are counted, and the count said when the relay stops.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,12 +24,18 @@ namespace process {
 // The most text of one line that is copied, and the most of the label.
 inline constexpr size_t kMaxRelayedLineBytes = 2048;
 inline constexpr size_t kMaxRelayLabelBytes = 256;
+// The most that is written for one child's standard error.
+inline constexpr size_t kMaxRelayedBytes = size_t{1} << 20;
 
 // What ends a line that was cut.
 inline constexpr std::string_view kCutMark = " [cut: longer than 2048 bytes]";
 
-// The line as written: "[label] text", the cut mark when it was cut, and a
-// line end. The label is shortened to kMaxRelayLabelBytes.
+// The line said when a relay stops after dropping `dropped` bytes.
+std::string DroppedLine(std::string_view label, uint64_t dropped);
+
+// The line as written: "[label] text" (the text shown escaped, and cut to
+// kMaxRelayedLineBytes), the cut mark when it was cut, and a line end. The
+// label (shown escaped already) is shortened to kMaxRelayLabelBytes.
 std::string LabelledLine(std::string_view label, std::string_view text, bool cut);
 
 class LineRelay {

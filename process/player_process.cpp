@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "process/descendants.h"
 #include "process/stop_signals.h"
 
 namespace referee {
@@ -30,8 +31,19 @@ bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& err
                           const process::Isolation& isolation, const std::string& error_label) {
   const process::Errors errors =
       error_label.empty() ? process::Errors::kInherited : process::Errors::kPiped;
-  const auto child = process::Spawn(argv, process::Input::kPacketPipe, error, isolation, errors);
-  if (!child) return false;
+  // Step 1. A memory cgroup, where the machine offers them.
+  process::Isolation settings = isolation;
+  if (isolation.isolated && isolation.memory_bytes > 0 && process::MemoryCgroupProblem().empty()) {
+    memory_ = process::MemoryCgroup::Make(isolation.memory_bytes, error);
+    if (!memory_) return false;
+    settings.join_cgroup = memory_->procs_fd();
+  }
+  // Step 2. The program, and the thread that relays its standard error.
+  const auto child = process::Spawn(argv, process::Input::kPacketPipe, error, settings, errors);
+  if (!child) {
+    memory_.reset();
+    return false;
+  }
   if (child->errors >= 0 && !errors_.Start(child->errors, error_label, STDERR_FILENO)) {
     error = "cannot start the thread that relays its standard error";
     ::kill(-child->pid, SIGKILL);
@@ -190,7 +202,21 @@ void PlayerProcess::Finish(std::chrono::milliseconds grace) {
   if (from_player_ >= 0) ::close(from_player_);
   from_player_ = -1;
   pid_ = -1;
+  paused_ = false;
   errors_.Stop();
+  memory_.reset();
+}
+
+void PlayerProcess::Pause() {
+  if (pid_ <= 0 || paused_) return;
+  StopTree(pid_);
+  paused_ = true;
+}
+
+void PlayerProcess::Resume() {
+  if (pid_ <= 0 || !paused_) return;
+  ContinueTree(pid_);
+  paused_ = false;
 }
 
 ExitInfo PlayerProcess::Ended(int status, const rusage& usage) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "process/line_relay.h"
+#include "process/memory_cgroup.h"
 #include "process/spawn.h"
 #include "protocol/messages.h"
 
@@ -57,7 +58,8 @@ class PlayerProcess {
   ~PlayerProcess();  // kills and reaps whatever is left
 
   // Starts the program in a process group of its own, isolated when
-  // `isolation` says so; it is killed when the referee dies. With an
+  // `isolation` says so (its memory limit then in a memory cgroup of its
+  // own where the machine offers one); it is killed when the referee dies. With an
   // `error_label`, each line of its standard error goes to the referee's
   // with that label (see line_relay.h); without one it writes to the
   // referee's itself. False, with a reason, when it cannot be started.
@@ -92,9 +94,25 @@ class PlayerProcess {
 
   pid_t pid() const { return pid_; }
 
+  // Stops every process of the player (SIGSTOP: it cannot be caught), so
+  // that none takes the processor from the player who thinks; Resume lets
+  // them go on.
+  void Pause();
+  void Resume();
+
+  // Whether the whole player's memory is counted as one (a memory cgroup);
+  // else its limit bounds each process alone.
+  bool memory_counted_whole() const { return memory_.has_value(); }
+  // With a memory cgroup: the processes that the kernel killed because the
+  // player went over its limit, and the most memory it held.
+  int64_t MemoryKills() const { return memory_ ? memory_->OomKills() : 0; }
+  uint64_t MemoryPeakBytes() const { return memory_ ? memory_->PeakBytes() : 0; }
+
  private:
   pid_t pid_ = -1;
   bool isolated_ = false;
+  bool paused_ = false;
+  std::optional<process::MemoryCgroup> memory_;
   int to_player_ = -1;
   int from_player_ = -1;
   std::string pending_;       // received, not yet part of a reply

@@ -1,6 +1,7 @@
 #include "process/spawn.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
+
+#include "process/sandbox_guard.h"
 
 namespace process {
 
@@ -35,7 +38,7 @@ void CloseAll(std::initializer_list<int*> fds) {
 }
 
 // What a child that could not exec reports through the status pipe.
-enum class ChildStep : int { kIsolate, kAccess, kExec };
+enum class ChildStep : int { kIsolate, kExec };
 struct ChildFailure {
   ChildStep step;
   int error;
@@ -48,11 +51,12 @@ void Reap(pid_t pid) {
 }
 
 // What to exec for `argv`: its program (`executable` and `command` are
-// then the program and `argv`), or bubblewrap running it isolated. False,
-// with `error` set, when either cannot run.
+// then the program and `argv`), or bubblewrap running it isolated, with its
+// filter of Unix sockets on `seccomp_fd` and the mounts the child makes
+// first in `steps`. False, with `error` set, when either cannot run.
 bool ExecTarget(const std::vector<std::string>& argv, const Isolation& isolation,
                 std::string& program, std::string& executable, std::vector<std::string>& command,
-                std::string& error) {
+                int& seccomp_fd, std::vector<MountStep>& steps, std::string& error) {
   if (argv.empty()) {
     error = "empty command";
     return false;
@@ -67,15 +71,22 @@ bool ExecTarget(const std::vector<std::string>& argv, const Isolation& isolation
   executable = program;
   command = argv;
   if (!isolation.isolated) return true;
-  executable = ResolveProgram("bwrap", problem);
-  if (executable.empty()) {
-    error = "bwrap (Debian's bubblewrap): " + problem;
+  if (problem = IsolatedRunProblem(program); !problem.empty()) {
+    error = program + ": the isolated player's user cannot run it: " + problem;
     return false;
   }
+  seccomp_fd = UnixSocketFilter();
+  if (seccomp_fd < 0) {
+    error = std::string("cannot make the filter of Unix sockets: ") + std::strerror(errno);
+    return false;
+  }
+  executable = kBubblewrapPath;
   std::error_code no_cwd;
-  const std::string workdir = std::filesystem::current_path(no_cwd).string();
-  command = IsolatedCommand(executable, program, {argv.begin() + 1, argv.end()},
-                            workdir.empty() ? "/" : workdir);
+  std::string workdir = std::filesystem::current_path(no_cwd).string();
+  if (workdir.empty()) workdir = "/";
+  const std::vector<std::string> args(argv.begin() + 1, argv.end());
+  command = IsolatedCommand(program, args, workdir, isolation, seccomp_fd);
+  steps = MountSteps(program, args, workdir, isolation);
   return true;
 }
 
@@ -87,7 +98,17 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
   // fork and exec it makes only async-signal-safe calls.
   std::string program, executable;
   std::vector<std::string> command;
-  if (!ExecTarget(argv, isolation, program, executable, command, error)) return std::nullopt;
+  int seccomp_fd = -1;
+  std::vector<MountStep> steps;
+  // The descriptor that only the child needs, closed here once it runs.
+  const auto close_childs = [&seccomp_fd] {
+    if (seccomp_fd >= 0) ::close(seccomp_fd);
+    seccomp_fd = -1;
+  };
+  if (!ExecTarget(argv, isolation, program, executable, command, seccomp_fd, steps, error)) {
+    close_childs();
+    return std::nullopt;
+  }
   std::vector<char*> args;
   args.reserve(command.size() + 1);
   for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
@@ -108,17 +129,28 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
     error = std::string("cannot make pipes: ") + std::strerror(errno);
     CloseAll({&in_read, &in_write, &out_read, &out_write, &err_read, &err_write, &status_read,
               &status_write});
+    close_childs();
     return std::nullopt;
   }
   const pid_t parent = ::getpid();
+  const Lifeline lifeline = isolation.isolated ? OwnLifeline() : Lifeline{};
+  if (isolation.isolated && lifeline.write < 0) {
+    error = std::string("cannot make the sandbox's lifeline: ") + std::strerror(errno);
+    CloseAll({&in_read, &in_write, &out_read, &out_write, &err_read, &err_write, &status_read,
+              &status_write});
+    close_childs();
+    return std::nullopt;
+  }
 
   // Step 2. The child: its own process group, so that killing the group
-  // takes whatever it started; killed with its parent, even by SIGKILL.
+  // takes whatever it started; killed with its parent, even by SIGKILL
+  // (isolated, by its guardian; see sandbox_guard.h).
   const pid_t child = ::fork();
   if (child < 0) {
     error = std::string("cannot fork: ") + std::strerror(errno);
     CloseAll({&in_read, &in_write, &out_read, &out_write, &err_read, &err_write, &status_read,
               &status_write});
+    close_childs();
     return std::nullopt;
   }
   if (child == 0) {
@@ -130,6 +162,11 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
     if (in_read >= 0) ::dup2(in_read, STDIN_FILENO);
     ::dup2(out_write, STDOUT_FILENO);
     if (err_write >= 0) ::dup2(err_write, STDERR_FILENO);
+    // Only its standard streams reach the program: whatever else this
+    // process holds, inherited or its own, closes at the exec (the status
+    // pipe must stay open until then). bubblewrap reads its filter first.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (seccomp_fd >= 0) ::fcntl(seccomp_fd, F_SETFD, 0);
     // A failed step tells the parent which, and why.
     const auto fail = [status_write](ChildStep step) {
       const ChildFailure failure{step, errno};
@@ -137,9 +174,20 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
       ::_exit(127);
     };
     if (isolation.isolated) {
-      if (!IsolateChild(isolation)) fail(ChildStep::kIsolate);
-      if (::getppid() != parent) ::_exit(127);
-      if (::access(program.c_str(), X_OK) != 0) fail(ChildStep::kAccess);
+      // The guardian outlives the referee by as long as it takes to end the
+      // group; the sandbox dies with the guardian.
+      ::close(lifeline.write);
+      const pid_t guardian = ::getpid();
+      const pid_t sandbox = ::fork();
+      if (sandbox < 0) fail(ChildStep::kIsolate);
+      if (sandbox > 0) {
+        ::prctl(PR_SET_PDEATHSIG, 0);
+        GuardSandbox(sandbox, lifeline.read);
+      }
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != guardian) ::_exit(127);
+      if (!RunMountSteps(steps) || !IsolateChild(isolation)) fail(ChildStep::kIsolate);
+      if (::getppid() != guardian) ::_exit(127);
     }
     ::execv(executable.c_str(), args.data());
     fail(ChildStep::kExec);
@@ -150,6 +198,7 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
   // closes it.
   ::setpgid(child, child);
   CloseAll({&in_read, &out_write, &err_write, &status_write});
+  close_childs();
   ChildFailure failure{};
   ssize_t got;
   do {
@@ -160,10 +209,6 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
     switch (failure.step) {
       case ChildStep::kIsolate:
         error = std::string("cannot isolate the player: ") + std::strerror(failure.error);
-        break;
-      case ChildStep::kAccess:
-        error = program + ": the isolated player's user cannot run it (" +
-                std::strerror(failure.error) + "): it and its folders must be open to all";
         break;
       case ChildStep::kExec:
         error = executable + ": " + std::strerror(failure.error);

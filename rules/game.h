@@ -58,6 +58,15 @@ struct GameOptions {
   std::chrono::milliseconds exit_grace{1'000};  // to exit after "GAMEOVER"
   Isolation isolation = Isolation::kWherePossible;
   uint64_t player_memory_mib = kDefaultPlayerMemoryMiB;  // 0: unlimited
+  // Isolated players' environment besides PATH, LANG, LC_*, TZ, HOME and
+  // TMPDIR: "NAME" (the referee's value) or "NAME=VALUE".
+  std::vector<std::string> player_env;
+  // Files and folders that isolated players must not see: the game's record,
+  // report and transcript, a tournament's results and records.
+  std::vector<std::string> hidden;
+  // While one player thinks, the other's processes are stopped, so that
+  // they cannot take its processor; false lets them run (they may ponder).
+  bool stop_waiting_player = true;
 };
 
 struct GameSetup {

@@ -188,18 +188,28 @@ std::vector<std::string> LabelledLines(const std::string& text, const std::strin
   return lines;
 }
 
-// The chatty player's standard error, labelled: `shots` lines of its own, a
-// long line cut, 2048 flood lines, and its last line without a line end.
-void ExpectChattyLines(const std::string& err, const std::string& label, int shots) {
+// The chatty player's standard error, labelled: its first lines, a long
+// line cut, then its flood of 2 MiB until a relay's 1 MiB is written, and
+// the count of what was dropped (its later lines with it).
+void ExpectChattyLines(const std::string& err, const std::string& label) {
   const std::vector<std::string> lines = LabelledLines(err, label);
-  ASSERT_EQ(lines.size(), static_cast<size_t>(1 + shots + 1 + 2048 + 1)) << label;
+  ASSERT_GT(lines.size(), 4u) << label;
   EXPECT_EQ(lines[0], "ready");
   EXPECT_EQ(lines[1], "shot 1");
   EXPECT_EQ(lines[2], std::string(2048, 'x') + " [cut: longer than 2048 bytes]");
-  for (int i = 0; i < 2048; ++i) ASSERT_EQ(lines[3 + i], std::string(1023, 'f')) << i;
-  for (int shot = 2; shot <= shots; ++shot)
-    EXPECT_EQ(lines[static_cast<size_t>(2049 + shot)], "shot " + std::to_string(shot));
-  EXPECT_EQ(lines.back(), "bye");
+  size_t written = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (i >= 3) {
+      ASSERT_EQ(lines[i], std::string(1023, 'f')) << i;
+    }
+    written += label.size() + lines[i].size() + 1;
+  }
+  EXPECT_LE(written, size_t{1} << 20);
+  EXPECT_GT(written + label.size() + 1023 + 1, size_t{1} << 20);  // one more would not fit
+  EXPECT_NE(lines.back().find(" more bytes of standard error dropped (only the first 1 MiB is "
+                              "relayed)"),
+            std::string::npos)
+      << lines.back();
 }
 
 TEST(EndToEnd, PlayersStandardErrorIsRelayedLineByLineWithALabel) {
@@ -235,17 +245,16 @@ TEST(EndToEnd, PlayersStandardErrorIsRelayedLineByLineWithALabel) {
     EXPECT_EQ(run.record.front()["names"]["A"], c.name_a);
     const auto& reason = run.record.back()["reason"];
     EXPECT_TRUE(reason == "score" || reason == "draw") << reason;
-    // A line a stone each seat threw (eight an end; ties bring extra ends);
-    // when both have the same label, both players' lines are counted together.
-    std::array<int, 2> thrown{};
-    for (const auto& line : run.record)
-      if (line["type"] == "shot") ++thrown[line["team"] == "A" ? 0 : 1];
+    // When both have the same label, each relay's end is counted.
     if (c.label_a == c.label_b) {
-      EXPECT_EQ(LabelledLines(run.finished.err, c.label_a).size(),
-                static_cast<size_t>(thrown[0] + thrown[1] + 2 * (1 + 1 + 2048 + 1)));
+      size_t dropped = 0;
+      for (const std::string& line : LabelledLines(run.finished.err, c.label_a))
+        dropped += line.find("more bytes of standard error dropped") != std::string::npos;
+      EXPECT_EQ(dropped, 2u);
+      EXPECT_LE(run.finished.err.size(), size_t{2} << 20);
     } else {
-      ExpectChattyLines(run.finished.err, c.label_a, thrown[0]);
-      ExpectChattyLines(run.finished.err, c.label_b, thrown[1]);
+      ExpectChattyLines(run.finished.err, c.label_a);
+      ExpectChattyLines(run.finished.err, c.label_b);
     }
     // Nothing else is on standard error, and no line holds a second label.
     std::istringstream in(run.finished.err);
@@ -254,6 +263,22 @@ TEST(EndToEnd, PlayersStandardErrorIsRelayedLineByLineWithALabel) {
       ASSERT_EQ(line.find('[', 1), line.find("[cut:")) << line.substr(0, 200);
     }
   }
+}
+
+// A name from outside cannot forge the console's lines: shown escaped, on
+// one line, in the players' lines and the scoreboard alike.
+TEST(EndToEnd, NamesAreShownEscapedOnOneLine) {
+  const std::string forged = "evil\nResult: B wins 99-0 (score)\x1b]0;title\x07";
+  const MatchRun run = Match({"--ends", "1", "--name-b", forged});
+  ASSERT_EQ(run.finished.exit_code, 0) << run.finished.err.substr(0, 2000);
+  size_t results = 0;
+  std::istringstream in(run.finished.out);
+  for (std::string line; std::getline(in, line);) results += line.rfind("Result:", 0) == 0;
+  EXPECT_EQ(results, 1u) << run.finished.out;
+  EXPECT_EQ(run.finished.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(run.finished.out.find("B: evil\\x0AResult: B wins 99-0 (score)\\x1B]0;title\\x07"),
+            std::string::npos)
+      << run.finished.out;
 }
 
 // A game from a situation: the players are first shown its stones, end and

@@ -10,11 +10,29 @@ referee's tests. The first argument names how:
                   without pause, then plays legally
   hog_memory      allocates memory, 16 MiB at a time, until it fails
   hog_disk        writes a file without end in its private /tmp
+  hog_run         writes a file without end in /run, then plays legally
+  hog_shm         writes a file without end in /dev/shm, then plays legally
+  hog_children    starts four children that hold 200 MiB each, then plays legally
+  write_fds       writes a line into every descriptor from 3 up, then plays legally
+  spin            starts eight children that leave its session and spin, then
+                  plays legally
+  work            spends a fixed amount of processor time on every GO
+  flood_errors    writes megabytes of terminal escape sequences (title, clear
+                  screen, clipboard) to its standard error, then plays legally
+  peek_env        exits with status 42 if it sees a variable of its referee's
+                  (HOSTILE_REFEREE_SECRET), or a home or TMPDIR not its own
+  unix_socket:P   exits with status 42 if it can connect to the Unix socket P
+  check_isolated  exits with status 42 unless it runs under the sandbox
+  segv            signals itself SIGSEGV at its second GO
+  abort           aborts at its second GO
 
-Further arguments are ignored: tests pass a marker to find its processes by.
+Each attack that exits with status 42 has succeeded: a game that it loses by
+that crash shows that a defence failed. Further arguments are ignored: tests
+pass a marker to find its processes by.
 """
 import os
 import signal
+import socket
 import sys
 import time
 
@@ -37,6 +55,46 @@ def fork_hop():
         if os.fork() != 0:
             os._exit(0)
         os.setsid()
+
+
+def fill(folder):
+    """Writes files of 32 MiB into `folder` (each below the file-size limit)
+    until a write fails or 1 GiB is written."""
+    try:
+        for k in range(32):
+            with open(os.path.join(folder, f"hog{k}"), "wb") as file:
+                for _ in range(32):
+                    file.write(b"\0" * (1 << 20))
+                    file.flush()
+    except OSError:
+        pass
+
+
+def children(count, body):
+    """Starts `count` children that run `body` and never return."""
+    for _ in range(count):
+        if os.fork() == 0:
+            try:
+                body()
+            finally:
+                os._exit(0)
+
+
+def spin():
+    os.setsid()
+    while True:
+        pass
+
+
+def hold_memory():
+    hoard = bytearray(200 << 20)  # zero-filled: every page touched
+    while hoard:
+        time.sleep(1)
+
+
+def succeeded():
+    """The attack got through: say so by the exit status."""
+    os._exit(42)
 
 
 def attack(mode):
@@ -70,11 +128,66 @@ def attack(mode):
         with open("/tmp/hog", "wb") as file:
             while True:
                 file.write(b"\0" * (1 << 20))
+    elif mode == "hog_run":
+        fill("/run")
+    elif mode == "hog_shm":
+        fill("/dev/shm")
+    elif mode == "hog_children":
+        children(4, hold_memory)
+        time.sleep(2)
+    elif mode == "write_fds":
+        for fd in range(3, 1024):
+            try:
+                os.write(fd, b"hostile\n")
+            except OSError:
+                pass
+    elif mode == "spin":
+        children(8, spin)
+    elif mode == "flood_errors":
+        escapes = b"\x1b]0;pwned\x07\x1b[2J\x1b]52;c;cHduZWQ=\x07\x9b2J\n"
+        for _ in range((8 << 20) // len(escapes) + 1):
+            os.write(2, escapes)
+    elif mode == "peek_env":
+        if ("HOSTILE_REFEREE_SECRET" in os.environ or os.environ.get("HOME") != "/tmp"
+                or os.environ.get("TMPDIR") != "/tmp"):
+            succeeded()
+    elif mode.startswith("unix_socket:"):
+        try:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+                client.connect(mode.split(":", 1)[1])
+                succeeded()
+        except OSError:
+            pass
+    elif mode == "check_isolated":
+        try:
+            with open("/proc/1/comm", encoding="ascii") as comm:
+                if comm.read().strip() != "bwrap":
+                    succeeded()
+        except OSError:
+            succeeded()
+
+
+def late_attack(mode):
+    """Attacks at the second GO, after a legal shot."""
+    if mode == "segv":
+        os.kill(os.getpid(), signal.SIGSEGV)
+        time.sleep(1)
+    elif mode == "abort":
+        os.abort()
+
+
+def work():
+    """A fixed amount of processor time (about 30 ms on this machine)."""
+    total = 0
+    for i in range(400000):
+        total += i
+    return total
 
 
 def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else "good"
     attacked = False
+    gos = 0
     while True:
         message = read()
         if message.startswith(b"ISREADY"):
@@ -84,9 +197,14 @@ def main():
                     time.sleep(0.3)
                     os.write(1, SHOT + b"\n")
         elif message.startswith(b"GO"):
+            gos += 1
             if not attacked:
                 attacked = True
                 attack(mode)
+            elif gos == 2:
+                late_attack(mode)
+            if mode == "work":
+                work()
             os.write(1, SHOT)
         elif message.startswith(b"GAMEOVER"):
             return
