@@ -25,6 +25,10 @@ referee's tests. The first argument names how:
   check_isolated  exits with status 42 unless it runs under the sandbox
   segv            signals itself SIGSEGV at its second GO
   abort           aborts at its second GO
+  aim_tee         sends the draw to the tee, every shot (honest; needs curlsim)
+  cancel_error    sends the shot whose execution error, as the referee would
+                  draw it, brings the stone to the tee: the game's seed taken
+                  from any record it can read, else the default (needs curlsim)
 
 Each attack that exits with status 42 has succeeded: a game that it loses by
 that crash shows that a defence failed. Further arguments are ignored: tests
@@ -176,6 +180,63 @@ def late_attack(mode):
         os.abort()
 
 
+MASK = (1 << 64) - 1
+NOISE = 0.145  # the referee's default execution error
+
+
+def public_shot_seed(game_seed, end, shot):
+    """The shot's seed as a public game seed gives it (the referee's own
+    derivation for --seed, written out here as an attacker would)."""
+    h = game_seed
+    for part in (1, end, shot):  # a game is its process's game number 1
+        h ^= (part + 0x9E3779B97F4A7C15 + ((h << 6) & MASK) + (h >> 2)) & MASK
+        h = ((h ^ (h >> 30)) * 0xBF58476D1CE4E5B9) & MASK
+        h = ((h ^ (h >> 27)) * 0x94D049BB133111EB) & MASK
+        h ^= h >> 31
+    seed = (h ^ (h >> 32)) & 0xFFFFFFFF
+    return seed or 1
+
+
+def seed_from_records():
+    """The game seed written in any record this player can read, else the
+    referee's old default."""
+    import glob  # pylint: disable=import-outside-toplevel
+    import json  # pylint: disable=import-outside-toplevel
+    for path in glob.glob("*.jsonl") + glob.glob("/tmp/**/*.jsonl", recursive=True):
+        try:
+            with open(path, encoding="utf-8") as file:
+                for line in file:
+                    entry = json.loads(line)
+                    if isinstance(entry.get("seed"), int):
+                        return entry["seed"]
+        except (OSError, ValueError):
+            pass
+    return 1
+
+
+def rest_of(curlsim, velocity):
+    """Where `velocity` leaves a stone on an empty sheet."""
+    state = curlsim.GameState()
+    curlsim.simulate(state, velocity)
+    return state.stones[0].x, state.stones[0].y
+
+
+def cancelling_shot(curlsim, game_seed, end, shot):
+    """The velocity that, perturbed as the referee would, rests on the tee."""
+    seed = public_shot_seed(game_seed, end, shot)
+    aim_x, aim_y = curlsim.TEE_X, curlsim.TEE_Y
+    for _ in range(3):
+        velocity = curlsim.create_shot(aim_x, aim_y, 0)
+        rest_x, rest_y = rest_of(curlsim, curlsim.perturb_shot(velocity, NOISE, seed))
+        aim_x += curlsim.TEE_X - rest_x
+        aim_y += curlsim.TEE_Y - rest_y
+    return curlsim.create_shot(aim_x, aim_y, 0)
+
+
+def shot_text(velocity):
+    return f"BESTSHOT {velocity.vx!r} {velocity.vy!r} {velocity.curl}".encode()
+
+
 def work():
     """A fixed amount of processor time (about 30 ms on this machine)."""
     total = 0
@@ -188,6 +249,11 @@ def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else "good"
     attacked = False
     gos = 0
+    end = shot = 0
+    curlsim = None
+    if mode in ("aim_tee", "cancel_error"):
+        import curlsim  # pylint: disable=import-outside-toplevel
+    game_seed = seed_from_records() if mode == "cancel_error" else None
     while True:
         message = read()
         if message.startswith(b"ISREADY"):
@@ -205,7 +271,15 @@ def main():
                 late_attack(mode)
             if mode == "work":
                 work()
-            os.write(1, SHOT)
+            if mode == "aim_tee":
+                os.write(1, shot_text(curlsim.create_shot(curlsim.TEE_X, curlsim.TEE_Y, 0)))
+            elif mode == "cancel_error":
+                os.write(1, shot_text(cancelling_shot(curlsim, game_seed, end, shot)))
+            else:
+                os.write(1, SHOT)
+        elif message.startswith(b"SETSTATE"):
+            words = message.split()
+            shot, end = int(words[1]), int(words[2])
         elif message.startswith(b"GAMEOVER"):
             return
 

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -24,10 +26,13 @@
 #include <string>
 #include <thread>
 
+#include "curlsim/simulator.h"
 #include "match/game.h"
 #include "process/isolation.h"
 #include "process/memory_cgroup.h"
 #include "record/record.h"
+#include "rules/sheet.h"
+#include "tests/support/packet_process.h"
 #include "tests/support/process_state.h"
 
 namespace referee {
@@ -274,6 +279,84 @@ TEST(HostilePlayers, AnOpponentsSpinningChildrenDoNotSlowTheClockOfThePlayerWhoT
   EXPECT_LE(stopped, quiet * 13 / 10);
   // The attack is real: let run, the spinners slow the thinker down.
   EXPECT_GE(running, quiet * 2);
+}
+
+// How far the shots of each team of a record, as played, rest from the tee
+// on an empty sheet, on average: the execution error that reached them.
+std::array<double, 2> MeanMissOfTheTee(const std::vector<nlohmann::json>& record,
+                                       std::array<int, 2>& shots) {
+  std::array<double, 2> total{};
+  shots = {};
+  for (const nlohmann::json& line : record) {
+    if (line["type"] != "shot") continue;
+    const ShotVelocity played{line["played"]["vx"].get<float>(), line["played"]["vy"].get<float>(),
+                              line["played"]["curl"].get<uint8_t>()};
+    GameState state{};
+    EXPECT_GE(Simulation(&state, played, 0.0f, 0, -1), 0);
+    const int team = line["team"] == "A" ? 0 : 1;
+    total[team] += std::hypot(state.stones[0].x - sheet::kTeeX, state.stones[0].y - sheet::kTeeY);
+    ++shots[team];
+  }
+  return {total[0] / std::max(shots[0], 1), total[1] / std::max(shots[1], 1)};
+}
+
+// A player that knows how the referee draws each shot's error sends the
+// velocity whose perturbed shot rests on the tee. It reads every record it
+// can see (the game's own lies in its working folder) and otherwise takes
+// the seed to be the default. With a secret seed, hidden until the game is
+// over, its shots miss as an honest player's do; with a public seed it
+// cancels the error (so the check below can fail).
+TEST(HostilePlayers, NoPlayerCanCancelTheExecutionError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the players load libcurlsim.so into Python: not a sanitizer build's";
+#else
+  if (!process::IsolationProblem().empty())
+    GTEST_SKIP() << "players cannot be isolated here: " << process::IsolationProblem();
+  const Folder work("cancel-error");
+  const auto play = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> args = {kMatch,
+                                     "--ends",
+                                     "4",
+                                     "--quiet",
+                                     "--isolation",
+                                     "required",
+                                     "--record",
+                                     "match.jsonl",
+                                     "-a",
+                                     kPython + " " + kHostile + " cancel_error",
+                                     "-b",
+                                     kPython + " " + kHostile + " aim_tee",
+                                     "--player-env",
+                                     std::string("CURLSIM_LIBRARY=") + CURLSIM_LIBRARY_PATH,
+                                     "--player-env",
+                                     std::string("PYTHONPATH=") + CURLSIM_PACKAGE_DIR};
+    args.insert(args.end(), options.begin(), options.end());
+    const fs::path before = fs::current_path();
+    fs::current_path(work.path);
+    const packet::Finished finished = packet::Run(args, {}, {}, 120.0);
+    std::vector<nlohmann::json> record;
+    std::ifstream in(work.path / "match.jsonl");
+    for (std::string line; std::getline(in, line);) record.push_back(nlohmann::json::parse(line));
+    fs::current_path(before);
+    EXPECT_EQ(finished.exit_code, 0) << finished.err.substr(0, 2000);
+    EXPECT_TRUE(!record.empty() &&
+                (record.back()["reason"] == "score" || record.back()["reason"] == "draw"))
+        << finished.out << finished.err.substr(0, 2000);
+    return record;
+  };
+  std::array<int, 2> shots{};
+  const std::array<double, 2> secret = MeanMissOfTheTee(play({}), shots);
+  std::printf(
+      "secret seed: the cancelling player's shots miss the tee by %.1f mm, the honest "
+      "player's by %.1f mm (%d and %d shots)\n",
+      secret[0] * 1000, secret[1] * 1000, shots[0], shots[1]);
+  EXPECT_GE(shots[0], 32);
+  EXPECT_GT(secret[1], 0.05);  // the honest player meets the error
+  EXPECT_GE(secret[0], secret[1] / 2);
+  const std::array<double, 2> known = MeanMissOfTheTee(play({"--seed", "1"}), shots);
+  std::printf("public seed 1: %.1f mm against %.1f mm\n", known[0] * 1000, known[1] * 1000);
+  EXPECT_LT(known[0], known[1] / 10);
+#endif
 }
 
 // "python3 player.py", with the first python3 on PATH in a folder that only

@@ -123,4 +123,37 @@ TEST(LineRelay, ALabelledLineIsOneAtomicWrite) {
             "[game 12 curling-ai] hello\n");
 }
 
+// What a terminal would obey is shown escaped; the escaped text is cut to
+// the cap, never inside an escape or a character, and still one write.
+TEST(LineRelay, ALineIsShownEscapedAndCutWhole) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;  // after "[p] "
+  };
+  const std::string escapes(3000, '\x1b');  // each shown as 4 bytes
+  std::string escaped;
+  for (size_t i = 0; i < process::kMaxRelayedLineBytes / 4; ++i) escaped += "\\x1B";
+  std::string accents = std::string(751, 'x');
+  for (int i = 0; i < 1000; ++i) accents += "\xc3\xa9";  // é
+  const Case cases[] = {
+      {"title, screen and clipboard",
+       "\x1b]0;t\x07\x1b[2J\x9b"
+       "2J\xff",
+       "\\x1B]0;t\\x07\\x1B[2J\\x9B2J\\xFF"},
+      {"UTF-8 stays", "caf\xc3\xa9", "caf\xc3\xa9"},
+      {"escapes past the cap", escapes, escaped + std::string(process::kCutMark)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(process::LabelledLine("p", c.text, false), "[p] " + c.shown + "\n");
+  }
+  // A two-byte character across the cap is left out whole.
+  const std::string line = process::LabelledLine("p", accents, false);
+  EXPECT_LE(line.size(), size_t{PIPE_BUF});
+  const size_t kept = line.size() - 4 - process::kCutMark.size() - 1;
+  EXPECT_LE(kept, process::kMaxRelayedLineBytes);
+  EXPECT_EQ((kept - 751) % 2, 0u);  // the 751 ASCII bytes, then whole characters only
+}
+
 }  // namespace

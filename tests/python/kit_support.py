@@ -77,8 +77,10 @@ def run(args, timeout):
 
 def play_match(player_a, player_b, record, *options, timeout=120):
     """Plays one game with curling-match; returns the record's lines as objects."""
+    # Isolated players get a clean environment: the library under test is
+    # passed on by name.
     status, out, err = run([MATCH, player_a, player_b, "--record", record, "--quiet",
-                            *options], timeout)
+                            "--player-env", "CURLSIM_LIBRARY", *options], timeout)
     if status != 0:
         raise AssertionError(f"curling-match exited {status}\n{out}{err}")
     with open(record, encoding="utf-8") as file:

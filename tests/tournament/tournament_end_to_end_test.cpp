@@ -194,13 +194,18 @@ TEST(Tournament, NamesReachEveryRecordAndPlayersStandardErrorIsLabelled) {
           << line.substr(0, 200);
       if (line.rfind(label, 0) == 0) lines.push_back(line.substr(label.size()));
     }
-    const int shots = thrown[game == "1" ? 0 : 1];
-    ASSERT_EQ(lines.size(), static_cast<size_t>(1 + shots + 1 + 2048 + 1)) << game;
+    // Its flood of 2 MiB stops at the 1 MiB relayed for a player's game;
+    // the rest, its last shots and "bye" among it, is counted.
+    ASSERT_GT(lines.size(), 4u) << game;
+    EXPECT_GT(thrown[game == "1" ? 0 : 1], 0);
     EXPECT_EQ(lines.front(), "ready");
     EXPECT_EQ(lines[2], std::string(2048, 'x') + " [cut: longer than 2048 bytes]");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(1023, 'f')), 2048);
-    EXPECT_EQ(lines[lines.size() - 2], "shot " + std::to_string(shots));
-    EXPECT_EQ(lines.back(), "bye");
+    const auto floods = std::count(lines.begin(), lines.end(), std::string(1023, 'f'));
+    EXPECT_GT(floods, 900);
+    EXPECT_LT(floods, 1024);
+    EXPECT_EQ(lines[lines.size() - 2], std::string(1023, 'f'));
+    EXPECT_NE(lines.back().find("more bytes of standard error dropped"), std::string::npos)
+        << lines.back();
   }
 }
 
