@@ -65,7 +65,11 @@ const char* FdPath(int fd, char (&text)[32]) {
 }  // namespace
 
 std::string AbsoluteIn(const std::string& path, const std::string& workdir) {
-  return (fs::path(workdir) / path).lexically_normal().string();
+  fs::path absolute = (fs::path(workdir) / path).lexically_normal();
+  // "dir/" and "." end in an empty name: the folder itself.
+  if (absolute.filename().empty() && absolute.has_relative_path())
+    absolute = absolute.parent_path();
+  return absolute.string();
 }
 
 std::vector<std::string> PathsOfCommand(const std::string& program,
