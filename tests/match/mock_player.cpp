@@ -22,8 +22,8 @@
 // names a file that receives the pids it and any helper it starts run as;
 // but snoop (plays legally) takes two files: the game's record, and one it
 // appends to what it can find: at ISREADY its environment and its parent's
-// (one variable a line), at each GO and at GAMEOVER "--- " and the record
-// as it is then.
+// (one variable a line) and its parent's command line (one word a line), at
+// each GO and at GAMEOVER "--- " and the record as it is then.
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,12 +92,13 @@ void Append(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::app) << text;
 }
 
-// This process's environment and its parent's as the system shows it, one
-// variable a line.
+// This process's environment, its parent's as the system shows it, one
+// variable a line, and its parent's command line, one word a line.
 std::string Environments() {
   std::string text;
   for (char** variable = environ; *variable != nullptr; ++variable) text += *variable + "\n"s;
-  for (const char c : FileText("/proc/" + std::to_string(::getppid()) + "/environ"))
+  const std::string parent = "/proc/" + std::to_string(::getppid());
+  for (const char c : FileText(parent + "/environ") + FileText(parent + "/cmdline"))
     text += c == '\0' ? '\n' : c;
   return text;
 }

@@ -3,6 +3,8 @@
 // environment it inherits), written to the record and shown with the
 // scoreboard when the game is over, however it ends; from a public seed
 // with --seed, as they always were.
+#include "seeds/secret.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,7 +19,6 @@
 
 #include "curlsim/simulator.h"
 #include "record/match_record.h"
-#include "seeds/secret.h"
 #include "seeds/shot_seed.h"
 #include "tests/support/packet_process.h"
 
@@ -40,8 +41,7 @@ std::string FileText(const std::filesystem::path& path) {
 struct Folder {
   std::filesystem::path path;
   explicit Folder(const std::string& name)
-      : path(std::filesystem::temp_directory_path() /
-             (name + "_" + std::to_string(::getpid()))) {
+      : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
   }
@@ -101,9 +101,9 @@ seeds::Secret ExpectSecretReproducesEveryShot(const Played& played) {
     const uint32_t seed = seeds::SecretShotSeed(*record.secret, shots[i]["end"], shots[i]["shot"]);
     EXPECT_EQ(secret_line["seeds"][i], seed) << i;
     ShotVelocity played_velocity{};
-    EXPECT_EQ(PerturbShot(Velocity(shots[i]["sent"]), static_cast<float>(noise), seed,
-                          &played_velocity),
-              1);
+    EXPECT_EQ(
+        PerturbShot(Velocity(shots[i]["sent"]), static_cast<float>(noise), seed, &played_velocity),
+        1);
     const ShotVelocity recorded = Velocity(shots[i]["played"]);
     EXPECT_EQ(played_velocity.vx, recorded.vx) << shots[i].dump();
     EXPECT_EQ(played_velocity.vy, recorded.vy) << shots[i].dump();
@@ -202,9 +202,9 @@ TEST(SecretSeeds, EachGameDrawsItsOwnAndAHandedOverSecretPlaysTheSameGame) {
 
 TEST(PublicSeed, GivesEveryShotTheSeedItAlwaysGaveAndNoSecret) {
   const Folder folder("public_seed");
-  const Played played = Play({"-a", kMock + " good", "-b", kMock + " good", "--seed", "1",
-                              "--ends", "1"},
-                             folder / "r.jsonl");
+  const Played played =
+      Play({"-a", kMock + " good", "-b", kMock + " good", "--seed", "1", "--ends", "1"},
+           folder / "r.jsonl");
   ASSERT_EQ(played.finished.exit_code, 0) << played.finished.err;
   const nlohmann::json options = nlohmann::json::parse(played.lines.front())["options"];
   EXPECT_EQ(options["shot_seeds"], "public");
