@@ -77,11 +77,13 @@ std::optional<int> StartSituation(const std::string& path, int index, referee::G
 }
 
 // How the game's shots' seeds are made: from the public --seed, else from a
-// secret handed over by the program that runs this one, else from a secret
-// drawn now. The exit status of bad usage, or nothing.
+// secret handed over by the program that runs this one (refused when it was
+// no secret: `handover_error`), else from a secret drawn now. The exit
+// status of bad usage, or nothing.
 std::optional<int> SetSeeding(const std::string& seed_text,
                               const std::optional<seeds::Secret>& handed_over,
-                              referee::GameOptions& options) {
+                              const std::string& handover_error, referee::GameOptions& options) {
+  if (!handover_error.empty()) return Usage(handover_error);
   if (!seed_text.empty() && handed_over)
     return Usage(std::string("--seed and a secret handed over in ") + seeds::kSecretVariable +
                  ": a game takes one or the other");
@@ -109,6 +111,20 @@ void ShowGame(std::ostream& progress, const referee::GameSetup& setup,
              << start->shot + 1 << ", A " << start->score[0] << " - " << start->score[1]
              << " B, hammer " << referee::TeamLetter(start->hammer) << "\n";
   progress << std::flush;
+}
+
+// The game over: its result line (--json), else the scoreboard; then a
+// secret game's secret, with the scoreboard or, with --json, as progress.
+void ShowResult(const referee::GameResult& result, const referee::GameSetup& setup,
+                const std::array<std::string, 2>& shown, bool json, bool quiet,
+                std::ostream& progress) {
+  const std::string secret = referee::FormatSecretAtEnd(setup.options.seeding);
+  if (!json) {
+    std::cout << referee::FormatScoreboard(result, shown) << secret << std::flush;
+    return;
+  }
+  std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
+  if (!quiet) progress << secret << std::flush;
 }
 
 int Run(int argc, char** argv) {
@@ -235,7 +251,6 @@ int Run(int argc, char** argv) {
   if (const std::optional<int> done =
           cli::Parse(app, argc, argv, "curling-match", cli::ProgramVersion("curling-match")))
     return *done;
-  if (!handover_error.empty()) return Usage(handover_error);
 
   // Step 3. The players: seats named by option first, then positional ones.
   std::array<std::string, 2> commands = {player_a, player_b};
@@ -251,7 +266,8 @@ int Run(int argc, char** argv) {
   if (const auto status = StartSituation(start_path, start_index, setup)) return *status;
   if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
   setup.options.noise = noise;
-  if (const auto status = SetSeeding(seed_text, handed_over, setup.options)) return *status;
+  if (const auto status = SetSeeding(seed_text, handed_over, handover_error, setup.options))
+    return *status;
   const referee::Isolation isolation = referee::IsolationModes().at(isolation_mode);
   setup.options.isolation = isolation;
   setup.options.player_memory_mib = player_memory;
@@ -306,14 +322,7 @@ int Run(int argc, char** argv) {
     if (kept)
       referee::WriteGameReport(report::ReadRecord(kept->lines()), record_path, report_path,
                                analyse ? std::optional<int64_t>(analyse_move_time) : std::nullopt);
-    // The game is over: a secret game's secret is shown with the scoreboard.
-    if (json) {
-      std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
-      if (!quiet) progress << referee::FormatSecretAtEnd(setup.options.seeding) << std::flush;
-    } else {
-      std::cout << referee::FormatScoreboard(result, shown)
-                << referee::FormatSecretAtEnd(setup.options.seeding) << std::flush;
-    }
+    ShowResult(result, setup, shown, json, quiet, progress);
     return result.stop_signal != 0 ? 128 + result.stop_signal : 0;
   } catch (const std::exception& e) {
     std::cerr << "curling-match: " << e.what() << "\n"

@@ -113,6 +113,7 @@ std::pair<std::string, std::map<std::pair<int, int>, uint32_t>> SeedsOfRecord(
     const std::string& path) {
   const std::vector<nlohmann::json> lines = Lines(path);
   std::vector<std::string> texts;
+  texts.reserve(lines.size());
   for (const auto& line : lines) texts.push_back(line.dump());
   const report::MatchRecord record = report::ReadRecord(texts);
   EXPECT_TRUE(record.secret.has_value()) << path;
