@@ -45,11 +45,14 @@ play: play-deps
 	./build/bin/curling-match --record match.jsonl --report match.html $(PLAY_ANALYSE) $(MATCH_ARGS)
 	@echo "report: $(CURDIR)/match.html"
 
+# The research runs below give --seed 1, the seed of the results the README
+# quotes, so that they play the same games again.
+
 # The bundled player in a gauntlet against the three baselines, 400 games
 # each; then curling-ai's gauntlet (ladder-ai).
 ladder: build ladder-ai
 	rm -f ladder.jsonl
-	./build/bin/curling-tournament --gauntlet --games 400 --results ladder.jsonl \
+	./build/bin/curling-tournament --seed 1 --gauntlet --games 400 --results ladder.jsonl \
 	  ./build/bin/curling-player ./build/bin/baseline-draw ./build/bin/baseline-random \
 	  ./build/bin/baseline-greedy
 
@@ -57,7 +60,7 @@ ladder: build ladder-ai
 # 100 games each at --move-time 100.
 ladder-ai: build
 	rm -f ladder-ai.jsonl
-	./build/bin/curling-tournament --gauntlet --games 100 --concurrency 2 --results ladder-ai.jsonl \
+	./build/bin/curling-tournament --seed 1 --gauntlet --games 100 --concurrency 2 --results ladder-ai.jsonl \
 	  "curling-ai=./build/bin/curling-ai --move-time 100" ./build/bin/baseline-draw \
 	  ./build/bin/baseline-random ./build/bin/baseline-greedy ./build/bin/curling-player
 
@@ -67,13 +70,13 @@ ladder-ai: build
 STRENGTH_AI := curling-ai=./build/bin/curling-ai --move-time 200
 strength: build
 	mkdir -p build/strength && rm -f build/strength/*.jsonl
-	./build/bin/curling-tournament --concurrency 2 --games 1000 --sprt elo0=100,elo1=200 \
+	./build/bin/curling-tournament --seed 1 --concurrency 2 --games 1000 --sprt elo0=100,elo1=200 \
 	  --results build/strength/greedy-sprt.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
-	./build/bin/curling-tournament --concurrency 2 --games 100 \
+	./build/bin/curling-tournament --seed 1 --concurrency 2 --games 100 \
 	  --results build/strength/player.jsonl "$(STRENGTH_AI)" ./build/bin/curling-player
-	./build/bin/curling-tournament --concurrency 2 --games 100 --noise 0 \
+	./build/bin/curling-tournament --seed 1 --concurrency 2 --games 100 --noise 0 \
 	  --results build/strength/greedy-noise-0.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
-	./build/bin/curling-tournament --concurrency 2 --games 100 --noise 0.3 \
+	./build/bin/curling-tournament --seed 1 --concurrency 2 --games 100 --noise 0.3 \
 	  --results build/strength/greedy-noise-0.3.jsonl "$(STRENGTH_AI)" ./build/bin/baseline-greedy
 
 # curling-ai under mixed doubles: a sequential test against baseline-greedy
@@ -81,7 +84,7 @@ strength: build
 # its stones and what the hammer scored with and without a power play.
 strength-mixed-doubles: build
 	mkdir -p build/strength && rm -rf build/strength/mixed-doubles.jsonl build/strength/mixed-doubles
-	./build/bin/curling-tournament --rules mixed-doubles --concurrency 2 --games 400 \
+	./build/bin/curling-tournament --seed 1 --rules mixed-doubles --concurrency 2 --games 400 \
 	  --sprt elo0=100,elo1=200 --results build/strength/mixed-doubles.jsonl \
 	  --records build/strength/mixed-doubles \
 	  "curling-ai=./build/bin/curling-ai --move-time 100" ./build/bin/baseline-greedy
@@ -93,7 +96,7 @@ strength-mixed-doubles: build
 AI := ./build/bin/curling-ai --move-time 100
 ablation: build
 	rm -f build/ablation.jsonl
-	./build/bin/curling-tournament --gauntlet --games 100 --concurrency 2 \
+	./build/bin/curling-tournament --seed 1 --gauntlet --games 100 --concurrency 2 \
 	  --results build/ablation.jsonl "curling-ai=$(AI)" \
 	  "no-lookahead=$(AI) --no-lookahead" "value-points=$(AI) --value points" \
 	  "no-bandit=$(AI) --no-bandit" "no-refine=$(AI) --no-refine" \
@@ -108,7 +111,7 @@ doubling: build
 	mkdir -p bench/doubling
 	for ms in 100 200 400; do \
 	  file=bench/doubling/$$ms-$$((2 * ms)).jsonl; \
-	  ./build/bin/curling-tournament --games $(DOUBLING_GAMES) --concurrency 2 --quiet \
+	  ./build/bin/curling-tournament --seed 1 --games $(DOUBLING_GAMES) --concurrency 2 --quiet \
 	    $$([ -s $$file ] && echo --resume) --results $$file \
 	    "curling-ai-$$((2 * ms))=./build/bin/curling-ai --value points --move-time $$((2 * ms))" \
 	    "curling-ai-$$ms=./build/bin/curling-ai --value points --move-time $$ms" || exit 1; \
@@ -121,7 +124,7 @@ doubling: build
 value-sprt: build
 	mkdir -p bench/value-game
 	file=bench/value-game/game-vs-points.jsonl; \
-	./build/bin/curling-tournament --games 6000 --concurrency 2 --sprt elo0=-20,elo1=0 \
+	./build/bin/curling-tournament --seed 1 --games 6000 --concurrency 2 --sprt elo0=-20,elo1=0 \
 	  $$([ -s $$file ] && echo --resume) --results $$file \
 	  "value-game=./build/bin/curling-ai --value game --move-time 200" \
 	  "value-points=./build/bin/curling-ai --value points --move-time 200"
@@ -132,7 +135,7 @@ value-sprt: build
 # Stopped and started again, it resumes the games it has.
 WIN_TABLE_GAMES := 2000
 win-table: build
-	./build/bin/curling-tournament --games $(WIN_TABLE_GAMES) --concurrency 2 --quiet \
+	./build/bin/curling-tournament --seed 1 --games $(WIN_TABLE_GAMES) --concurrency 2 --quiet \
 	  $$([ -s build/win-table-selfplay.jsonl ] && echo --resume) \
 	  --results build/win-table-selfplay.jsonl \
 	  "curling-ai=./build/bin/curling-ai --move-time 50" \
@@ -144,7 +147,7 @@ win-table: build
 # decision, so that the self-play has ends with one and ends without.
 WIN_TABLE_MD_GAMES ?= 600
 win-table-mixed-doubles: build
-	./build/bin/curling-tournament --rules mixed-doubles --games $(WIN_TABLE_MD_GAMES) \
+	./build/bin/curling-tournament --seed 1 --rules mixed-doubles --games $(WIN_TABLE_MD_GAMES) \
 	  --concurrency 2 --quiet $$([ -s build/win-table-md-selfplay.jsonl ] && echo --resume) \
 	  --results build/win-table-md-selfplay.jsonl --records build/win-table-md-records \
 	  "curling-ai=./build/bin/curling-ai --move-time 50 --power-play-first" \

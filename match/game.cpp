@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "curlsim/simulator.h"
-#include "match/shot_seed.h"
 #include "process/descendants.h"
 #include "process/isolation.h"
 #include "process/player_process.h"
@@ -21,10 +20,6 @@
 
 namespace referee {
 namespace {
-
-// Every game of a process is its game number 1 in the shot seeds: a game is
-// fixed by its seed alone.
-constexpr int kGameNumber = 1;
 
 // The most of a refused reply that a message quotes.
 constexpr size_t kShownReplyBytes = 48;
@@ -77,8 +72,11 @@ class Game {
       result_.ending = a == b ? Ending::kDraw : Ending::kScore;
       if (a != b) result_.winner = a > b ? Team::kA : Team::kB;
     }
-    // Step 3. The players told and gone, then the result recorded.
+    // Step 3. The players told and gone; then, the game being over, a secret
+    // game's secret and seeds, and the result.
     Close();
+    if (options_.seeding.derivation() == seeds::Derivation::kSecret)
+      Write(SecretLine(options_.seeding.secret(), shot_seeds_));
     Write(ResultLine(result_));
     return result_;
   }
@@ -473,7 +471,7 @@ class Game {
     // Step 3. The shot actually played carries the execution error; it is
     // recorded, and played exactly, so that the record replays without a
     // generator.
-    const uint32_t seed = ShotSeed(options_.seed, kGameNumber, end, shot);
+    const uint32_t seed = options_.seeding.ShotSeedOf(end, shot);
     // The reply was judged finite and the noise checked, so the library
     // refuses neither; if it did, no record of this game could replay.
     ShotVelocity played = reply.velocity;
@@ -486,7 +484,12 @@ class Game {
     const bool void_shot = BreaksFreeGuardZone(options_.rules, before, state);
     if (void_shot) state = VoidedShot(before, state);
 
-    Write(ShotLine({end, shot, team, reply.velocity, seed, played, void_shot, used, state}));
+    // A secret game's seeds wait for its end, with its secret: while it goes,
+    // its record holds none.
+    shot_seeds_.push_back(seed);
+    const bool secret = options_.seeding.derivation() == seeds::Derivation::kSecret;
+    Write(ShotLine({end, shot, team, reply.velocity, secret ? std::nullopt : std::optional(seed),
+                    played, void_shot, used, state}));
     return true;
   }
 
@@ -521,6 +524,7 @@ class Game {
   EndDescendantsOnExit end_descendants_;
   std::array<PlayerProcess, 2> players_;
   std::array<int64_t, 2> clocks_{};
+  std::vector<uint32_t> shot_seeds_;  // of every shot played, in order
   std::array<int, 2> power_plays_left_{mixed_doubles::kPowerPlaysPerGame,
                                        mixed_doubles::kPowerPlaysPerGame};
   GameResult result_;

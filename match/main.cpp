@@ -23,6 +23,7 @@
 #include "record/situation_json.h"
 #include "report/report_page.h"
 #include "rules/rules.h"
+#include "seeds/secret_handover.h"
 
 namespace {
 
@@ -78,6 +79,24 @@ std::optional<int> StartSituation(const std::string& path, int index, referee::G
   return std::nullopt;
 }
 
+// How the game's shots' seeds are made: from the public --seed, else from a
+// secret handed over by the program that runs this one (refused when it was
+// no secret: `handover_error`), else from a secret drawn now. The exit
+// status of bad usage, or nothing.
+std::optional<int> SetSeeding(const std::string& seed_text,
+                              const std::optional<seeds::Secret>& handed_over,
+                              const std::string& handover_error, referee::GameOptions& options) {
+  if (!handover_error.empty()) return Usage(handover_error);
+  if (!seed_text.empty() && handed_over)
+    return Usage(std::string("--seed and a secret handed over in ") + seeds::kSecretVariable +
+                 ": a game takes one or the other");
+  if (!seed_text.empty())
+    options.seeding = seeds::Seeding::FromSeed(cli::ParseSeed(seed_text));
+  else
+    options.seeding = seeds::Seeding::FromSecret(handed_over ? *handed_over : seeds::DrawSecret());
+  return std::nullopt;
+}
+
 // The game about to be played: the players, the options and the start.
 void ShowGame(std::ostream& progress, const referee::GameSetup& setup,
               const std::array<std::string, 2>& shown, const std::array<std::string, 2>& commands) {
@@ -89,8 +108,8 @@ void ShowGame(std::ostream& progress, const referee::GameSetup& setup,
   }
   const referee::GameOptions& o = setup.options;
   progress << o.ends << " ends"
-           << (o.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles") << ", seed "
-           << o.seed << ", noise " << o.noise << " m\n";
+           << (o.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles") << ", noise "
+           << o.noise << " m, " << referee::FormatSeedingAtStart(o.seeding) << "\n";
   if (const auto& start = setup.start)
     progress << "from the situation \"" << referee::protocol::ShowBytes(start->name) << "\": end "
              << start->end + 1 << ", shot " << start->shot + 1 << ", A " << start->score[0] << " - "
@@ -98,8 +117,27 @@ void ShowGame(std::ostream& progress, const referee::GameSetup& setup,
   progress << std::flush;
 }
 
+// The game over: its result line (--json), else the scoreboard; then a
+// secret game's secret, with the scoreboard or, with --json, as progress.
+void ShowResult(const referee::GameResult& result, const referee::GameSetup& setup,
+                const std::array<std::string, 2>& shown, bool json, bool quiet,
+                std::ostream& progress) {
+  const std::string secret = referee::FormatSecretAtEnd(setup.options.seeding);
+  if (!json) {
+    std::cout << referee::FormatScoreboard(result, shown) << secret << std::flush;
+    return;
+  }
+  std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
+  if (!quiet) progress << secret << std::flush;
+}
+
 int Run(int argc, char** argv) {
-  // Step 1. The command line.
+  // Step 1. A secret handed over, out of the environment before anything
+  // else, so that no player started later can find it there.
+  std::string handover_error;
+  const std::optional<seeds::Secret> handed_over = seeds::TakeHandedOverSecret(handover_error);
+
+  // Step 2. The command line.
   CLI::App app{
       "Plays one game of curling between two player programs and prints the scoreboard.\n"
       "A player is a command line, split as a shell splits words; either defaults to the\n"
@@ -112,7 +150,7 @@ int Run(int argc, char** argv) {
   int game_number = 0;
   std::string start_path;
   int start_index = 0;
-  std::string seed_text = "1";
+  std::string seed_text;
   std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
   int ends = 0;
   double time_seconds = 0.0;
@@ -168,9 +206,14 @@ int Run(int argc, char** argv) {
   app.add_option("--noise", noise, "execution error: deviation of the rest point, in metres")
       ->check(cli::Number(0.0, 1e6, "0"))
       ->capture_default_str();
-  app.add_option("--seed", seed_text, "game seed, 0 to 2^64-1; the same seed plays the same game")
+  app.add_option("--seed", seed_text,
+                 "a public game seed, 0 to 2^64-1, for research and reproducible experiments, "
+                 "never for competitions: anyone who knows N (or assumes it) can predict every "
+                 "shot's execution error and cancel it. The same seed plays the same game. "
+                 "Without it, the game draws a secret from the system, which the record and "
+                 "the scoreboard show only when the game is over")
       ->check(cli::Seed())
-      ->capture_default_str();
+      ->type_name("N");
   app.add_option("--record", record_path, "write the game's record (JSON Lines) to FILE")
       ->type_name("FILE");
   app.add_option("--report", report_path,
@@ -229,11 +272,16 @@ int Run(int argc, char** argv) {
   app.add_flag("--json", json,
                "print the record's result object as one JSON line instead of the scoreboard; "
                "progress goes to standard error");
+  app.footer(std::string("A program that runs curling-match for others (curling-tournament) hands "
+                         "it the game's secret\nin the environment variable ") +
+             seeds::kSecretVariable +
+             " (32 hex digits), which it takes out of its environment\nbefore any player "
+             "starts.");
   if (const std::optional<int> done =
           cli::Parse(app, argc, argv, "curling-match", cli::ProgramVersion("curling-match")))
     return *done;
 
-  // Step 2. The players: seats named by option first, then positional ones.
+  // Step 3. The players: seats named by option first, then positional ones.
   std::array<std::string, 2> commands = {player_a, player_b};
   referee::GameSetup setup;
   if (const auto status = SeatPlayers(positional, commands, setup)) return *status;
@@ -249,13 +297,14 @@ int Run(int argc, char** argv) {
   if (const auto status = StartSituation(start_path, start_index, setup)) return *status;
   if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
   setup.options.noise = noise;
-  setup.options.seed = cli::ParseSeed(seed_text);
+  if (const auto status = SetSeeding(seed_text, handed_over, handover_error, setup.options))
+    return *status;
   const referee::Isolation isolation = referee::IsolationModes().at(isolation_mode);
   setup.options.isolation = isolation;
   setup.options.player_memory_mib = player_memory;
   setup.options.player_env = player_env;
   setup.options.stop_waiting_player = !ponder;
-  // Step 2b. Isolation: refused here when it is required and cannot be had;
+  // Step 3b. Isolation: refused here when it is required and cannot be had;
   // said once when it is wanted and cannot be had.
   if (isolation != referee::Isolation::kOff && !process::IsolationProblem().empty()) {
     if (isolation == referee::Isolation::kRequired) {
@@ -274,7 +323,7 @@ int Run(int argc, char** argv) {
               << " MiB, not the player as a whole: no memory cgroup ("
               << process::MemoryCgroupProblem() << ")\n";
 
-  // Step 3. The record and the report; a file that cannot be made is bad
+  // Step 4. The record and the report; a file that cannot be made is bad
   // usage. The report is made from the record's lines, kept as they go.
   if (analyse && report_path.empty()) return Usage("--analyse writes the report: give --report");
   std::unique_ptr<referee::RecordFile> record;
@@ -291,7 +340,7 @@ int Run(int argc, char** argv) {
     log.open(log_path, std::ios::binary | std::ios::trunc);
     if (!log) return Usage("cannot write the transcript " + log_path);
   }
-  // Step 3b. What the players must not see, and players that could not run
+  // Step 4b. What the players must not see, and players that could not run
   // isolated, are refused before the game.
   hidden.insert(hidden.end(), {record_path, report_path, log_path});
   std::erase(hidden, std::string());
@@ -313,7 +362,7 @@ int Run(int argc, char** argv) {
   if (!report_path.empty()) kept.emplace(record.get());
   referee::RecordSink* sink = kept ? &*kept : static_cast<referee::RecordSink*>(record.get());
 
-  // Step 4. The game. With --json, standard output holds the result alone.
+  // Step 5. The game. With --json, standard output holds the result alone.
   std::ostream& progress = json ? std::cerr : std::cout;
   if (!quiet) ShowGame(progress, setup, shown, commands);
   referee::stop::Install();
@@ -330,13 +379,11 @@ int Run(int argc, char** argv) {
     if (kept)
       referee::WriteGameReport(report::ReadRecord(kept->lines()), record_path, report_path,
                                analyse ? std::optional<int64_t>(analyse_move_time) : std::nullopt);
-    if (json)
-      std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
-    else
-      std::cout << referee::FormatScoreboard(result, shown) << std::flush;
+    ShowResult(result, setup, shown, json, quiet, progress);
     return result.stop_signal != 0 ? 128 + result.stop_signal : 0;
   } catch (const std::exception& e) {
-    std::cerr << "curling-match: " << e.what() << "\n";
+    std::cerr << "curling-match: " << e.what() << "\n"
+              << referee::FormatSecretAtEnd(setup.options.seeding);
     return 1;
   }
 }

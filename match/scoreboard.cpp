@@ -18,6 +18,17 @@ std::string FormatProgress(const EndProgress& p) {
   return line;
 }
 
+std::string FormatSeedingAtStart(const seeds::Seeding& seeding) {
+  if (seeding.derivation() == seeds::Derivation::kPublic)
+    return "public seed " + std::to_string(seeding.seed());
+  return "seed: secret, shown when the game ends";
+}
+
+std::string FormatSecretAtEnd(const seeds::Seeding& seeding) {
+  if (seeding.derivation() == seeds::Derivation::kPublic) return "";
+  return "Secret: " + seeds::Hex(seeding.secret()) + ", the key of every shot's seed\n";
+}
+
 namespace {
 
 // A command shown with its program's folder left out.

@@ -125,9 +125,48 @@ constexpr int64_t kMaxInt = std::numeric_limits<int64_t>::max();
 
 // The first format whose match line names the players.
 constexpr int64_t kNamesFormat = 3;
+// The first format whose match line says how the shots' seeds were made.
+constexpr int64_t kShotSeedsFormat = 4;
 
-// The match line; sets the record's rule set and names.
-void ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& record) {
+constexpr int64_t kMaxSeed = std::numeric_limits<uint32_t>::max();
+
+// What the match line says of the shots' seeds, for the lines after it.
+struct SeedRule {
+  bool stated = false;                  // from format 4: each seed is checked against it
+  std::optional<uint64_t> public_seed;  // stated public; none when stated secret
+};
+
+// The game seed of the match line's options, a whole number of 64 bits.
+uint64_t OptionsSeed(const LineCheck& check, const Json& options) {
+  const Json& seed = check.Field(options, "seed");
+  if (!seed.is_number_unsigned()) check.Fail("\"seed\" is not a whole number from 0 to 2^64-1");
+  return seed.get<uint64_t>();
+}
+
+// From format 4, how the shots' seeds were made: "public" from "seed", or
+// "secret" without one; before, a "seed" of its own.
+SeedRule ReadShotSeeds(const LineCheck& check, const Json& options, int64_t format,
+                       MatchRecord& record) {
+  SeedRule rule;
+  if (format < kShotSeedsFormat) {
+    OptionsSeed(check, options);
+    return rule;
+  }
+  rule.stated = true;
+  const Json& name = check.Field(options, "shot_seeds");
+  const std::optional<seeds::Derivation> derivation =
+      name.is_string() ? seeds::DerivationByName(name.get<std::string>()) : std::nullopt;
+  if (!derivation) check.Fail("\"shot_seeds\" " + name.dump() + " is not public or secret");
+  record.shot_seeds = *derivation;
+  if (*derivation == seeds::Derivation::kPublic)
+    rule.public_seed = OptionsSeed(check, options);
+  else if (options.contains("seed"))
+    check.Fail("a \"seed\" in a game of secret shot seeds");
+  return rule;
+}
+
+// The match line; sets the record's rule set, names and shot seeds.
+SeedRule ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& record) {
   // Step 1. A format this program reads; none is format 1's layout.
   int64_t format = kOldestReadableFormat;
   if (line.contains("format")) {
@@ -152,8 +191,7 @@ void ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& record
   check.Whole(options, "ends", 1, kMaxEnds);
   check.Whole(options, "time_ms", 0, kMaxInt);
   check.Number(options, "noise");
-  check.Whole(options, "seed", 0, kMaxInt);
-  if (!check.Field(options, "seed").is_number_unsigned()) check.Fail("\"seed\" is negative");
+  const SeedRule rule = ReadShotSeeds(check, options, format, record);
   // Step 4. The rule set: records before format 2 have the standard game's.
   record.rules = referee::RuleSet::kStandard;
   if (options.contains("rules")) {
@@ -164,13 +202,14 @@ void ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& record
     record.rules = named->second;
   }
   // Step 5. From format 3, the situation the game started from, if any.
-  if (format < kNamesFormat || !line.contains("start")) return;
+  if (format < kNamesFormat || !line.contains("start")) return rule;
   std::string problem;
   record.start =
       referee::SituationFromJson(nlohmann::json::parse(line["start"].dump()),
                                  static_cast<int>(options["ends"].get<int64_t>()), problem);
   if (!record.start) check.Fail("\"start\": " + problem);
   if (record.start->rules != record.rules) check.Fail("\"start\" is of other rules than the game");
+  return rule;
 }
 
 // An end's opening position, from its placement line (mixed doubles).
@@ -197,14 +236,31 @@ Opening ReadPlacementLine(const LineCheck& check, const Json& line) {
   return {end, check.Stones()};
 }
 
-RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number) {
+// People count ends and shots from 1.
+std::string Where(int end, int shot) {
+  return "end " + std::to_string(end + 1) + " shot " + std::to_string(shot + 1);
+}
+
+RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number,
+                          const SeedRule& rule) {
   RecordedShot shot;
   shot.line = number;
   shot.end = static_cast<int>(check.Whole("end", 0, kMaxEnds - 1));
   shot.shot = static_cast<int>(check.Whole("shot", 0, referee::kLastStone));
   check.Team(line, "team");
   check.Velocity("sent");
-  check.Whole("seed", 0, kMaxInt);
+  // The seed: a secret game's are not known until it is over; a public
+  // game's from format 4 is the one its game seed gives.
+  if (!rule.stated) {
+    check.Whole("seed", 0, kMaxSeed);
+  } else if (!rule.public_seed) {
+    if (line.contains("seed")) check.Fail("a shot seed in a game of secret shot seeds");
+  } else {
+    const int64_t seed = check.Whole("seed", 1, kMaxSeed);
+    if (seed != seeds::Seeding::FromSeed(*rule.public_seed).ShotSeedOf(shot.end, shot.shot))
+      check.Fail("the seed of " + Where(shot.end, shot.shot) + " is not the one its game seed " +
+                 std::to_string(*rule.public_seed) + " gives");
+  }
   shot.played = check.Velocity("played");
   if (!check.Field("void").is_boolean()) check.Fail("\"void\" is not true or false");
   shot.void_shot = check.Field("void").get<bool>();
@@ -225,10 +281,7 @@ void CheckShotOrder(const LineCheck& check, const MatchRecord& record, const Rec
                         : last->shot == referee::LastDeliveredStone(record.rules)
                             ? shot.end == last->end + 1 && shot.shot == first_stone
                             : shot.end == last->end && shot.shot == last->shot + 1;
-  // People count ends and shots from 1.
-  if (!in_order)
-    check.Fail("end " + std::to_string(shot.end + 1) + " shot " + std::to_string(shot.shot + 1) +
-               " is out of order");
+  if (!in_order) check.Fail(Where(shot.end, shot.shot) + " is out of order");
 }
 
 // The end whose first shot comes next.
@@ -247,6 +300,26 @@ void CheckEndLine(const LineCheck& check, const Json& line, referee::RuleSet rul
                 [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
   check.PerTeam("clock_ms",
                 [&](const Json& o, const std::string& t) { check.Whole(o, t, -kMaxInt, kMaxInt); });
+}
+
+// A secret game's secret line: its secret, and the seed of every shot before
+// it, each the one the secret gives.
+void ReadSecretLine(const LineCheck& check, MatchRecord& record) {
+  const Json& text = check.Field("secret");
+  const std::optional<seeds::Secret> secret =
+      text.is_string() ? seeds::SecretFromHex(text.get<std::string>()) : std::nullopt;
+  if (!secret) check.Fail("\"secret\" is not 32 hex digits");
+  const Json& listed = check.Field("seeds");
+  if (!listed.is_array() || listed.size() != record.shots.size())
+    check.Fail("\"seeds\" is not a list of one seed for each of the " +
+               std::to_string(record.shots.size()) + " shots");
+  const seeds::Seeding seeding = seeds::Seeding::FromSecret(*secret);
+  for (size_t i = 0; i < record.shots.size(); ++i) {
+    const RecordedShot& shot = record.shots[i];
+    if (listed[i] != seeding.ShotSeedOf(shot.end, shot.shot))
+      check.Fail("the seed of " + Where(shot.end, shot.shot) + " is not the one the secret gives");
+  }
+  record.secret = secret;
 }
 
 void CheckResultLine(const LineCheck& check, const Json& line) {
@@ -278,6 +351,7 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
   // Mixed doubles: the opening position of the end that the last placement
   // line placed, until its first shot.
   Opening opening;
+  SeedRule rule;
   if (lines.empty()) throw NotARecord("not a match record: it is empty");
   for (size_t index = 0; index < lines.size(); ++index) {
     const int number = static_cast<int>(index) + 1;
@@ -291,14 +365,16 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
     const Json& type = check.Field("type");
     if (!type.is_string()) check.Fail("\"type\" is not text");
     if (record.finished) check.Fail("a line after the result line");
+    if (record.secret && type != "result")
+      check.Fail("a line after the secret line but the result");
 
     // Step 2. The match line first, then shots, ends and the result.
     const bool mixed_doubles = record.rules == referee::RuleSet::kMixedDoubles;
     if (index == 0) {
       if (type != "match") check.Fail("the first line is not the match line (\"type\": \"match\")");
-      ReadMatchLine(check, line, record);
+      rule = ReadMatchLine(check, line, record);
     } else if (type == "shot") {
-      RecordedShot shot = ReadShotLine(check, line, number);
+      RecordedShot shot = ReadShotLine(check, line, number, rule);
       CheckShotOrder(check, record, shot);
       // The position before the shot.
       if (record.shots.empty() && record.start) {
@@ -320,7 +396,11 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
         check.Fail("a placement line for end " + std::to_string(opening.end + 1) + " out of order");
     } else if (type == "end") {
       CheckEndLine(check, line, record.rules);
+    } else if (type == "secret" && rule.stated && record.shot_seeds == seeds::Derivation::kSecret) {
+      ReadSecretLine(check, record);
     } else if (type == "result") {
+      if (rule.stated && record.shot_seeds == seeds::Derivation::kSecret && !record.secret)
+        check.Fail("a result before the secret line of a game of secret shot seeds");
       CheckResultLine(check, line);
       record.finished = true;
     } else {

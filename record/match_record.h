@@ -13,17 +13,20 @@
 #include <vector>
 
 #include "curlsim/simulator.h"
+#include "record/record.h"
 #include "rules/rule_set.h"
 #include "rules/situation.h"
+#include "seeds/seeding.h"
 
 namespace report {
 
 // Record layouts that can be read: every format up to the one written
 // (format 2 added the rule set and mixed doubles' placement lines, format 3
-// the players' names), and the records written before the first line said
+// the players' names, format 4 how the shots' seeds were made and a secret
+// game's secret line), and the records written before the first line said
 // its format (format 1's layout).
 inline constexpr int kOldestReadableFormat = 1;
-inline constexpr int kNewestReadableFormat = 3;
+inline constexpr int kNewestReadableFormat = referee::kRecordFormat;
 
 // The largest record read: forty times a ten-end game's (about 100 KB), so
 // that no file can make a reader's memory grow without bound.
@@ -53,6 +56,10 @@ struct MatchRecord {
   // The situation the game started from, if not the first stone of the
   // first end (format 3's "start").
   std::optional<referee::Situation> start;
+  // How the shots' seeds were made (format 4's "shot_seeds"; before, public)
+  // and a secret game's secret, from its secret line.
+  seeds::Derivation shot_seeds = seeds::Derivation::kPublic;
+  std::optional<seeds::Secret> secret;
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();  // every line, as read
   std::vector<RecordedShot> shots;
   bool finished = false;  // it ends with its result line
@@ -64,7 +71,12 @@ struct MatchRecord {
 // a "start" that is not a situation of the game (its first shot is then the
 // start's, from its stones),
 // shots out of order, an end of mixed doubles whose placement line is not
-// before its first shot, or anything after the result line.
+// before its first shot, or anything after the result line. From format 4,
+// also a shot seed that its derivation does not give: a public game's shot
+// line whose seed is not the one its game seed gives, a secret game's shot
+// line with a seed, or a secret line whose seeds are not the ones its secret
+// gives to the shots before it (one each, in order); and in a secret game,
+// anything but the result after the secret line, or a result without it.
 MatchRecord ReadRecord(const std::vector<std::string>& lines);
 
 // The lines of a record file. Throws NotARecord for a file that cannot be

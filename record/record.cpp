@@ -67,6 +67,13 @@ void RecordFile::Close() {
 
 nlohmann::ordered_json MatchLine(const GameSetup& setup) {
   const GameOptions& o = setup.options;
+  const seeds::Derivation derivation = o.seeding.derivation();
+  nlohmann::ordered_json options = {{"ends", o.ends},
+                                    {"time_ms", InitialClockMs(o.rules, o.time_seconds, o.ends)},
+                                    {"noise", o.noise},
+                                    {"shot_seeds", seeds::DerivationName(derivation)}};
+  if (derivation == seeds::Derivation::kPublic) options["seed"] = o.seeding.seed();
+  options["rules"] = RuleSetName(o.rules);
   nlohmann::ordered_json line = {{"type", "match"},
                                  {"format", kRecordFormat},
                                  {"version", cli::ProgramVersion("curling-match")},
@@ -76,12 +83,7 @@ nlohmann::ordered_json MatchLine(const GameSetup& setup) {
                                  {"names",
                                   {{"A", protocol::ShowBytes(ShownName(setup.players[0]))},
                                    {"B", protocol::ShowBytes(ShownName(setup.players[1]))}}},
-                                 {"options",
-                                  {{"ends", o.ends},
-                                   {"time_ms", InitialClockMs(o.rules, o.time_seconds, o.ends)},
-                                   {"noise", o.noise},
-                                   {"seed", o.seed},
-                                   {"rules", RuleSetName(o.rules)}}}};
+                                 {"options", options}};
   if (setup.start) line["start"] = SituationJson(*setup.start);
   return line;
 }
@@ -101,16 +103,17 @@ nlohmann::ordered_json PlacementLine(const PlacementRecord& p) {
 }
 
 nlohmann::ordered_json ShotLine(const ShotRecord& s) {
-  return {{"type", "shot"},
-          {"end", s.end},
-          {"shot", s.shot},
-          {"team", Letter(s.team)},
-          {"sent", Velocity(s.sent)},
-          {"seed", s.seed},
-          {"played", Velocity(s.played)},
-          {"void", s.void_shot},
-          {"time_ms", s.time_ms},
-          {"stones", Stones(s.after)}};
+  nlohmann::ordered_json line = {{"type", "shot"},
+                                 {"end", s.end},
+                                 {"shot", s.shot},
+                                 {"team", Letter(s.team)},
+                                 {"sent", Velocity(s.sent)}};
+  if (s.seed) line["seed"] = *s.seed;
+  line["played"] = Velocity(s.played);
+  line["void"] = s.void_shot;
+  line["time_ms"] = s.time_ms;
+  line["stones"] = Stones(s.after);
+  return line;
 }
 
 nlohmann::ordered_json EndLine(const EndRecord& e) {
@@ -121,6 +124,11 @@ nlohmann::ordered_json EndLine(const EndRecord& e) {
           {"totals", PerTeam(e.totals)},
           {e.rules == RuleSet::kMixedDoubles ? "next_decider" : "next_hammer", Letter(e.next)},
           {"clock_ms", PerTeam(e.clock_ms)}};
+}
+
+nlohmann::ordered_json SecretLine(const seeds::Secret& secret,
+                                  const std::vector<uint32_t>& shot_seeds) {
+  return {{"type", "secret"}, {"secret", seeds::Hex(secret)}, {"seeds", shot_seeds}};
 }
 
 nlohmann::ordered_json ResultLine(const GameResult& r) {

@@ -6,13 +6,16 @@
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "curlsim/simulator.h"
 #include "rules/game.h"
 #include "rules/mixed_doubles.h"
+#include "seeds/secret.h"
 
 namespace referee {
 
@@ -20,8 +23,11 @@ namespace referee {
 // Format 2 added the rule set to the options, and mixed doubles' lines;
 // format 3 the players' names ("names", beside their command lines), and for
 // a game started from a situation its "start" and the result's
-// "start_score".
-inline constexpr int kRecordFormat = 3;
+// "start_score"; format 4 says how the shots' seeds were made ("shot_seeds"
+// in the options): "public", from the options' "seed", each shot line with
+// its seed; or "secret", with no seed anywhere until the game is over, when
+// the secret line before the result gives the secret and every shot's seed.
+inline constexpr int kRecordFormat = 4;
 
 // Where record lines go.
 class RecordSink {
@@ -60,8 +66,10 @@ struct ShotRecord {
   int end = 0;
   int shot = 0;
   Team team = Team::kA;
-  ShotVelocity sent{};    // what the player asked for
-  uint32_t seed = 0;      // of this shot's execution error
+  ShotVelocity sent{};  // what the player asked for
+  // Of this shot's execution error, recorded with the shot when the seeds
+  // are public; a secret game's are recorded when it is over (SecretLine).
+  std::optional<uint32_t> seed;
   ShotVelocity played{};  // what was played, error included
   bool void_shot = false;
   int64_t time_ms = 0;  // thinking time used
@@ -96,6 +104,10 @@ nlohmann::ordered_json MatchLine(const GameSetup& setup);
 nlohmann::ordered_json PlacementLine(const PlacementRecord& placement);
 nlohmann::ordered_json ShotLine(const ShotRecord& shot);
 nlohmann::ordered_json EndLine(const EndRecord& end);
+// A secret game's secret and its shots' seeds, in the order of its shot
+// lines: written when the game is over, just before the result line.
+nlohmann::ordered_json SecretLine(const seeds::Secret& secret,
+                                  const std::vector<uint32_t>& shot_seeds);
 // Also what curling-match --json prints.
 nlohmann::ordered_json ResultLine(const GameResult& result);
 

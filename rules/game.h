@@ -15,6 +15,7 @@
 #include "rules/rule_set.h"
 #include "rules/rules.h"
 #include "rules/situation.h"
+#include "seeds/seeding.h"
 
 namespace referee {
 
@@ -49,10 +50,10 @@ inline constexpr uint64_t kDefaultPlayerMemoryMiB = 4096;
 
 struct GameOptions {
   RuleSet rules = RuleSet::kStandard;
-  int ends = kStandardEnds;            // DefaultEnds(rules) unless given
-  std::optional<double> time_seconds;  // total per team; default by the rule set
-  double noise = kDefaultNoise;        // execution error, metres per axis
-  uint64_t seed = 1;
+  int ends = kStandardEnds;                         // DefaultEnds(rules) unless given
+  std::optional<double> time_seconds;               // total per team; default by the rule set
+  double noise = kDefaultNoise;                     // execution error, metres per axis
+  seeds::Seeding seeding;                           // of each shot's execution error
   std::chrono::milliseconds ready_timeout{10'000};  // for "READYOK", and "RULESOK"
   std::chrono::milliseconds stall{1'000};       // a reply unfinished this long after its last byte
   std::chrono::milliseconds exit_grace{1'000};  // to exit after "GAMEOVER"

@@ -16,15 +16,16 @@ import sys
 LAYERS = {
     "include": set(),  # the library's public C header (curlsim/)
     "sim": {"include"},  # where players have always included it
-    "rules": {"include", "sim"},
+    "seeds": set(),  # where each shot's execution error comes from
+    "rules": {"include", "sim", "seeds"},
     "physics": {"include", "rules"},  # libcurlsim behind the header
     "protocol": {"include", "rules"},
     "process": {"protocol"},
     "cli": {"include"},
-    "record": {"include", "rules", "protocol", "cli"},
+    "record": {"include", "seeds", "rules", "protocol", "cli"},
     "report": {"include", "rules", "protocol", "record", "tournament", "cli"},
-    "match": {"include", "rules", "protocol", "process", "record", "report", "cli"},
-    "tournament": {"include", "rules", "protocol", "process", "record", "cli"},
+    "match": {"include", "seeds", "rules", "protocol", "process", "record", "report", "cli"},
+    "tournament": {"include", "seeds", "rules", "protocol", "process", "record", "cli"},
     "player": {"include", "rules", "protocol"},  # curling-player
     "kit": {"include", "rules", "protocol"},
     "tactics": {"include", "rules"},

@@ -13,9 +13,16 @@ guard zone) puts back the position before the shot, without the thrown stone.
 After each shot the 16 positions must equal the record's "stones" exactly, as
 float32 values.
 
+From format 4 the record says how its shots' seeds were made, and each is
+checked (see shot_seeds.py): a public game's, on its shot line, against its
+game seed; a secret game's, given when the game is over in its secret line,
+against its secret (a game cut short before that line has no seeds to
+check). Each shot's "played" velocity must then be the one the library makes
+of its "sent" velocity with the game's noise and the shot's seed.
+
 Exit status: 0 when the whole record replays exactly; 1 at the first shot
-whose stones differ (named, with the stones and the distance); 2 for a file
-that cannot be read or is not a match record.
+whose seed or stones differ (named, with the stones and the distance); 2 for
+a file that cannot be read or is not a match record.
 """
 
 import json
@@ -27,12 +34,15 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
 import curlrules  # noqa: E402
 import curlsim  # noqa: E402
+import shot_seeds  # noqa: E402
 
 # The versions of the record format this tool reads: format 2 added the rule
 # set ("rules" in the options, absent before: the standard game) and mixed
 # doubles' placement lines; format 3 the players' names, which replay needs not,
-# and "start", the situation a game started from.
-RECORD_FORMATS = (1, 2, 3)
+# and "start", the situation a game started from; format 4 "shot_seeds", how
+# the shots' seeds were made, and a secret game's secret line.
+RECORD_FORMATS = (1, 2, 3, 4)
+SHOT_SEEDS_FORMAT = 4
 
 
 class NotARecord(Exception):
@@ -50,8 +60,45 @@ def number(line_number, value, what):
     return value
 
 
+class Seeds:
+    """How a record of format 4 made its shots' seeds: public from `seed`, or
+    secret, with the secret and the seeds of its secret line once read."""
+
+    def __init__(self, derivation, seed=None, noise=0.0):
+        self.derivation, self.seed, self.noise = derivation, seed, noise
+        self.secret, self.listed = None, None
+
+
+def read_seeds(options):
+    """The Seeds of a format 4 match line's options."""
+    derivation, seed = options.get("shot_seeds"), options.get("seed")
+    noise = number(1, options.get("noise"), "\"noise\"")
+    if derivation == "public" and isinstance(seed, int) and not isinstance(seed, bool) \
+            and 0 <= seed < 1 << 64:
+        return Seeds(derivation, seed, noise)
+    if derivation == "secret" and seed is None:
+        return Seeds(derivation, noise=noise)
+    raise NotARecord("line 1: \"shot_seeds\" is neither \"public\" with a \"seed\" from 0 to "
+                     "2**64 - 1 nor \"secret\" without one")
+
+
+def read_secret_line(line_number, entry, seeds):
+    """Keeps the secret and the seeds of a secret game's secret line."""
+    try:
+        secret = bytes.fromhex(entry["secret"])
+        listed = list(entry["seeds"])
+    except (KeyError, TypeError, ValueError) as error:
+        raise NotARecord(f"line {line_number} is not a secret line ({error!r})") from None
+    if seeds is None or seeds.derivation != "secret" or seeds.secret is not None \
+            or len(secret) != 16:
+        raise NotARecord(f"line {line_number}: a secret line where none was due, or a secret "
+                         "that is not 32 hex digits")
+    seeds.secret, seeds.listed = secret, listed
+
+
 def read_record(path):
-    """(rules, the shot and placement lines in order) after checking the record's frame."""
+    """(rules, the shot and placement lines in order, the start, the Seeds or
+    None before format 4) after checking the record's frame."""
     try:
         with open(path, encoding="utf-8") as file:
             text = file.read()
@@ -59,7 +106,7 @@ def read_record(path):
         raise NotARecord(f"cannot read it ({error})") from None
     if not text.strip():
         raise NotARecord("not a match record: the file is empty")
-    shots, rules, start = [], "standard", None
+    shots, rules, start, seeds = [], "standard", None, None
     for line_number, line in enumerate(text.splitlines(), start=1):
         try:
             entry = json.loads(line)
@@ -80,9 +127,13 @@ def read_record(path):
             if not isinstance(rules, str) or rules not in curlrules.RULE_SETS:
                 raise NotARecord(f"line 1: rules {rules!r} are not a rule set this tool knows")
             start = parse_start(entry.get("start"))
+            if record_format >= SHOT_SEEDS_FORMAT:
+                seeds = read_seeds(options if isinstance(options, dict) else {})
         elif entry["type"] == "shot" or (entry["type"] == "placement" and rules != "standard"):
             shots.append((line_number, entry))
-    return rules, shots, start
+        elif entry["type"] == "secret":
+            read_secret_line(line_number, entry, seeds)
+    return rules, shots, start, seeds
 
 
 def parse_start(start):
@@ -189,6 +240,55 @@ def replay(rules, shots, start=None):
     return None
 
 
+def check_seeds(shots, seeds):
+    """None when every shot's seed is the one the record's derivation gives and
+    its played velocity the one the library makes with it, else what differs
+    first. Records before format 4 and secret games cut short before their
+    secret line have no seeds to check."""
+    played = [(line_number, entry) for line_number, entry in shots if entry["type"] == "shot"]
+    if seeds is None or (seeds.derivation == "secret" and seeds.secret is None):
+        return None
+    if seeds.listed is not None and len(seeds.listed) != len(played):
+        return f"the secret line lists {len(seeds.listed)} seeds for {len(played)} shots"
+    for index, (line_number, entry) in enumerate(played):
+        end, shot = entry["end"], entry["shot"]
+        if seeds.derivation == "public":
+            due, recorded = shot_seeds.public_shot_seed(seeds.seed, end, shot), entry.get("seed")
+            source = f"its game seed {seeds.seed}"
+        elif "seed" in entry:
+            return f"{where(end, shot)}: a seed on the shot line of a game of secret seeds"
+        else:
+            due, recorded = shot_seeds.secret_shot_seed(seeds.secret, end, shot), seeds.listed[index]
+            source = "its secret"
+        if recorded != due:
+            return f"{where(end, shot)}: seed {recorded!r}, where {source} gives {due}"
+        try:
+            sent = entry["sent"]
+            velocity = curlsim.perturb_shot(
+                curlsim.ShotVelocity(sent["vx"], sent["vy"], sent["curl"]), seeds.noise, due)
+        except (KeyError, TypeError, ValueError) as error:
+            raise NotARecord(f"line {line_number}: no velocity sent that the library plays "
+                             f"({error!r})") from None
+        played_velocity = entry["played"]
+        if (velocity.vx, velocity.vy, velocity.curl) != (
+                float32(played_velocity["vx"]), float32(played_velocity["vy"]),
+                played_velocity["curl"]):
+            return (f"{where(end, shot)}: played {played_velocity!r}, where the velocity sent "
+                    f"with the shot's seed plays {velocity!r}")
+    return None
+
+
+def seeds_checked(seeds):
+    """What was checked of the seeds, said after the replay."""
+    if seeds is None:
+        return ""
+    if seeds.derivation == "public":
+        return ", every seed the one its public seed gives"
+    if seeds.secret is None:
+        return "; its seeds are secret, and the game was cut short before its secret line"
+    return ", every seed the one its secret gives"
+
+
 def describe_difference(end, shot, replayed, recorded):
     lines = [f"{where(end, shot)}: the stones differ from the record"]
     largest = 0.0
@@ -214,8 +314,8 @@ def main(argv):
         return 2
     path = argv[1]
     try:
-        rules, shots, start = read_record(path)
-        difference = replay(rules, shots, start)
+        rules, shots, start, seeds = read_record(path)
+        difference = replay(rules, shots, start) or check_seeds(shots, seeds)
     except NotARecord as error:
         print(f"replay: {path}: {error}", file=sys.stderr)
         return 2
@@ -229,7 +329,8 @@ def main(argv):
         return 1
     played = [entry for _, entry in shots if entry["type"] == "shot"]
     ends = len({entry["end"] for entry in played})
-    print(f"{path}: replays exactly ({len(played)} shots in {ends} ends)")
+    print(f"{path}: replays exactly ({len(played)} shots in {ends} ends)"
+          + seeds_checked(seeds))
     return 0
 
 

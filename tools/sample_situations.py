@@ -3,7 +3,7 @@
 
     python3 tools/sample_situations.py [--count N] [--seed S] RECORD.jsonl... > SUITE.jsonl
 
-Reads match records of the standard game (formats 1 to 3), collects every
+Reads match records of the standard game (formats 1 to 4), collects every
 position before a shot of a regulation end (the stones after the shot before,
 the score before the end, the end's hammer and both clocks then), and writes
 COUNT of them as situations, one JSON object a line, in the order the records

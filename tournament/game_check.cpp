@@ -69,8 +69,7 @@ std::string WhatIsWrongWithOutcome(const GameOutcome& game) {
 }
 
 std::string WhatIsWrongWithPlace(const GameOutcome& game, const Schedule& schedule,
-                                 const Shard& shard, uint64_t tournament_seed,
-                                 const std::vector<Entrant>& entrants) {
+                                 const Shard& shard, const Identity& identity) {
   // Step 1. The game exists, and in this shard.
   const GameKey& key = game.key;
   const int pairings = static_cast<int>(schedule.pairings.size());
@@ -84,11 +83,19 @@ std::string WhatIsWrongWithPlace(const GameOutcome& game, const Schedule& schedu
   if (!schedule.Holds(key, shard))
     return "pair " + std::to_string(key.pair) + " of pairing " + std::to_string(key.pairing) +
            " is not in " + ShardName(shard);
-  // Step 2. The pair's seed.
-  const uint64_t seed = GameSeed(tournament_seed, key.pairing, key.pair);
-  if (game.seed != seed)
-    return "seed " + std::to_string(game.seed) + " is not the pair's seed " + std::to_string(seed);
+  // Step 2. The pair's seed, or its secret (never said: the pair's other
+  // game may be still to play).
+  const PairSeed due = PairSeedOf(identity, key);
+  if (game.seed != due) {
+    const auto* seed = std::get_if<uint64_t>(&game.seed);
+    const auto* due_seed = std::get_if<uint64_t>(&due);
+    if (seed && due_seed)
+      return "seed " + std::to_string(*seed) + " is not the pair's seed " +
+             std::to_string(*due_seed);
+    return "its secret is not the pair's secret";
+  }
   // Step 3. The seats of its leg.
+  const std::vector<Entrant>& entrants = identity.entrants;
   const std::array<int, 2> seats = schedule.Seats(key);
   if (game.seat != seats)
     return "A is " + entrants.at(game.seat[0]).name + " and B " + entrants.at(game.seat[1]).name +

@@ -23,10 +23,9 @@ namespace referee::tournament {
 std::string WhatIsWrongWithOutcome(const GameOutcome& game);
 
 // The game is where `schedule` puts it: its pairing, pair and leg exist and
-// belong to `shard`; its seed is its pair's seed under `tournament_seed`;
-// the entrants sit in the seats of its leg.
+// belong to `shard`; its seed or secret is its pair's under `identity`; the
+// entrants sit in the seats of its leg.
 std::string WhatIsWrongWithPlace(const GameOutcome& game, const Schedule& schedule,
-                                 const Shard& shard, uint64_t tournament_seed,
-                                 const std::vector<Entrant>& entrants);
+                                 const Shard& shard, const Identity& identity);
 
 }  // namespace referee::tournament

@@ -9,10 +9,12 @@
 #include <csignal>
 
 #include "process/spawn.h"
+#include "seeds/secret_handover.h"
 
 namespace referee::tournament {
 
 bool StartGame(const std::vector<std::string>& argv, GameProcess& game, std::string& error) {
+  const seeds::SecretHandOver hand_over(game.secret);
   const auto child = process::Spawn(argv, process::Input::kInherited, error);
   if (!child) return false;
   game.pid = child->pid;

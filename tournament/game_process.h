@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "record/bounded_json.h"
+#include "seeds/secret.h"
 #include "tournament/schedule.h"
 
 namespace referee::tournament {
@@ -30,13 +31,14 @@ struct GameProcess {
   bool overflowed = false;   // more than that came
   std::optional<int> ended;  // its wait status, once it is reaped
   GameKey key;
-  uint64_t seed = 0;
+  seeds::Secret secret;       // its pair's
   std::array<int, 2> seat{};  // entrant index of A and of B
   bool stopped = false;       // asked to stop its game
 };
 
 // Starts `argv` (curling-match and its options) in a process group of its
-// own that dies with this process. Between fork and exec only
+// own that dies with this process, handing it the game's secret out of its
+// command line, which every user can read. Between fork and exec only
 // async-signal-safe calls are made. False, with a reason, when it cannot.
 bool StartGame(const std::vector<std::string>& argv, GameProcess& game, std::string& error);
 

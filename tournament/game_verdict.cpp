@@ -17,8 +17,9 @@ namespace referee::tournament {
 namespace {
 
 // The game that one result line says, or nullopt with why not.
-std::optional<GameOutcome> FromResultLine(std::string_view line, const GameKey& key, uint64_t seed,
-                                          const std::array<int, 2>& seat, std::string& why) {
+std::optional<GameOutcome> FromResultLine(std::string_view line, const GameKey& key,
+                                          const PairSeed& seed, const std::array<int, 2>& seat,
+                                          std::string& why) {
   const std::optional<nlohmann::json> json = ParseBoundedLine(line, why);
   if (!json) return std::nullopt;
   if (!json->is_object() || json->value("type", nlohmann::json()) != "result") {
@@ -68,8 +69,9 @@ std::optional<std::string> LastLine(const std::string& path, std::string& why) {
 
 }  // namespace
 
-std::optional<GameOutcome> AcceptGame(const PlayedGame& played, const GameKey& key, uint64_t seed,
-                                      const std::array<int, 2>& seat, std::string& why) {
+std::optional<GameOutcome> AcceptGame(const PlayedGame& played, const GameKey& key,
+                                      const PairSeed& seed, const std::array<int, 2>& seat,
+                                      std::string& why) {
   // Step 1. No more output than a result can be: a game stopped for it
   // says so rather than how it was stopped.
   const std::string& out = played.output;

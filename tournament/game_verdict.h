@@ -30,7 +30,8 @@ struct PlayedGame {
 };
 
 // The game, or nullopt with the reason it does not count in `why`.
-std::optional<GameOutcome> AcceptGame(const PlayedGame& played, const GameKey& key, uint64_t seed,
-                                      const std::array<int, 2>& seat, std::string& why);
+std::optional<GameOutcome> AcceptGame(const PlayedGame& played, const GameKey& key,
+                                      const PairSeed& seed, const std::array<int, 2>& seat,
+                                      std::string& why);
 
 }  // namespace referee::tournament

@@ -13,10 +13,12 @@
 #include "process/player_process.h"
 #include "rules/game.h"
 #include "rules/rules.h"
+#include "seeds/secret.h"
 #include "tournament/entrants.h"
 #include "tournament/merge.h"
 #include "tournament/options.h"
 #include "tournament/rating_list.h"
+#include "tournament/results_reader.h"
 #include "tournament/runner.h"
 #include "tournament/say.h"
 #include "tournament/suite.h"
@@ -42,9 +44,10 @@ int DryRun(const referee::tournament::RunSettings& settings) {
 }
 
 // The sequential test and the shard, when given: a test needs two players
-// and all the games. The exit status of bad usage, or nothing.
+// and all the games, a shard a seed given. The exit status of bad usage, or
+// nothing.
 std::optional<int> SetTestAndShard(const std::string& sprt_text, const std::string& shard_text,
-                                   referee::tournament::RunSettings& settings) {
+                                   bool seed_given, referee::tournament::RunSettings& settings) {
   std::string error;
   if (!sprt_text.empty()) {
     if (settings.identity.entrants.size() != 2) return Usage("--sprt needs exactly two players");
@@ -58,7 +61,34 @@ std::optional<int> SetTestAndShard(const std::string& sprt_text, const std::stri
           "with --sprt for the LLR");
     const auto shard = referee::tournament::ParseShard(shard_text, error);
     if (!shard) return Usage(error);
+    if (!seed_given)
+      return Usage(
+          "--shard needs --seed: every shard of a run plays from the same seed, so the organiser "
+          "picks a secret one (such as od -An -N8 -tu8 /dev/urandom gives) for them all, out "
+          "of the players' sight");
     settings.shard = *shard;
+  }
+  return std::nullopt;
+}
+
+// The run's seed: the one given; else, resuming, the one its results file
+// keeps; else one drawn from the system. The exit status when the file
+// cannot say it, or nothing.
+std::optional<int> SetRunSeed(const std::string& seed_text, bool resume, const std::string& results,
+                              referee::tournament::Identity& id) {
+  if (!seed_text.empty()) {
+    id.seed = cli::ParseSeed(seed_text);
+  } else if (resume && std::filesystem::is_regular_file(results)) {
+    try {
+      id.seed =
+          referee::tournament::IdentityFromHeader(referee::tournament::ReadResults(results).header)
+              .seed;
+    } catch (const std::exception& e) {
+      referee::tournament::Say(e.what());
+      return 2;
+    }
+  } else {
+    id.seed = seeds::DrawSeed();
   }
   return std::nullopt;
 }
@@ -92,7 +122,7 @@ int Run(int argc, char** argv) {
   std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
   int ends = 0;
   double time_seconds = 0.0, noise = referee::kDefaultNoise;
-  std::string seed_text = "1", results, records, sprt_text, shard_text, suite_path;
+  std::string seed_text, results, records, sprt_text, shard_text, suite_path;
   bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;
   app.add_option("PLAYER", specs, "NAME=COMMAND or COMMAND, at least two; with --merge, FILE")
       ->required();
@@ -100,9 +130,15 @@ int Run(int argc, char** argv) {
   app.add_option("--games", games, "games per pairing; an odd count is rounded up to whole pairs")
       ->check(cli::WholeNumber(1, referee::tournament::kMaxGamesPerPairing))
       ->capture_default_str();
-  app.add_option("--seed", seed_text, "tournament seed: fixes every game's seed")
+  app.add_option("--seed", seed_text,
+                 "the run's seed, 0 to 2^64-1: each pair's secret comes from it, the same for "
+                 "the pair's two games. Anyone who knows it can predict every shot's execution "
+                 "error of every game: give one for research and reproducible runs, or a secret "
+                 "one to every shard of a run (--shard needs it). Default: drawn from the system "
+                 "and kept in the results file (which --resume reads it from: keep that file "
+                 "out of the players' sight)")
       ->check(cli::Seed())
-      ->capture_default_str();
+      ->type_name("N");
   app.add_option("--concurrency", concurrency, "games at once (default: the number of cores)")
       ->check(cli::WholeNumber(1, 1024));
   app.add_option("--rules", rules_name, "the rules of every game, as curling-match")
@@ -137,14 +173,16 @@ int Run(int argc, char** argv) {
                  "from situation k mod N, both its games with the seats swapped")
       ->type_name("FILE");
   app.footer(
-      "--shard I/N plays one part of the schedule into its own results file; 'merge FILE...'\n"
-      "(or --merge FILE...) prints the table of results files of one tournament; 'ratings\n"
-      "FILE...' one rating list over the games of any results files (ratings --help).");
+      "--shard I/N plays one part of the schedule into its own results file, from the run's\n"
+      "--seed; 'merge FILE...' (or --merge FILE...) prints the table of results files of one\n"
+      "tournament; 'ratings FILE...' one rating list over the games of any results files\n"
+      "(ratings --help).");
   // "merge" as the first word is --merge.
   static char merge_flag[] = "--merge";
   if (argc > 1 && std::string(argv[1]) == "merge") argv[1] = merge_flag;
   app.add_option("--shard", shard_text,
-                 "I/N: play only the pairs whose index in schedule order is I modulo N")
+                 "I/N: play only the pairs whose index in schedule order is I modulo N; needs "
+                 "--seed, the same secret one for every shard")
       ->type_name("I/N");
   app.add_flag("--merge", merge,
                "FILE...: the table of results files of one tournament (also: merge FILE...)");
@@ -186,12 +224,12 @@ int Run(int argc, char** argv) {
   settings.identity.entrants = referee::tournament::NameEntrants(specs, error);
   if (!error.empty()) return Usage(error);
   if (settings.identity.entrants.size() < 2) return Usage("at least two players are needed");
-  if (const auto status = SetTestAndShard(sprt_text, shard_text, settings)) return *status;
+  if (const auto status = SetTestAndShard(sprt_text, shard_text, !seed_text.empty(), settings))
+    return *status;
 
   // Step 4. The tournament.
   auto& id = settings.identity;
   id.games = games;
-  id.seed = cli::ParseSeed(seed_text);
   id.rules = referee::RuleSetsByName().at(rules_name);
   id.ends = ends_option->count() > 0 ? ends : referee::DefaultEnds(id.rules);
   if (time_option->count() > 0) id.time_seconds = time_seconds;
@@ -225,6 +263,7 @@ int Run(int argc, char** argv) {
     results = referee::tournament::NewResultsName();
     referee::tournament::Say("results in " + results);
   }
+  if (const auto status = SetRunSeed(seed_text, resume, results, id)) return *status;
   settings.results_path = results;
   settings.records_dir = records;
   settings.resume = resume;

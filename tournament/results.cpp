@@ -40,6 +40,21 @@ nlohmann::ordered_json Players(const std::vector<Entrant>& entrants) {
   return players;
 }
 
+// How the pairs of a header's file got their seeds: secret from format 4.
+seeds::Derivation ShotSeedsOf(const nlohmann::json& header) {
+  const nlohmann::json format = header.value("format", nlohmann::json());
+  const bool secret = format.is_number_unsigned() && format.get<uint64_t>() >= kSecretSeedsFormat;
+  return secret ? seeds::Derivation::kSecret : seeds::Derivation::kPublic;
+}
+
+// The pair seeds of a derivation, in words.
+std::string PairSeedsWords(seeds::Derivation derivation) {
+  return derivation == seeds::Derivation::kSecret
+             ? "secret ones"
+             : "public ones (results format " + std::to_string(kSecretSeedsFormat - 1) +
+                   " or older)";
+}
+
 nlohmann::ordered_json SchedulePart(const Schedule& schedule) {
   nlohmann::ordered_json pairings = nlohmann::ordered_json::array();
   for (const Pairing& p : schedule.pairings) pairings.push_back({p.first, p.second});
@@ -52,8 +67,11 @@ nlohmann::ordered_json SchedulePart(const Schedule& schedule) {
 
 nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& schedule,
                                   const Shard& shard) {
+  // A file of public pairs (merged from older files) keeps their format.
+  const int format =
+      identity.shot_seeds == seeds::Derivation::kSecret ? kResultsFormat : kSecretSeedsFormat - 1;
   nlohmann::ordered_json header = {{"type", "tournament"},
-                                   {"format", kResultsFormat},
+                                   {"format", format},
                                    {"version", cli::ProgramVersion("curling-tournament")},
                                    {"players", Players(identity.entrants)},
                                    {"options", Options(identity)},
@@ -63,19 +81,20 @@ nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& sche
 }
 
 nlohmann::ordered_json GameLine(const GameOutcome& g, const std::vector<Entrant>& entrants) {
-  nlohmann::ordered_json line = {{"type", "game"},
-                                 {"pairing", g.key.pairing},
-                                 {"pair", g.key.pair},
-                                 {"leg", g.key.leg},
-                                 {"seed", g.seed},
-                                 {"A", entrants[g.seat[0]].name},
-                                 {"B", entrants[g.seat[1]].name},
-                                 {"points", {{"A", g.points[0]}, {"B", g.points[1]}}},
-                                 {"score", {{"A", g.totals[0]}, {"B", g.totals[1]}}},
-                                 {"winner", Letter(g.winner)},
-                                 {"reason", g.reason},
-                                 {"time_ms", {{"A", g.time_ms[0]}, {"B", g.time_ms[1]}}},
-                                 {"isolated", g.isolated}};
+  nlohmann::ordered_json line = {
+      {"type", "game"}, {"pairing", g.key.pairing}, {"pair", g.key.pair}, {"leg", g.key.leg}};
+  if (const auto* seed = std::get_if<uint64_t>(&g.seed))
+    line["seed"] = *seed;
+  else
+    line["secret"] = seeds::Hex(std::get<seeds::Secret>(g.seed));
+  line["A"] = entrants[g.seat[0]].name;
+  line["B"] = entrants[g.seat[1]].name;
+  line["points"] = {{"A", g.points[0]}, {"B", g.points[1]}};
+  line["score"] = {{"A", g.totals[0]}, {"B", g.totals[1]}};
+  line["winner"] = Letter(g.winner);
+  line["reason"] = g.reason;
+  line["time_ms"] = {{"A", g.time_ms[0]}, {"B", g.time_ms[1]}};
+  line["isolated"] = g.isolated;
   if (g.start_score != std::array<int, 2>{})
     line["start_score"] = {{"A", g.start_score[0]}, {"B", g.start_score[1]}};
   if (g.failed >= 0) line["failed"] = Letter(g.failed);
@@ -97,8 +116,14 @@ int64_t WholeNumber(const nlohmann::json& json, const std::string& what, int64_t
                            std::to_string(high));
 }
 
-GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, uint64_t seed,
-                              const std::array<int, 2>& seat) {
+PairSeed PairSeedOf(const Identity& identity, const GameKey& key) {
+  if (identity.shot_seeds == seeds::Derivation::kSecret)
+    return GameSecret(identity.seed, key.pairing, key.pair);
+  return GameSeed(identity.seed, key.pairing, key.pair);
+}
+
+GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key,
+                              const PairSeed& seed, const std::array<int, 2>& seat) {
   constexpr int64_t kMaxInt = std::numeric_limits<int>::max();
   const auto seat_of = [&](const char* field, bool none_allowed) {
     const std::string letter = result.at(field).get<std::string>();
@@ -134,6 +159,9 @@ GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, 
 
 std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
                         const Schedule& schedule, const std::string& ours) {
+  if (const seeds::Derivation theirs = ShotSeedsOf(header); theirs != identity.shot_seeds)
+    return "the pairs' shot seeds differ: the file's games have " + PairSeedsWords(theirs) + ", " +
+           ours + "'s " + PairSeedsWords(identity.shot_seeds);
   const nlohmann::json players = Players(identity.entrants);
   if (header.value("players", nlohmann::json()) != players)
     return "the players differ: the file has " + header.value("players", nlohmann::json()).dump() +
@@ -167,6 +195,7 @@ std::string NewResultsName() {
 Identity IdentityFromHeader(const nlohmann::json& header) {
   try {
     Identity id;
+    id.shot_seeds = ShotSeedsOf(header);
     const nlohmann::json& players = header.at("players");
     if (!players.is_array() || players.size() > static_cast<size_t>(kMaxEntrants))
       throw std::runtime_error("\"players\" is not a list of at most " +

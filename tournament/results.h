@@ -8,10 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "rules/game.h"
 #include "rules/rules.h"
+#include "seeds/seeding.h"
 #include "tournament/entrants.h"
 #include "tournament/schedule.h"
 #include "tournament/suite.h"
@@ -22,15 +24,20 @@ namespace referee::tournament {
 // Format 2 added the rule set to the options; a file of format 1 is of the
 // standard game, and every format up to this one is read. Format 3 added the
 // suite to the options (a file without it has none) and a game's
-// "start_score".
-inline constexpr int kResultsFormat = 3;
+// "start_score". Format 4 plays each pair from its secret (GameSecret), which
+// its game lines give as "secret"; before, from a public seed (GameSeed),
+// their "seed".
+inline constexpr int kResultsFormat = 4;
 inline constexpr int kOldestResultsFormat = 1;
+inline constexpr int kSecretSeedsFormat = 4;  // the first format of secret pairs
 
 // What makes two runs the same tournament (a resumed run must match it).
 struct Identity {
   std::vector<Entrant> entrants;
-  int games = 0;  // per pairing, as given
-  uint64_t seed = 1;
+  int games = 0;      // per pairing, as given
+  uint64_t seed = 1;  // the run's: every pair's secret comes from it
+  // Secret for every run; public for a file before format 4, read still.
+  seeds::Derivation shot_seeds = seeds::Derivation::kSecret;
   RuleSet rules = RuleSet::kStandard;
   int ends = kStandardEnds;
   std::optional<double> time_seconds;
@@ -42,10 +49,17 @@ struct Identity {
   std::optional<Suite> suite;
 };
 
+// What fixed the execution errors of a pair's games: its public seed
+// (GameSeed) before results format 4, its secret (GameSecret) since.
+using PairSeed = std::variant<uint64_t, seeds::Secret>;
+
+// Game `key`'s pair seed under `identity`.
+PairSeed PairSeedOf(const Identity& identity, const GameKey& key);
+
 // One finished game.
 struct GameOutcome {
   GameKey key;
-  uint64_t seed = 0;
+  PairSeed seed;
   std::array<int, 2> seat{};               // entrant index of A and of B
   std::array<std::vector<int>, 2> points;  // per end, A and B
   std::array<int, 2> totals{};
@@ -79,13 +93,14 @@ int64_t WholeNumber(const nlohmann::json& json, const std::string& what, int64_t
 // missing "isolated" reads as false: referees before it isolated nobody).
 // Throws nlohmann::json::exception on a missing field or one of another
 // type, std::runtime_error on a number out of range or an unknown team.
-GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key, uint64_t seed,
-                              const std::array<int, 2>& seat);
+GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key,
+                              const PairSeed& seed, const std::array<int, 2>& seat);
 
 // "" when `header` is of the tournament that `identity` and `schedule`
 // describe, else what differs, in words, calling the file's side "the file"
 // and the other `ours`. The shard is not compared; a header without rules
-// (format 1) is of the standard game.
+// (format 1) is of the standard game; one before format 4 has public pair
+// seeds, which no run of this version plays.
 std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
                         const Schedule& schedule, const std::string& ours = "this run");
 

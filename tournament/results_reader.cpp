@@ -87,12 +87,20 @@ GameOutcome GameFromLine(const nlohmann::json& line, const Tournament& t) {
       if (t.identity.entrants[i].name == name) return static_cast<int>(i);
     throw std::runtime_error(std::string(seat) + " is " + name + ", no player of the tournament");
   };
-  const uint64_t seed = static_cast<uint64_t>(
-      WholeNumber(line.at("seed"), "\"seed\"", 0, std::numeric_limits<int64_t>::max()));
+  // A pair's secret from format 4; its public seed before.
+  PairSeed seed;
+  if (t.identity.shot_seeds == seeds::Derivation::kSecret) {
+    const std::optional<seeds::Secret> secret =
+        seeds::SecretFromHex(line.at("secret").get<std::string>());
+    if (!secret) throw std::runtime_error("\"secret\" is not 32 hex digits");
+    seed = *secret;
+  } else {
+    seed = static_cast<uint64_t>(
+        WholeNumber(line.at("seed"), "\"seed\"", 0, std::numeric_limits<int64_t>::max()));
+  }
   GameOutcome game = OutcomeFromResult(line, key, seed, {entrant("A"), entrant("B")});
   // Step 2. Where the game is, then what it says.
-  std::string wrong =
-      WhatIsWrongWithPlace(game, t.schedule, t.shard, t.identity.seed, t.identity.entrants);
+  std::string wrong = WhatIsWrongWithPlace(game, t.schedule, t.shard, t.identity);
   if (wrong.empty()) wrong = WhatIsWrongWithOutcome(game);
   if (!wrong.empty()) throw std::runtime_error(wrong);
   return game;

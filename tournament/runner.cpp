@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -278,13 +279,14 @@ class TournamentRun {
   }
 
   bool Launch(const GameKey& key) {
-    // Step 1. The seats of the game's leg and its pair's seed.
+    // Step 1. The seats of the game's leg and its pair's secret.
     const std::array<int, 2> seat = s_.schedule.Seats(key);
-    const uint64_t seed = GameSeed(s_.identity.seed, key.pairing, key.pair);
-    // Step 2. curling-match with the seed, the two players (commands and
-    // names), the game's number for its players' standard error, and the record.
-    std::vector<std::string> argv = {s_.match_program, "--quiet", "--json", "--seed",
-                                     std::to_string(seed)};
+    assert(s_.identity.shot_seeds == seeds::Derivation::kSecret);
+    const seeds::Secret secret = GameSecret(s_.identity.seed, key.pairing, key.pair);
+    // Step 2. curling-match with the two players (commands and names), the
+    // game's number for its players' standard error, and the record; the
+    // secret is handed over as it starts.
+    std::vector<std::string> argv = {s_.match_program, "--quiet", "--json"};
     argv.insert(argv.end(), s_.game_options.begin(), s_.game_options.end());
     const Entrant& a = s_.identity.entrants[seat[0]];
     const Entrant& b = s_.identity.entrants[seat[1]];
@@ -297,7 +299,7 @@ class TournamentRun {
                                std::to_string(SituationOfPair(*suite, key.pair))});
     GameProcess worker;
     worker.key = key;
-    worker.seed = seed;
+    worker.secret = secret;
     worker.seat = seat;
     std::string error;
     if (!StartGame(argv, worker, error)) {
@@ -361,14 +363,13 @@ class TournamentRun {
     // Step 2. Judged, then its record let go (removed unless kept).
     std::string why;
     const std::optional<GameOutcome> game =
-        AcceptGame(played, worker.key, worker.seed, worker.seat, why);
+        AcceptGame(played, worker.key, worker.secret, worker.seat, why);
     records_.Done(worker.key);
     if (!game) {
       Say("game " + std::to_string(s_.schedule.GameNumber(worker.key)) + " of " +
           std::to_string(s_.schedule.TotalGames()) + " (" +
           s_.identity.entrants[worker.seat[0]].name + " as A, " +
-          s_.identity.entrants[worker.seat[1]].name + " as B, seed " + std::to_string(worker.seed) +
-          ") is not counted: " + why);
+          s_.identity.entrants[worker.seat[1]].name + " as B) is not counted: " + why);
       return true;
     }
     // Step 3. Counted and kept.

@@ -1,7 +1,10 @@
 #include "tournament/schedule.h"
 
+#include <array>
 #include <cassert>
 #include <initializer_list>
+
+#include "seeds/siphash.h"
 
 namespace referee::tournament {
 
@@ -38,6 +41,24 @@ Schedule MakeSchedule(int entrants, bool gauntlet, int games) {
     for (int j = i + 1; j < entrants; ++j) schedule.pairings.push_back({i, j});
   schedule.pairs_per_pairing = (games + 1) / 2;  // an odd count is rounded up to whole pairs
   return schedule;
+}
+
+seeds::Secret GameSecret(uint64_t run_seed, int pairing, int pair) {
+  assert(pairing >= 0 && pair >= 0);
+  seeds::SipKey key{};
+  std::array<uint8_t, 13> message = {'g', 'a', 'm', 'e'};
+  for (int i = 0; i < 8; ++i) key[i] = static_cast<uint8_t>(run_seed >> (8 * i));
+  for (int i = 0; i < 4; ++i) {
+    message[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(pairing) >> (8 * i));
+    message[8 + i] = static_cast<uint8_t>(static_cast<uint32_t>(pair) >> (8 * i));
+  }
+  seeds::Secret secret;
+  for (uint8_t half = 0; half < 2; ++half) {
+    message[12] = half;
+    const uint64_t hash = seeds::SipHash24(key, message);
+    for (int i = 0; i < 8; ++i) secret.bytes[8 * half + i] = static_cast<uint8_t>(hash >> (8 * i));
+  }
+  return secret;
 }
 
 uint64_t GameSeed(uint64_t tournament_seed, int pairing, int pair) {

@@ -1,6 +1,6 @@
 // Which games a tournament plays, in which order, with which seeds.
 //
-// Games come in pairs: both games of a pair have the same game seed (so the
+// Games come in pairs: both games of a pair have the same secret (so the
 // same execution errors) with the seats swapped. Leg 0 of a pair seats the
 // pairing's first player as A (who throws first and has no hammer in the
 // first end), leg 1 seats it as B.
@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "seeds/secret.h"
 
 namespace referee::tournament {
 
@@ -58,8 +60,17 @@ struct Schedule {
 // `games` per pairing, rounded up to whole pairs.
 Schedule MakeSchedule(int entrants, bool gauntlet, int games);
 
-// The game seed of a pair: from the tournament seed, the pairing and the
-// pair; below 2^53, so that every JSON reader keeps it exact.
+// The secret of a pair's two games, from the run's seed, the pairing and the
+// pair: SipHash-2-4 keyed by the run seed (its 8 bytes little-endian, then 8
+// zero bytes) over "game", the pairing and the pair (4 bytes each, little-
+// endian) and a last byte, 0 for the secret's first 8 bytes and 1 for its
+// last 8 (each hash little-endian). Nobody can tell it without the run seed.
+seeds::Secret GameSecret(uint64_t run_seed, int pairing, int pair);
+
+// The public game seed that a pair's games had before results format 4,
+// from the tournament seed, the pairing and the pair; below 2^53, so that
+// every JSON reader keeps it exact. Results files of those formats are read
+// still.
 uint64_t GameSeed(uint64_t tournament_seed, int pairing, int pair);
 
 }  // namespace referee::tournament

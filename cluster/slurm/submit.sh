@@ -25,8 +25,9 @@ writes the table to DIR/table.txt and the merged results to DIR/merged.jsonl.
   --sbatch OPTION     passed to both sbatch calls, e.g. --sbatch=--partition=long
   --parsable          print only ARRAY_JOB;MERGE_JOB
 
-PLAYER and OPTIONS are curling-tournament's (--games, --seed, --gauntlet,
---rules, --ends, --time, --noise, --records DIR, --sprt ..., --json). Give players as
+PLAYER and OPTIONS are curling-tournament's (--seed N, which every shard needs:
+pick a secret one; --games, --gauntlet, --rules, --ends, --time, --noise,
+--records DIR, --sprt ..., --json). Give players as
 absolute paths on the shared file system: the tasks run on other machines.
 --sprt and --json go to the merge, which reports the LLR over all pairs
 (a sharded run cannot stop early). Submitting again with the same arguments

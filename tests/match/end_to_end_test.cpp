@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -128,7 +129,7 @@ TEST(EndToEnd, SeatsJsonAndBadUsage) {
   EXPECT_EQ(seat_b.record.front()["players"]["B"], kMock + " good");
   EXPECT_NE(seat_b.record.front()["players"]["A"].get<std::string>().find("curling-player"),
             std::string::npos);
-  EXPECT_EQ(seat_b.record.front()["format"], 3);
+  EXPECT_EQ(seat_b.record.front()["format"], 4);
   // Without --name-a/--name-b, a player's name is its command line.
   EXPECT_EQ(seat_b.record.front()["names"]["B"], kMock + " good");
   EXPECT_EQ(seat_b.record.front()["names"]["A"], seat_b.record.front()["players"]["A"]);
@@ -332,9 +333,12 @@ TEST(EndToEnd, AGameStartsFromASituationAndPlaysTheEndsLeft) {
   ASSERT_GE(ends.size(), 2u);
   EXPECT_EQ(ends.front()["end"], 1);
   EXPECT_EQ(shots.size(), 4u + 16u * (ends.size() - 1));
-  // A tie after the last end brings an extra end; else the game ends there.
-  const bool tied_at_three = ends[1]["totals"]["A"] == ends[1]["totals"]["B"];
-  EXPECT_EQ(ends.size(), tied_at_three ? 3u : 2u);
+  // A tie after the last end brings an extra end, and so on while it lasts;
+  // else the game ends there.
+  for (size_t i = 1; i < ends.size(); ++i) {
+    const bool tied = ends[i]["totals"]["A"] == ends[i]["totals"]["B"];
+    EXPECT_EQ(tied, i + 1 < ends.size() || result["reason"] == "draw") << ends[i].dump();
+  }
   EXPECT_EQ(result["start_score"], (nlohmann::json{{"A", 2}, {"B", 1}}));
   for (const char* team : {"A", "B"}) {
     int sum = result["start_score"][team];
@@ -400,8 +404,14 @@ TEST(EndToEnd, TheExamplePlayerInCPlaysWholeGamesInBothSeats) {
 TEST(EndToEnd, ARecordThatCannotBeWrittenIsAFailureOfTheReferee) {
   const packet::Finished f =
       packet::Run({kMatch, "--record", "/dev/full", "--ends", "1", "--quiet"}, {});
+  // The error, then the game's secret: the game is over.
+  const std::string secret = "Secret: [0-9a-f]{32}, the key of every shot's seed\n";
   EXPECT_EQ(f.exit_code, 1);
-  EXPECT_EQ(f.err, "curling-match: cannot write the record /dev/full: No space left on device\n");
+  EXPECT_TRUE(std::regex_match(
+      f.err, std::regex("curling-match: cannot write the record /dev/full: No space left on "
+                        "device\n" +
+                        secret)))
+      << f.err;
   EXPECT_EQ(f.out.find("Result"), std::string::npos);
 
   // A record that outgrows the file-size limit in mid-game fails the same
@@ -415,8 +425,9 @@ TEST(EndToEnd, ARecordThatCannotBeWrittenIsAFailureOfTheReferee) {
                   {});
   EXPECT_EQ(limited.exit_code, 1);
   // (The players, stopped in mid-game, may have written to standard error first.)
-  EXPECT_TRUE(limited.err.ends_with("curling-match: cannot write the record " + record +
-                                    ": File too large\n"))
+  EXPECT_TRUE(
+      std::regex_search(limited.err, std::regex("curling-match: cannot write the record " + record +
+                                                ": File too large\n" + secret + "$")))
       << limited.err;
   EXPECT_EQ(limited.out.find("Result"), std::string::npos);
   std::filesystem::remove(record);
@@ -504,9 +515,15 @@ TEST(EndToEnd, StopSignalsAbortTheGameAndLeaveNothingBehind) {
     EXPECT_EQ(record.back()["type"], "result") << what;
     EXPECT_EQ(record.back()["reason"], "aborted") << what;
     EXPECT_EQ(record.back()["winner"], "none") << what;
+    // A stopped game is over too: its secret is given.
+    ASSERT_GE(record.size(), 2u) << what;
+    const nlohmann::json& secret = record[record.size() - 2];
+    EXPECT_EQ(secret["type"], "secret") << what;
     std::ifstream out_file(b.out);
     const std::string out((std::istreambuf_iterator<char>(out_file)), {});
     EXPECT_NE(out.find("Result: unfinished at 0-0 (aborted"), std::string::npos) << out;
+    EXPECT_NE(out.find("Secret: " + secret.value("secret", std::string("?"))), std::string::npos)
+        << out;
     EXPECT_EQ(pids.size(), 3u) << what;
     for (pid_t pid : pids) EXPECT_FALSE(Alive(pid)) << what << ": pid " << pid;
     KillLeftovers(pids);

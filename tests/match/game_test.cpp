@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "match/shot_seed.h"
 #include "protocol/messages.h"
 #include "record/match_record.h"
 #include "record/record.h"
@@ -384,18 +383,6 @@ TEST(ProtocolMessages, PositionRoundTripsEveryFloat) {
     EXPECT_EQ(y, s.y);
   }
   EXPECT_TRUE(in.eof() || (in >> command, in.fail()));
-}
-
-TEST(ShotSeed, FixedAndNeverZero) {
-  // Pinned: every record's seeds, and so every game replayed from its seed,
-  // depend on these values.
-  EXPECT_EQ(ShotSeed(1, 1, 0, 0), 1153489756u);
-  EXPECT_EQ(ShotSeed(7, 1, 9, 15), 2982158454u);
-  EXPECT_NE(ShotSeed(1, 1, 0, 0), ShotSeed(1, 1, 0, 1));
-  EXPECT_NE(ShotSeed(1, 1, 0, 0), ShotSeed(2, 1, 0, 0));
-  EXPECT_NE(ShotSeed(1, 1, 1, 0), ShotSeed(1, 1, 0, 1));
-  for (int end = 0; end < 10; ++end)
-    for (int shot = 0; shot < 16; ++shot) EXPECT_NE(ShotSeed(0, 1, end, shot), 0u);
 }
 
 }  // namespace

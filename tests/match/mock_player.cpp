@@ -19,7 +19,11 @@
 // and writes to its standard error: "ready", a line a shot ("shot N"), at
 // its first shot a line of 5000 x's and then 2 MiB of lines (more than a
 // pipe holds), and at GAMEOVER "bye" without a line end. A second argument
-// names a file that receives the pids it and any helper it starts run as.
+// names a file that receives the pids it and any helper it starts run as;
+// but snoop (plays legally) takes two files: the game's record, and one it
+// appends to what it can find: at ISREADY its environment and its parent's
+// (one variable a line) and its parent's command line (one word a line), at
+// each GO and at GAMEOVER "--- " and the record as it is then.
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +33,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+
+extern char** environ;
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -69,6 +79,30 @@ void StartDaemon(const char* pid_file) {
   ::waitpid(first, nullptr, 0);
 }
 
+// The whole text of a file, "" when it cannot be read.
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Appends to `path`.
+void Append(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+// This process's environment, its parent's as the system shows it, one
+// variable a line, and its parent's command line, one word a line.
+std::string Environments() {
+  std::string text;
+  for (char** variable = environ; *variable != nullptr; ++variable) text += *variable + "\n"s;
+  const std::string parent = "/proc/" + std::to_string(::getppid());
+  for (const char c : FileText(parent + "/environ") + FileText(parent + "/cmdline"))
+    text += c == '\0' ? '\n' : c;
+  return text;
+}
+
 // Never reads again, yet answers like a player: a shot once the bytes
 // waiting in its input have grown and then stayed still for 10 ms (the
 // referee writes a shot's messages at once).
@@ -96,7 +130,8 @@ void StartDaemon(const char* pid_file) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "good";
-  const char* pid_file = argc > 2 ? argv[2] : nullptr;
+  const bool snoop = mode == "snoop" && argc > 3;
+  const char* pid_file = argc > 2 && !snoop ? argv[2] : nullptr;
   RecordPid(pid_file, ::getpid());
   int shots = 0;
   char buffer[1024];
@@ -108,10 +143,12 @@ int main(int argc, char** argv) {
       if (mode == "silent") continue;
       if (mode == "daemon") StartDaemon(pid_file);
       if (mode == "chatty") Say("ready\n");
+      if (snoop) Append(argv[3], Environments());
       Write("READYOK");
       if (mode == "deaf") PlayDeaf();
     } else if (message.rfind("GO", 0) == 0) {
       ++shots;
+      if (snoop) Append(argv[3], "--- \n" + FileText(argv[2]));
       if (mode == "chatty") {
         Say("shot " + std::to_string(shots) + "\n");
         if (shots == 1) {
@@ -168,6 +205,7 @@ int main(int argc, char** argv) {
       }
     } else if (message.rfind("GAMEOVER", 0) == 0) {
       if (mode == "chatty") Say("bye");
+      if (snoop) Append(argv[3], "--- \n" + FileText(argv[2]));
       return 0;
     } else if (message.rfind("RULES ", 0) == 0) {
       if (mode == "rules_silent") continue;

@@ -1,5 +1,6 @@
 """tools/replay.py on records made by curling-match: untouched, with one
-coordinate changed, and on files that are not records."""
+coordinate or one seed changed, and on files that are not records; and the
+seeds of tools/shot_seeds.py, as curling-match makes them."""
 
 import json
 import os
@@ -9,8 +10,11 @@ import sys
 import tempfile
 import unittest
 
-from kit_support import (GREEDY, PLAYER, RANDOM, REPLAY, TAKEOUT_PLAYER, play_match,
+from kit_support import (GREEDY, PLAYER, RANDOM, REPLAY, SOURCE_DIR, TAKEOUT_PLAYER, play_match,
                          python_command, run)
+
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
+import shot_seeds  # noqa: E402
 
 
 def next_float32(value):
@@ -24,9 +28,12 @@ class Replay(unittest.TestCase):
     def setUpClass(cls):
         cls.directory = tempfile.mkdtemp(prefix="replay-test-")
         # The bundled player against itself, with the execution error: the
-        # velocities played differ from those sent.
+        # velocities played differ from those sent; with a public seed, and
+        # with a secret one (the default).
         cls.noisy = os.path.join(cls.directory, "noisy.jsonl")
         cls.noisy_lines = play_match(PLAYER, PLAYER, cls.noisy, "--seed", "11")
+        cls.secret = os.path.join(cls.directory, "secret.jsonl")
+        cls.secret_lines = play_match(PLAYER, PLAYER, cls.secret, "--ends", "3")
         # A player that takes out guards in the free guard zone, so some shots are void.
         cls.voids = os.path.join(cls.directory, "voids.jsonl")
         cls.void_lines = play_match(PLAYER, python_command(TAKEOUT_PLAYER), cls.voids,
@@ -55,10 +62,15 @@ class Replay(unittest.TestCase):
         self.assertTrue(any(s["played"] != s["sent"] for s in shots))
         self.assertTrue(any(line["type"] == "shot" and line["void"] for line in self.void_lines))
 
-        with_format = [dict(self.noisy_lines[0], format=1)] + self.noisy_lines[1:]
+        # Formats 1 to 3: before the record said how its seeds were made.
+        old_options = {k: v for k, v in self.noisy_lines[0]["options"].items()
+                       if k != "shot_seeds"}
+        old_match = dict(self.noisy_lines[0], options=old_options)
+        with_format = [dict(old_match, format=1)] + self.noisy_lines[1:]
         # Format 2: a record from before the players' names.
-        nameless = {k: v for k, v in self.noisy_lines[0].items() if k != "names"}
+        nameless = {k: v for k, v in old_match.items() if k != "names"}
         format_2 = [dict(nameless, format=2)] + self.noisy_lines[1:]
+        format_3 = [dict(old_match, format=3)] + self.noisy_lines[1:]
         no_result = self.noisy_lines[:40]  # as a killed match leaves it
         # Positions written as the shortest text of their float32 value, as a
         # writer other than the referee may: equal once read as float32.
@@ -70,6 +82,7 @@ class Replay(unittest.TestCase):
                 ("void shots", self.voids, sum(1 for l in self.void_lines if l["type"] == "shot")),
                 ("format 1", self.write("format.jsonl", with_format), len(shots)),
                 ("format 2", self.write("format2.jsonl", format_2), len(shots)),
+                ("format 3", self.write("format3.jsonl", format_3), len(shots)),
                 ("float32 text", self.write("short.jsonl", short_text), len(shots)),
                 ("no result", self.write("cut.jsonl", no_result),
                  sum(1 for line in no_result if line["type"] == "shot"))]:
@@ -77,6 +90,57 @@ class Replay(unittest.TestCase):
                 status, out, err = self.replay(path)
                 self.assertEqual((status, err), (0, ""), out)
                 self.assertIn(f"replays exactly ({count} shots", out)
+
+    def test_every_seed_is_checked_against_its_derivation(self):
+        secret_shots = sum(1 for line in self.secret_lines if line["type"] == "shot")
+        self.assertEqual(self.secret_lines[-2]["type"], "secret")
+        for name, path, shots, said in [
+                ("public", self.noisy, self.noisy_lines, "every seed the one its public seed gives"),
+                ("secret", self.secret, self.secret_lines, "every seed the one its secret gives")]:
+            with self.subTest(name):
+                status, out, err = self.replay(path)
+                self.assertEqual((status, err), (0, ""), out)
+                self.assertIn(said, out)
+        # Cut short before its secret line: nothing to check its seeds against.
+        cut = self.secret_lines[:20]
+        status, out, err = self.replay(self.write("secret-cut.jsonl", cut))
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertIn("cut short before its secret line", out)
+
+        def changed(lines, index, change):
+            lines = json.loads(json.dumps(lines))
+            change(lines[index])
+            return lines
+
+        def bump_listed(line):
+            line["seeds"][5] += 1
+
+        def bump_seed(line):
+            line["seed"] += 1
+
+        def bump_sent(line):
+            line["sent"]["vx"] += 0.001
+
+        public_shot = next(i for i, line in enumerate(self.noisy_lines) if line["type"] == "shot"
+                           and (line["end"], line["shot"]) == (0, 5))
+        secret_shot = next(i for i, line in enumerate(self.secret_lines) if line["type"] == "shot"
+                           and (line["end"], line["shot"]) == (0, 5))
+        for name, lines, message in [
+                ("a listed seed changed", changed(self.secret_lines, -2, bump_listed),
+                 "end 1 shot 6: seed"),
+                ("a public seed changed", changed(self.noisy_lines, public_shot, bump_seed),
+                 "end 1 shot 6: seed"),
+                ("a seed on a secret game's shot line",
+                 changed(self.secret_lines, secret_shot, lambda line: line.update(seed=1)),
+                 "end 1 shot 6: a seed on the shot line"),
+                ("a velocity sent that its seed does not play as recorded",
+                 changed(self.secret_lines, secret_shot, bump_sent), "end 1 shot 6: played"),
+                ("a seed too few", changed(self.secret_lines, -2, lambda line: line["seeds"].pop()),
+                 f"the secret line lists {secret_shots - 1} seeds for {secret_shots} shots")]:
+            with self.subTest(name):
+                status, out, err = self.replay(self.write("seeds.jsonl", lines))
+                self.assertEqual((status, err), (1, ""), out)
+                self.assertTrue(out.startswith(message), out)
 
     def test_a_game_from_a_situation_replays_from_its_stones(self):
         # The position before the seventh stone of the noisy game's second end.
@@ -152,7 +216,15 @@ class Replay(unittest.TestCase):
                 ("empty", [], "the file is empty"),
                 ("text", ["Team  1  2\n"], "line 1 is not JSON"),
                 ("no match line", [first_shot], "the first line is not of type \"match\""),
-                ("format 4", [dict(match, format=4)], "record format 4"),
+                ("format 5", [dict(match, format=5)], "record format 5"),
+                ("shot seeds of no derivation",
+                 [dict(match, options=dict(match["options"], shot_seeds="hidden"))],
+                 "\"shot_seeds\" is neither"),
+                ("a secret game with a seed",
+                 [dict(match, options=dict(match["options"], shot_seeds="secret"))],
+                 "\"shot_seeds\" is neither"),
+                ("a secret line in a public game",
+                 [match, first_shot, self.secret_lines[-2]], "a secret line where none was due"),
                 ("shot without stones", [match, no_stones], "line 2 is not a shot line"),
                 ("shot out of order", [match, first_shot, first_shot],
                  "line 3: end 1 shot 1 where end 1 shot 2 was due")]:
@@ -164,6 +236,31 @@ class Replay(unittest.TestCase):
         status, out, err = self.replay(os.path.join(self.directory, "missing.jsonl"))
         self.assertEqual((status, out), (2, ""))
         self.assertIn("cannot read it", err)
+
+
+class ShotSeeds(unittest.TestCase):
+    # SipHash-2-4 under the key 00 01 .. 0f of the messages 00 01 .. n-1: its
+    # authors' reference vectors for n = 0, 1, 7, 8, 15 and 63, as numbers.
+    VECTORS = {0: 0x726fdb47dd0e0e31, 1: 0x74f839c593dc67fd, 7: 0xab0200f58b01d137, 8: 0x93f5f5799a932462,
+               15: 0xa129ca6149be45e5, 63: 0x958a324ceb064572}
+
+    def test_siphash_gives_its_authors_reference_vectors(self):
+        key = bytes(range(16))
+        for length, expected in self.VECTORS.items():
+            with self.subTest(length=length):
+                self.assertEqual(shot_seeds.siphash24(key, bytes(range(length))), expected)
+
+    def test_both_derivations_give_curling_match_s_seeds(self):
+        # The values its own tests pin (tests/seeds/seeds_test.cpp).
+        key = bytes(range(16))
+        for name, seed, expected in [
+                ("public", shot_seeds.public_shot_seed(1, 0, 0), 1153489756),
+                ("public", shot_seeds.public_shot_seed(7, 9, 15), 2982158454),
+                ("secret", shot_seeds.secret_shot_seed(key, 0, 0), 4176247979),
+                ("secret", shot_seeds.secret_shot_seed(key, 9, 15), 2983927584),
+                ("secret", shot_seeds.secret_shot_seed(key, 12, 3), 3805260710)]:
+            with self.subTest(name, expected=expected):
+                self.assertEqual(seed, expected)
 
 
 if __name__ == "__main__":

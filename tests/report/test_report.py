@@ -575,7 +575,7 @@ class UnfinishedAndBrokenRecords(unittest.TestCase):
             ([], "empty"),
             (["not json"], "line 1: not JSON"),
             ([self.text[1]], "line 1: the first line is not the match line"),
-            ([match.replace('"format":3', '"format":4')], "line 1: record format 4"),
+            ([match.replace('"format":4', '"format":5')], "line 1: record format 5"),
             ([match, with_shot(stones=[[0, 0]] * 15)], "line 2: \"stones\""),
             ([match, with_shot(void="no")], "line 2: \"void\""),
             ([match, with_shot(played={"vx": "1", "vy": 0, "curl": 0})], "line 2: \"vx\""),
@@ -585,7 +585,38 @@ class UnfinishedAndBrokenRecords(unittest.TestCase):
             # Input that once crashed the page writer or grew without bound.
             ([match, "[" * 100000 + "]" * 100000], "line 2: nested deeper than 32 levels"),
             ([match, '"' + "x" * (1 << 20) + '"'], "line 2: longer than 1048576 bytes"),
-            ([match] + [self.text[1]] * 10000, "larger than 4194304 bytes"),
+            ([match] + [self.text[1]] * 20000, "larger than 4194304 bytes"),
+        ]
+        # How the shots' seeds were made, and each seed against it. The game
+        # of this record drew a secret: its second last line gives it.
+        shots = [line for line in self.text if json.loads(line)["type"] == "shot"]
+        secret, result = json.loads(self.text[-2]), self.text[-1]
+        self.assertEqual(secret["type"], "secret")
+        options = json.loads(match)["options"]
+        public = json.dumps(dict(json.loads(match), options=dict(options, shot_seeds="public",
+                                                                  seed=1)))
+        def with_seeds(seeds):
+            return json.dumps(dict(secret, seeds=seeds))
+        after = len(shots) + 2
+        cases += [
+            ([match.replace('"secret"', '"hidden"')], "line 1: \"shot_seeds\" \"hidden\""),
+            ([match.replace('"shot_seeds":"secret"', '"shot_seeds":"secret","seed":1')],
+             "line 1: a \"seed\" in a game of secret shot seeds"),
+            ([match.replace('"shot_seeds":"secret"', '"shot_seeds":"public"')],
+             "line 1: no \"seed\""),
+            ([match, with_shot(seed=1)], "line 2: a shot seed in a game of secret shot seeds"),
+            ([public, with_shot(seed=1)], "line 2: the seed of end 1 shot 1 is not the one its "
+                                          "game seed 1 gives"),
+            ([match, self.text[1], result], "line 3: a result before the secret line"),
+            ([match] + shots + [with_seeds(secret["seeds"][:-1])],
+             f"line {after}: \"seeds\" is not a list of one seed for each of the {len(shots)}"),
+            ([match] + shots + [with_seeds(secret["seeds"][:3] + [1] + secret["seeds"][4:])],
+             f"line {after}: the seed of end 1 shot 4 is not the one the secret gives"),
+            ([match] + shots + [json.dumps(dict(secret, secret="00" * 15))],
+             f"line {after}: \"secret\" is not 32 hex digits"),
+            ([match] + shots + [self.text[-2], self.text[1]],
+             f"line {after + 1}: a line after the secret line but the result"),
+            ([public, self.text[-2]], "line 2: unknown line type \"secret\""),
         ]
         for lines, message in cases:
             with self.subTest(message):

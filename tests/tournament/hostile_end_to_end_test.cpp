@@ -22,13 +22,6 @@ namespace {
 using namespace tournament_tests;
 namespace fs = std::filesystem;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A player program: a shell script at `path`, readable and executable by
 // all (an isolated player runs as a user of its own under root).
 void Script(const std::string& path, const std::string& body) {
@@ -98,8 +91,8 @@ TEST(HostilePlayer, AResultForgedIntoItsRefereesOutputIsNeverCounted) {
               std::string::npos)
         << c.name << ": " << run.out;
     EXPECT_TRUE(Games(Lines(results)).empty()) << c.name;
-    for (const char* game : {"game 1 of 2 (cheat as A, good as B, seed ",
-                             "game 2 of 2 (good as A, cheat as B, seed "}) {
+    for (const char* game :
+         {"game 1 of 2 (cheat as A, good as B)", "game 2 of 2 (good as A, cheat as B)"}) {
       const size_t at = run.err.find(game);
       ASSERT_NE(at, std::string::npos) << c.name << ": " << run.err;
       EXPECT_NE(run.err.find(std::string(") is not counted: ") + c.why, at), std::string::npos)
@@ -147,6 +140,8 @@ TEST(HostileFile, AGameLineThatDoesNotBelongStopsResumeAndMergeNamingFileAndLine
                                                "1",
                                                "--concurrency",
                                                "1",
+                                               "--seed",
+                                               "5",
                                                "--quiet"};
   const auto run = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = tournament;
@@ -185,8 +180,8 @@ TEST(HostileFile, AGameLineThatDoesNotBelongStopsResumeAndMergeNamingFileAndLine
        "pair 7 is not in the schedule: it has pairs 0 to 1"},
       {"a game of another shard", [&](const Json&) { return games[2].dump(); },
        "pair 1 of pairing 0 is not in shard 0/2"},
-      {"another pair's seed", game_changed([&](Json& g) { g["seed"] = games[2]["seed"]; }),
-       "seed " + games[2]["seed"].dump() + " is not the pair's seed " + games[1]["seed"].dump()},
+      {"another pair's secret", game_changed([&](Json& g) { g["secret"] = games[2]["secret"]; }),
+       "its secret is not the pair's secret"},
       {"the seats swapped", game_changed([](Json& g) { std::swap(g["A"], g["B"]); }),
        "A is good and B hitter, where leg 1 seats hitter as A and good as B"},
       {"a score that its points do not make",

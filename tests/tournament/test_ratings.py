@@ -112,7 +112,8 @@ class Ratings(unittest.TestCase):
         cls.folder = tempfile.mkdtemp()
         os.chmod(cls.folder, 0o755)  # players may run as a user of their own
         four = ["draw=" + DRAW, "random=" + RANDOM, "greedy=" + GREEDY, "player=" + PLAYER]
-        cls.first = play(cls.folder, "first.jsonl", four, "--games", "8", "--ends", "2")
+        cls.first = play(cls.folder, "first.jsonl", four, "--games", "8", "--ends", "2",
+                         "--seed", "1")
         cls.second = play(cls.folder, "second.jsonl", four[:2] + four[3:], "--games", "6",
                           "--ends", "2", "--seed", "2")
 

@@ -20,13 +20,40 @@
 #include <thread>
 
 #include "process/isolation.h"
+#include "record/match_record.h"
+#include "seeds/secret.h"
+#include "seeds/secret_handover.h"
 #include "tests/tournament/tournament_runs.h"
+#include "tournament/schedule.h"
 #include "tournament/stats.h"
 
 namespace {
 
 using namespace tournament_tests;
 namespace fs = std::filesystem;
+
+// A run's results lines as a file before format 4 held them: of `format`,
+// each game with its pair's public seed in place of its secret.
+std::vector<nlohmann::json> PublicSeeds(std::vector<nlohmann::json> lines, int format) {
+  lines.front()["format"] = format;
+  const uint64_t seed = lines.front()["options"]["seed"];
+  for (auto& line : lines) {
+    if (line["type"] != "game") continue;
+    line.erase("secret");
+    line["seed"] = referee::tournament::GameSeed(seed, line["pairing"], line["pair"]);
+  }
+  return lines;
+}
+
+void WriteLines(const std::string& path, const std::vector<nlohmann::json>& lines) {
+  std::ofstream out(path);
+  for (const auto& line : lines) out << line.dump() << "\n";
+}
+
+// The seed a run keeps in its results file's header, as --seed takes it.
+std::string StoredSeed(const std::string& results) {
+  return std::to_string(Lines(results).front()["options"]["seed"].get<uint64_t>());
+}
 
 TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
   const Folder folder("tournament_pairs");
@@ -50,9 +77,8 @@ TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
   for (const auto& g : games) pairs[g["pair"]].push_back(g);
   for (const auto& [pair, legs] : pairs) {
     ASSERT_EQ(legs.size(), 2u) << pair;
-    EXPECT_EQ(legs[0]["seed"], legs[1]["seed"]) << pair;
+    EXPECT_EQ(legs[0]["secret"], legs[1]["secret"]) << pair;
     EXPECT_EQ(legs[0]["A"], legs[1]["B"]) << pair;
-    EXPECT_LT(legs[0]["seed"].get<uint64_t>(), uint64_t{1} << 53);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "records"), {}), 6);
 
@@ -68,18 +94,84 @@ TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
   EXPECT_EQ(run.err.find(warning) != std::string::npos, !isolated) << run.err;
   EXPECT_EQ(run.err.find(warning), run.err.rfind(warning)) << run.err;
 
-  // Any game replays alone from its seed.
+  // Any game replays alone from its secret, handed over as the run hands it.
   for (const auto& g : games) {
     const auto command = [&](const nlohmann::json& name) {
       return kMock + (name == "good" ? " good" : " hitter");
     };
-    const packet::Finished alone =
-        packet::Run({kMatch, "--seed", std::to_string(g["seed"].get<uint64_t>()), "--ends", "2",
-                     "--json", "--quiet", "-a", command(g["A"]), "-b", command(g["B"])},
-                    {});
+    const packet::Finished alone = packet::Run(
+        {kMatch, "--ends", "2", "--json", "--quiet", "-a", command(g["A"]), "-b", command(g["B"])},
+        {}, {{seeds::kSecretVariable, g["secret"]}});
     const nlohmann::json result = nlohmann::json::parse(alone.out);
     EXPECT_EQ(result["points"], g["points"]) << g.dump();
   }
+}
+
+// The secret of a game's record, and its shots' seeds by (end, shot): read
+// back, which checks each seed against the secret.
+std::pair<std::string, std::map<std::pair<int, int>, uint32_t>> SeedsOfRecord(
+    const std::string& path) {
+  const std::vector<nlohmann::json> lines = Lines(path);
+  std::vector<std::string> texts;
+  texts.reserve(lines.size());
+  for (const auto& line : lines) texts.push_back(line.dump());
+  const report::MatchRecord record = report::ReadRecord(texts);
+  EXPECT_TRUE(record.secret.has_value()) << path;
+  std::map<std::pair<int, int>, uint32_t> seeds_by_shot;
+  for (const auto& line : lines) {
+    if (line["type"] != "secret") continue;
+    for (size_t i = 0; i < record.shots.size(); ++i)
+      seeds_by_shot[{record.shots[i].end, record.shots[i].shot}] = line["seeds"][i];
+  }
+  return {record.secret ? seeds::Hex(*record.secret) : "", seeds_by_shot};
+}
+
+TEST(Tournament, PairedLegsShareTheirSecretWhichNoPlayerSeesWhileTheyPlay) {
+  const Folder folder("tournament_secrets");
+  const std::string found = folder / "found";
+  const packet::Finished run =
+      Tournament({"snoop=" + kMock + " snoop " + (folder / "no-record") + " " + found,
+                  "good=" + kMock + " good", "--games", "4", "--ends", "2", "--concurrency", "2",
+                  "--isolation", "off", "--results", folder / "r.jsonl", "--records",
+                  folder / "records", "--quiet"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Step 1. Each game's secret, its pair's under the seed the run drew and
+  // kept in its results file's header, in its record too.
+  const std::vector<nlohmann::json> lines = Lines(folder / "r.jsonl");
+  ASSERT_TRUE(lines.front()["options"]["seed"].is_number_unsigned()) << lines.front().dump();
+  const uint64_t run_seed = lines.front()["options"]["seed"];
+  const std::vector<nlohmann::json> games = Games(lines);
+  ASSERT_EQ(games.size(), 4u);
+  std::map<int, std::vector<std::map<std::pair<int, int>, uint32_t>>> seeds_of_pair;
+  for (const auto& g : games) {
+    const int pair = g["pair"], leg = g["leg"];
+    EXPECT_EQ(g["secret"], seeds::Hex(referee::tournament::GameSecret(run_seed, 0, pair)));
+    const auto [secret, seeds_by_shot] = SeedsOfRecord(
+        folder / ("records/game-0-" + std::to_string(pair) + "-" + std::to_string(leg) + ".jsonl"));
+    EXPECT_EQ(secret, g["secret"]) << g.dump();
+    EXPECT_GE(seeds_by_shot.size(), 32u) << g.dump();
+    seeds_of_pair[pair].push_back(seeds_by_shot);
+  }
+  // Step 2. The legs of a pair: the same seed for each shot both played.
+  for (const auto& [pair, legs] : seeds_of_pair) {
+    ASSERT_EQ(legs.size(), 2u);
+    EXPECT_NE(legs[0], seeds_of_pair.at(1 - pair)[0]) << pair;
+    int common = 0;
+    for (const auto& [shot, seed] : legs[0]) {
+      if (!legs[1].contains(shot)) continue;
+      EXPECT_EQ(legs[1].at(shot), seed) << pair;
+      ++common;
+    }
+    EXPECT_GE(common, 32) << pair;
+  }
+  // Step 3. What the snooping player found in its four games, its
+  // environment and its referee's, and its referee's command line: no
+  // secret, no seed.
+  const std::string text = Read(found);
+  EXPECT_NE(text.find("--game-number"), std::string::npos) << text;
+  EXPECT_EQ(text.find("--seed"), std::string::npos) << text;
+  for (const auto& g : games)
+    EXPECT_EQ(text.find(g["secret"].get<std::string>()), std::string::npos);
 }
 
 TEST(Tournament, MixedDoublesIsPassedToEveryGameAndNeverMixesWithTheStandardGame) {
@@ -89,13 +181,14 @@ TEST(Tournament, MixedDoublesIsPassedToEveryGameAndNeverMixesWithTheStandardGame
   // Step 1. A round robin under mixed doubles: eight ends by default, every
   // game's record of these rules; the bundled player, which plays only the
   // standard game, loses each of its games with "unsupported rules".
+  // One seed for every run, so that runs differ only where this test says.
   std::vector<std::string> args = players;
-  args.insert(args.end(), {"--rules", "mixed-doubles", "--games", "2", "--results", mixed,
-                           "--records", folder / "records", "--quiet"});
+  args.insert(args.end(), {"--rules", "mixed-doubles", "--games", "2", "--seed", "3", "--results",
+                           mixed, "--records", folder / "records", "--quiet"});
   const packet::Finished run = Tournament(args);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<nlohmann::json> lines = Lines(mixed);
-  EXPECT_EQ(lines.front()["format"], 3);
+  EXPECT_EQ(lines.front()["format"], 4);
   EXPECT_EQ(lines.front()["options"]["rules"], "mixed-doubles");
   EXPECT_EQ(lines.front()["options"]["ends"], 8);
   const std::vector<nlohmann::json> games = Games(lines);
@@ -116,7 +209,7 @@ TEST(Tournament, MixedDoublesIsPassedToEveryGameAndNeverMixesWithTheStandardGame
   // Step 2. The same players and options under the standard game are
   // another tournament: not resumed into the file, not merged with it.
   args = players;
-  args.insert(args.end(), {"--ends", "8", "--games", "2", "--quiet", "--results"});
+  args.insert(args.end(), {"--ends", "8", "--games", "2", "--seed", "3", "--quiet", "--results"});
   std::vector<std::string> resume = args;
   resume.insert(resume.end(), {mixed, "--resume"});
   const packet::Finished resumed = Tournament(resume);
@@ -131,17 +224,24 @@ TEST(Tournament, MixedDoublesIsPassedToEveryGameAndNeverMixesWithTheStandardGame
   EXPECT_NE(merged.err.find("--rules differs"), std::string::npos) << merged.err;
 
   // Step 3. A results file of format 1, from before rule sets, is of the
-  // standard game: it merges with the standard run.
-  std::vector<nlohmann::json> old = Lines(standard);
-  old.front()["format"] = 1;
+  // standard game: it merges with a file of the standard game of its time
+  // (format 3); both played their pairs from public seeds, so neither
+  // merges with a run of this version.
+  std::vector<nlohmann::json> old = PublicSeeds(Lines(standard), 1);
   old.front()["options"].erase("rules");
   const std::string format_1 = folder / "format-1.jsonl";
-  {
-    std::ofstream out(format_1);
-    for (const auto& line : old) out << line.dump() << "\n";
-  }
-  const packet::Finished old_merged = Tournament({"merge", format_1, standard});
+  const std::string format_3 = folder / "format-3.jsonl";
+  WriteLines(format_1, old);
+  WriteLines(format_3, PublicSeeds(Lines(standard), 3));
+  const packet::Finished old_merged = Tournament({"merge", format_1, format_3});
   EXPECT_EQ(old_merged.exit_code, 0) << old_merged.err;
+  const packet::Finished mixed_ages = Tournament({"merge", format_1, standard});
+  EXPECT_EQ(mixed_ages.exit_code, 2);
+  EXPECT_NE(mixed_ages.err.find("the pairs' shot seeds differ: the file's games have secret "
+                                "ones, " +
+                                format_1 + "'s public ones (results format 3 or older)"),
+            std::string::npos)
+      << mixed_ages.err;
 }
 
 TEST(Tournament, AFailingPlayerLosesItsGamesButNotTheRun) {
@@ -176,7 +276,7 @@ TEST(Tournament, NamesReachEveryRecordAndPlayersStandardErrorIsLabelled) {
         Lines((folder.path / "records" / ("game-0-0-" + std::to_string(leg) + ".jsonl")).string());
     const nlohmann::json& match = record.front();
     const std::string chatter = leg == 0 ? "A" : "B", other = leg == 0 ? "B" : "A";
-    EXPECT_EQ(match["format"], 3);
+    EXPECT_EQ(match["format"], 4);
     EXPECT_EQ(match["names"][chatter], "chatter") << match.dump();
     EXPECT_EQ(match["names"][other], "mock_player") << match.dump();
     EXPECT_EQ(match["players"][chatter], kMock + " chatty") << match.dump();
@@ -230,7 +330,8 @@ TEST(Tournament, ASuitePlaysEachSituationOnceASeatAndBelongsToTheRunsIdentity) {
                                             "hitter=" + kMock + " hitter"};
   const auto run_with = [&](std::vector<std::string> more) {
     std::vector<std::string> args = players;
-    args.insert(args.end(), {"--games", "6", "--ends", "2", "--suite", suite, "--quiet"});
+    args.insert(args.end(),
+                {"--games", "6", "--ends", "2", "--suite", suite, "--seed", "4", "--quiet"});
     args.insert(args.end(), more.begin(), more.end());
     return Tournament(args);
   };
@@ -245,7 +346,7 @@ TEST(Tournament, ASuitePlaysEachSituationOnceASeatAndBelongsToTheRunsIdentity) {
       run_with({"--results", folder / "r.jsonl", "--records", folder / "records"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<nlohmann::json> lines = Lines(folder / "r.jsonl");
-  EXPECT_EQ(lines.front()["format"], 3);
+  EXPECT_EQ(lines.front()["format"], 4);
   EXPECT_EQ(lines.front()["options"]["suite"]["file"], "suite.jsonl");
   EXPECT_EQ(lines.front()["options"]["suite"]["situations"], 2);
   const std::vector<nlohmann::json> games = Games(lines);
@@ -373,9 +474,12 @@ TEST(Tournament, AStoppedRunKeepsItsGamesAndResumeCompletesIt) {
   EXPECT_EQ(lines.back()["type"], "table");
   EXPECT_EQ(lines.back()["pairings"][0]["games"], 8);
 
-  // Step 5. The same table as the same tournament played without a stop.
-  const packet::Finished whole = Tournament(
-      {kPlayer, kMock + " good", "--games", "8", "--results", folder / "whole.jsonl", "--quiet"});
+  // Step 5. The same table as the same tournament played without a stop:
+  // the run resumed played its other games from the seed the stopped run
+  // drew and kept.
+  const packet::Finished whole =
+      Tournament({kPlayer, kMock + " good", "--games", "8", "--seed", StoredSeed(results),
+                  "--results", folder / "whole.jsonl", "--quiet"});
   ASSERT_EQ(whole.exit_code, 0) << whole.err;
   EXPECT_EQ(Untimed(lines.back()), Untimed(Lines(folder / "whole.jsonl").back()));
   EXPECT_EQ(Untimed(resumed.out), Untimed(whole.out));
@@ -404,9 +508,11 @@ TEST(Tournament, ARunGrowsByItsMissingPairsAndKeepsItsFirstGames) {
   EXPECT_EQ(keys.size(), 8u);
   EXPECT_EQ(Games(lines).size(), 8u);
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(Games(lines)[i], first[i]) << i;
-  // Step 2. The same table as eight games played at once: the seeds of the
-  // later pairs do not depend on when they were asked for.
-  const packet::Finished whole = run(folder / "whole.jsonl", {"--games", "8"});
+  // Step 2. The same table as eight games played at once from the seed the
+  // first run drew: the secrets of the later pairs do not depend on when
+  // they were asked for.
+  const packet::Finished whole =
+      run(folder / "whole.jsonl", {"--games", "8", "--seed", StoredSeed(results)});
   ASSERT_EQ(whole.exit_code, 0) << whole.err;
   EXPECT_EQ(Untimed(lines.back()), Untimed(Lines(folder / "whole.jsonl").back()));
   // Step 3. Refused: a run that would shrink, and a sequential test.
@@ -429,7 +535,7 @@ TEST(Tournament, TheSequentialTestStopsAtTheSamePairWhateverTheConcurrency) {
     const packet::Finished run =
         Tournament({"good=" + kMock + " good", "hitter=" + kMock + " hitter", "--games", "200",
                     "--ends", "1", "--sprt", "elo0=0,elo1=50", "--concurrency", k == 0 ? "1" : "3",
-                    "--results", results, "--json"});
+                    "--seed", "9", "--results", results, "--json"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     sprt[k] = nlohmann::json::parse(run.out)["sprt"];
     EXPECT_NE(sprt[k]["decision"], "none") << sprt[k].dump();
@@ -539,7 +645,7 @@ TEST(Tournament, AMergeReportsTheLlrOverEveryCompletePairAndDecidesNothing) {
   const std::string results = folder / "shard-0.jsonl";
   const packet::Finished shard =
       Tournament({"good=" + kMock + " good", "hitter=" + kMock + " hitter", "--games", "120",
-                  "--ends", "1", "--shard", "0/2", "--results", results, "--quiet"});
+                  "--ends", "1", "--shard", "0/2", "--seed", "1", "--results", results, "--quiet"});
   ASSERT_EQ(shard.exit_code, 0) << shard.err;
   const packet::Finished merged =
       Tournament({"merge", results, "--sprt", "elo0=0,elo1=50", "--json"});
@@ -581,6 +687,7 @@ TEST(Tournament, BadUsageExitsTwoBeforeAnyGame) {
       {{good, good, "--sprt", "elo0=0,elo1=10", "--shard", "0/2"},
        "--sprt needs the games in order"},
       {{good, good, "--shard", "2/2"}, "--shard: '2/2' is not I/N"},
+      {{good, good, "--shard", "0/2"}, "--shard needs --seed"},
       {{"merge", folder / "r.jsonl", "--games", "4"}, "--games is not for --merge"},
       {{"--merge", folder / "none.jsonl"}, "cannot read"},
   };
@@ -617,6 +724,8 @@ TEST(Tournament, RunsWithoutAResultsFileEachWriteANewOneAndSaySo) {
     EXPECT_NE(first.err.find("results in " + name), std::string::npos) << first.err;
     EXPECT_EQ(Games(Lines(folder / name)).size(), 2u) << name;
   }
+  // Without --seed, each run drew its own and kept it.
+  EXPECT_NE(StoredSeed(folder / made[0]), StoredSeed(folder / made[1]));
 }
 
 }  // namespace

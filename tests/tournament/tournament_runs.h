@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ inline const std::string kPlayer =
     (std::filesystem::path(kMatch).parent_path() / "curling-player").string();
 inline const std::string kDraw = BASELINE_DRAW_PATH;
 inline const std::string kRandom = BASELINE_RANDOM_PATH;
+
+// The whole text of a file.
+inline std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 inline std::vector<nlohmann::json> Lines(const std::string& path) {
   std::vector<nlohmann::json> lines;

@@ -102,6 +102,26 @@ TEST(Schedule, GameSeedsAreFixedDistinctAndExactInJson) {
   EXPECT_EQ(seeds.size(), 3u * 10 * 100);
 }
 
+TEST(Schedule, GameSecretsAreFixedByTheRunSeedAndTheirPairAndDistinct) {
+  // Pinned, as SipHash-2-4 in Python computes them (tools/shot_seeds.py):
+  // a kept record's secret is checked against its pair's.
+  struct Case {
+    uint64_t run_seed;
+    int pairing, pair;
+    const char* secret;
+  };
+  for (const Case& c : {Case{1, 0, 0, "a1ecb8507a981166615aae651a3259f8"},
+                        Case{7, 2, 5, "a1a4b87534b3caa07eacf163317f5d14"},
+                        Case{~uint64_t{0}, 3, 9, "d09dce846bcc2e7a543cdcd2d74dae1f"}})
+    EXPECT_EQ(seeds::Hex(GameSecret(c.run_seed, c.pairing, c.pair)), c.secret) << c.secret;
+  std::set<std::string> secrets;
+  for (uint64_t run : {0ULL, 1ULL, 2ULL, ~0ULL})
+    for (int pairing = 0; pairing < 10; ++pairing)
+      for (int pair = 0; pair < 100; ++pair)
+        secrets.insert(seeds::Hex(GameSecret(run, pairing, pair)));
+  EXPECT_EQ(secrets.size(), 4u * 10 * 100);
+}
+
 TEST(Schedule, ShardsPartitionTheScheduleByPairIndexWithBothLegsTogether) {
   const Schedule schedules[] = {MakeSchedule(2, false, 24), MakeSchedule(4, false, 7),
                                 MakeSchedule(5, true, 3)};
@@ -187,6 +207,25 @@ TEST(Results, AHeaderSaysItsTournamentAndItsShard) {
   bad = header;
   bad["options"].erase("seed");
   EXPECT_THROW(IdentityFromHeader(bad), std::runtime_error);
+
+  // A file before format 4 played its pairs from public seeds: read still,
+  // and written again so (a merge of such files), but no run's tournament.
+  EXPECT_EQ(header["format"], 4);
+  EXPECT_EQ(IdentityFromHeader(header).shot_seeds, seeds::Derivation::kSecret);
+  nlohmann::json old = header;
+  old["format"] = 3;
+  const Identity old_identity = IdentityFromHeader(old);
+  EXPECT_EQ(old_identity.shot_seeds, seeds::Derivation::kPublic);
+  EXPECT_EQ(HeaderLine(old_identity, schedule)["format"], 3);
+  EXPECT_EQ(WhatDiffers(old, id, schedule),
+            "the pairs' shot seeds differ: the file's games have public ones (results format 3 "
+            "or older), this run's secret ones");
+  EXPECT_EQ(WhatDiffers(header, old_identity, schedule, "old.jsonl"),
+            "the pairs' shot seeds differ: the file's games have secret ones, old.jsonl's public "
+            "ones (results format 3 or older)");
+  const GameKey key{1, 4, 1};
+  EXPECT_EQ(PairSeedOf(id, key), PairSeed(GameSecret(id.seed, 1, 4)));
+  EXPECT_EQ(PairSeedOf(old_identity, key), PairSeed(GameSeed(id.seed, 1, 4)));
 }
 
 TEST(Standings, CountIsolatedGamesAndCallTheResultsUnprotectedWhileAnyGameWasNot) {

@@ -33,14 +33,16 @@ namespace fs = std::filesystem;
 
 using tournament_tests::Folder;
 
-// Two players, two pairs (four games), tournament seed 7.
+// Two players, two pairs (four games), tournament seed 7; its pairs' seeds
+// secret, or public as in a file before results format 4.
 struct Tournament {
   Identity identity;
   Schedule schedule;
-  Tournament() {
+  explicit Tournament(seeds::Derivation shot_seeds = seeds::Derivation::kSecret) {
     identity.entrants = {{"a", "/bin/true"}, {"b", "/bin/true -x"}};
     identity.games = 4;
     identity.seed = 7;
+    identity.shot_seeds = shot_seeds;
     schedule = MakeSchedule(2, false, 4);
   }
 };
@@ -49,7 +51,7 @@ struct Tournament {
 GameOutcome PlayedOut(const Tournament& t, const GameKey& key) {
   GameOutcome g;
   g.key = key;
-  g.seed = GameSeed(t.identity.seed, key.pairing, key.pair);
+  g.seed = PairSeedOf(t.identity, key);
   g.seat = t.schedule.Seats(key);
   g.points = {std::vector<int>{3, 0}, std::vector<int>{0, 1}};
   g.totals = {3, 1};
@@ -129,57 +131,87 @@ TEST(GameCheck, AGameAtOddsWithItselfIsNamed) {
 }
 
 TEST(GameCheck, AGameOutOfItsPlaceInTheScheduleIsNamed) {
-  const Tournament t;
+  const Tournament t, old(seeds::Derivation::kPublic);
   struct Case {
+    const Tournament& t;
     const char* name;
     GameKey key;
     Shard shard;
     std::function<void(GameOutcome&)> change;
-    const char* wrong;
+    std::string wrong;  // "" for a game that passes
   };
   const auto same = [](GameOutcome&) {};
   const Case cases[] = {
-      {"in place", {0, 1, 1}, {}, same, ""},
-      {"in its shard", {0, 1, 0}, {1, 2}, same, ""},
-      {"a pairing past the last",
+      {t, "in place", {0, 1, 1}, {}, same, ""},
+      {old, "in place in a file of public seeds", {0, 1, 1}, {}, same, ""},
+      {t, "in its shard", {0, 1, 0}, {1, 2}, same, ""},
+      {t,
+       "a pairing past the last",
        {1, 0, 0},
        {},
        same,
        "pairing 1 is not in the schedule: it has pairings 0 to 0"},
-      {"a negative pairing",
+      {t,
+       "a negative pairing",
        {-1, 0, 0},
        {},
        same,
        "pairing -1 is not in the schedule: it has pairings 0 to 0"},
-      {"a pair past the last",
+      {t,
+       "a pair past the last",
        {0, 2, 0},
        {},
        same,
        "pair 2 is not in the schedule: it has pairs 0 to 1"},
-      {"a third leg", {0, 0, 2}, {}, same, "leg 2 is not 0 or 1"},
-      {"another shard's pair", {0, 0, 1}, {1, 2}, same, "pair 0 of pairing 0 is not in shard 1/2"},
-      {"another pair's seed",
+      {t, "a third leg", {0, 0, 2}, {}, same, "leg 2 is not 0 or 1"},
+      {t,
+       "another shard's pair",
+       {0, 0, 1},
+       {1, 2},
+       same,
+       "pair 0 of pairing 0 is not in shard 1/2"},
+      {t,
+       "another pair's secret",
+       {0, 1, 0},
+       {},
+       [&](GameOutcome& g) { g.seed = GameSecret(t.identity.seed, 0, 0); },
+       "its secret is not the pair's secret"},
+      {t,
+       "another run's secret",
+       {0, 1, 0},
+       {},
+       [&](GameOutcome& g) { g.seed = GameSecret(t.identity.seed + 1, 0, 1); },
+       "its secret is not the pair's secret"},
+      {t,
+       "the pair's public seed in a run of secrets",
+       {0, 1, 0},
+       {},
+       [&](GameOutcome& g) { g.seed = GameSeed(t.identity.seed, 0, 1); },
+       "its secret is not the pair's secret"},
+      {old,
+       "another pair's public seed",
        {0, 1, 0},
        {},
        [&](GameOutcome& g) { g.seed = GameSeed(t.identity.seed, 0, 0); },
-       "is not the pair's seed"},
-      {"the seats of the other leg",
+       "seed " + std::to_string(GameSeed(7, 0, 0)) + " is not the pair's seed " +
+           std::to_string(GameSeed(7, 0, 1))},
+      {t,
+       "the seats of the other leg",
        {0, 1, 0},
        {},
        [](GameOutcome& g) { std::swap(g.seat[0], g.seat[1]); },
        "A is b and B a, where leg 0 seats a as A and b as B"},
   };
   for (const Case& c : cases) {
-    GameOutcome game = PlayedOut(t, {0, 0, 0});
+    GameOutcome game = PlayedOut(c.t, {0, 0, 0});
     game.key = c.key;
-    if (t.schedule.Holds(c.key)) {
-      game.seed = GameSeed(t.identity.seed, c.key.pairing, c.key.pair);
-      game.seat = t.schedule.Seats(c.key);
+    if (c.t.schedule.Holds(c.key)) {
+      game.seed = PairSeedOf(c.t.identity, c.key);
+      game.seat = c.t.schedule.Seats(c.key);
     }
     c.change(game);
-    const std::string wrong =
-        WhatIsWrongWithPlace(game, t.schedule, c.shard, t.identity.seed, t.identity.entrants);
-    if (*c.wrong == '\0')
+    const std::string wrong = WhatIsWrongWithPlace(game, c.t.schedule, c.shard, c.t.identity);
+    if (c.wrong.empty())
       EXPECT_EQ(wrong, "") << c.name;
     else
       EXPECT_NE(wrong.find(c.wrong), std::string::npos) << c.name << ": " << wrong;
@@ -238,6 +270,17 @@ TEST(ResultsReader, AWholeFileReadsBackAsItsGames) {
   lines[1] = LineText(GameLine(isolated, t.identity.entrants));
   Write(path, lines);
   EXPECT_EQ(ReadResults(path).games.at({0, 0, 0}), isolated);
+
+  // A file of public pair seeds, before format 4, reads back as it was.
+  const Tournament public_seeds(seeds::Derivation::kPublic);
+  lines = ResultsLines(public_seeds);
+  EXPECT_EQ(nlohmann::json::parse(lines[0])["format"], 3);
+  EXPECT_EQ(nlohmann::json::parse(lines[1])["seed"], GameSeed(7, 0, 0));
+  EXPECT_EQ(nlohmann::json::parse(ResultsLines(t)[1])["secret"], seeds::Hex(GameSecret(7, 0, 0)));
+  Write(path, lines);
+  const ResultsFile public_file = ReadResults(path);
+  EXPECT_EQ(public_file.games.size(), 4u);
+  for (const auto& [key, game] : public_file.games) EXPECT_EQ(game, PlayedOut(public_seeds, key));
 }
 
 TEST(ResultsReader, ALineThatDoesNotBelongStopsTheReadNamingFileAndLine) {
@@ -254,8 +297,11 @@ TEST(ResultsReader, ALineThatDoesNotBelongStopsTheReadNamingFileAndLine) {
   const Case cases[] = {
       {"a pair outside the schedule", 3, [](Json& g) { g["pair"] = 5; },
        "pair 5 is not in the schedule"},
-      {"another pair's seed", 4, [&](Json& g) { g["seed"] = GameSeed(t.identity.seed, 0, 0); },
-       "is not the pair's seed"},
+      {"another pair's secret", 4,
+       [&](Json& g) { g["secret"] = seeds::Hex(GameSecret(t.identity.seed, 0, 0)); },
+       "its secret is not the pair's secret"},
+      {"a secret that is none", 4, [&](Json& g) { g["secret"] = "0123"; },
+       "\"secret\" is not 32 hex digits"},
       {"the seats swapped", 2, [](Json& g) { std::swap(g["A"], g["B"]); },
        "A is b and B a, where leg 0 seats a as A and b as B"},
       {"a score raised", 5, [](Json& g) { g["score"]["A"] = 10; },
@@ -270,7 +316,13 @@ TEST(ResultsReader, ALineThatDoesNotBelongStopsTheReadNamingFileAndLine) {
        "\"pair\" is not a whole number"},
       {"a huge point", 2, [](Json& g) { g["points"]["A"][0] = 1e300; },
        "a point of A is not a whole number"},
-      {"a game without its seed", 2, [](Json& g) { g.erase("seed"); }, "seed"},
+      {"a game without its secret", 2, [](Json& g) { g.erase("secret"); }, "secret"},
+      {"a game with a public seed in place of its secret", 2,
+       [](Json& g) {
+         g["seed"] = 5;
+         g.erase("secret");
+       },
+       "secret"},
       {"\"isolated\" that is no truth value", 2, [](Json& g) { g["isolated"] = "yes"; },
        "type must be boolean"},
       {"a line of no type", 3, [](Json& g) { g["type"] = "bonus"; }, "unknown line type \"bonus\""},
@@ -332,7 +384,7 @@ TEST(ResultsReader, ALineThatIsNotBoundedJsonStopsTheRead) {
 struct Verdict {
   const Folder folder{"game_verdict"};
   const GameKey key{0, 1, 0};
-  const uint64_t seed = 42;
+  const PairSeed seed = GameSecret(42, 0, 1);
   const std::array<int, 2> seat{0, 1};
   nlohmann::ordered_json result;
   Verdict() {

@@ -1,0 +1,77 @@
+"""The seeds of a match's execution errors, as curling-match makes them, for
+the tools that check a record's seeds (replay.py).
+
+A record of format 4 says how its shots' seeds were made ("shot_seeds" in the
+match line's options):
+
+- "public": from the options' "seed", each shot line with its seed:
+  public_shot_seed(seed, end, shot). Anyone who knows the seed can compute
+  every shot's seed: for research, never for competitions.
+- "secret": from a secret of 128 bits that the record gives only when the
+  game is over, in the "secret" line before the result (32 hex digits, and
+  the seed of every shot in the order of the shot lines):
+  secret_shot_seed(secret, end, shot), SipHash-2-4 keyed by the secret.
+"""
+
+import struct
+
+MASK = (1 << 64) - 1
+PUBLIC_GAME_NUMBER = 1  # every game is game 1 of the public derivation
+
+
+def _rotl(value, bits):
+    return ((value << bits) | (value >> (64 - bits))) & MASK
+
+
+def siphash24(key, message):
+    """SipHash-2-4 of the bytes `message` under the 16 bytes `key`: 64 bits."""
+    k0, k1 = struct.unpack("<QQ", key)
+    v = [k0 ^ 0x736F6D6570736575, k1 ^ 0x646F72616E646F6D,
+         k0 ^ 0x6C7967656E657261, k1 ^ 0x7465646279746573]
+
+    def sip_round():
+        v[0] = (v[0] + v[1]) & MASK
+        v[1] = _rotl(v[1], 13) ^ v[0]
+        v[0] = _rotl(v[0], 32)
+        v[2] = (v[2] + v[3]) & MASK
+        v[3] = _rotl(v[3], 16) ^ v[2]
+        v[0] = (v[0] + v[3]) & MASK
+        v[3] = _rotl(v[3], 21) ^ v[0]
+        v[2] = (v[2] + v[1]) & MASK
+        v[1] = _rotl(v[1], 17) ^ v[2]
+        v[2] = _rotl(v[2], 32)
+
+    whole = len(message) // 8 * 8
+    tail = message[whole:] + bytes(7 - len(message) % 8)
+    words = [int.from_bytes(message[i:i + 8], "little") for i in range(0, whole, 8)]
+    words.append(int.from_bytes(tail, "little") | (len(message) & 0xFF) << 56)
+    for word in words:
+        v[3] ^= word
+        sip_round()
+        sip_round()
+        v[0] ^= word
+    v[2] ^= 0xFF
+    for _ in range(4):
+        sip_round()
+    return v[0] ^ v[1] ^ v[2] ^ v[3]
+
+
+def secret_shot_seed(secret, end, shot):
+    """The seed of a shot from the game's secret (16 bytes): the low 32 bits of
+    SipHash-2-4 over b"shot", the end and the shot (4 bytes each, little-endian);
+    1 in place of 0."""
+    seed = siphash24(secret, b"shot" + struct.pack("<II", end, shot)) & 0xFFFFFFFF
+    return seed or 1
+
+
+def public_shot_seed(game_seed, end, shot):
+    """The seed of a shot from a public game seed: SplitMix64 over the game's
+    number, the end and the shot in turn, folded to 32 bits; 1 in place of 0."""
+    h = game_seed
+    for part in (PUBLIC_GAME_NUMBER, end, shot):
+        h ^= (part + 0x9E3779B97F4A7C15 + (h << 6) + (h >> 2)) & MASK
+        h = ((h ^ (h >> 30)) * 0xBF58476D1CE4E5B9) & MASK
+        h = ((h ^ (h >> 27)) * 0x94D049BB133111EB) & MASK
+        h ^= h >> 31
+    seed = (h ^ (h >> 32)) & 0xFFFFFFFF
+    return seed or 1
