@@ -52,6 +52,17 @@ CLI::Validator WholeNumber(int low, int high) {
       "INT");
 }
 
+CLI::Validator PlayerVariable() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const std::string name = text.substr(0, text.find('='));
+        return name.empty() || name.find_first_of(" \t\n") != std::string::npos
+                   ? "'" + text + "' is not NAME or NAME=VALUE"
+                   : "";
+      },
+      "NAME[=VALUE]");
+}
+
 CLI::Validator Seed() {
   return CLI::Validator(
       [](std::string& text) -> std::string {

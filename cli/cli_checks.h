@@ -17,6 +17,10 @@ CLI::Validator WholeNumber(int low, int high);
 // A seed: 0 to 2^64 - 1, decimal digits without a sign.
 CLI::Validator Seed();
 
+// A variable passed to players: NAME or NAME=VALUE, the name not empty and
+// without blanks or "=".
+CLI::Validator PlayerVariable();
+
 // A finite decimal number of at least `low` (that bound said as `low_text`)
 // and at most `high`.
 CLI::Validator Number(double low, double high, const std::string& low_text);

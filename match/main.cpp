@@ -251,13 +251,7 @@ int Run(int argc, char** argv) {
                  "pass a variable to isolated players, NAME (its value here) or NAME=VALUE; "
                  "they get only PATH, LANG, LC_*, TZ and a private HOME and TMPDIR otherwise "
                  "(repeat for more)")
-      ->type_name("NAME[=VALUE]")
-      ->check([](const std::string& text) {
-        const std::string name = text.substr(0, text.find('='));
-        return name.empty() || name.find_first_of(" \t\n") != std::string::npos
-                   ? "not NAME or NAME=VALUE: " + text
-                   : std::string();
-      });
+      ->check(cli::PlayerVariable());
   app.add_option("--hide", hidden,
                  "a file or folder that isolated players must not see, such as a tournament's "
                  "results and records (repeat for more); the game's own record, report and "

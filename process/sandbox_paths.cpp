@@ -139,6 +139,12 @@ std::vector<MountStep> HideSteps(const std::vector<std::string>& hidden,
     steps.push_back(
         {folder ? MountStep::Kind::kEmptyFolder : MountStep::Kind::kHideFile, path, folder});
   }
+  // Files first, then folders, inner ones first: what lies in a hidden
+  // folder must be hidden before the folder over it is emptied.
+  std::stable_sort(steps.begin(), steps.end(), [](const MountStep& a, const MountStep& b) {
+    if (a.folder != b.folder) return !a.folder;
+    return Depth(a.path) > Depth(b.path);
+  });
   return steps;
 }
 

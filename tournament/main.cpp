@@ -11,6 +11,7 @@
 #include "cli/version.h"
 #include "process/isolation.h"
 #include "process/player_process.h"
+#include "protocol/messages.h"
 #include "rules/game.h"
 #include "rules/rules.h"
 #include "seeds/secret.h"
@@ -95,6 +96,32 @@ std::optional<int> SetRunSeed(const std::string& seed_text, bool resume, const s
 
 // The suite at `path`, when one is given, checked against the run's rules
 // and ends. The exit status of bad usage, or nothing.
+// The run's results and records, hidden from every player while the run
+// goes on (paired games share their errors: one leg's record would tell the
+// other's). Refused before any game where a folder holds a player.
+std::optional<int> HideRunFiles(const std::string& results, const std::string& records,
+                                const std::string& isolation,
+                                referee::tournament::RunSettings& settings) {
+  std::vector<std::string> hidden = {results};
+  if (!records.empty()) hidden.push_back(records);
+  for (const std::string& path : hidden)
+    settings.game_options.insert(settings.game_options.end(), {"--hide", path});
+  if (referee::IsolationModes().at(isolation) == referee::Isolation::kOff ||
+      !process::IsolationProblem().empty())
+    return std::nullopt;
+  std::error_code no_cwd;
+  const std::string workdir = std::filesystem::current_path(no_cwd).string();
+  for (const referee::tournament::Entrant& entrant : settings.identity.entrants) {
+    const std::vector<std::string> words = referee::SplitCommandLine(entrant.command);
+    std::string problem;
+    const std::string program = words.empty() ? "" : referee::ResolveProgram(words[0], problem);
+    if (!program.empty()) problem = process::HidingProblem(hidden, program, workdir);
+    if (!program.empty() && !problem.empty())
+      return Usage("player " + referee::protocol::ShowBytes(entrant.name) + ": " + problem);
+  }
+  return std::nullopt;
+}
+
 std::optional<int> SetSuite(const std::string& path, referee::tournament::Identity& id) {
   if (path.empty()) return std::nullopt;
   // Each game reads it by its absolute path, wherever it runs.
@@ -161,10 +188,18 @@ int Run(int argc, char** argv) {
       ->capture_default_str();
   uint64_t player_memory = referee::kDefaultPlayerMemoryMiB;
   app.add_option("--player-memory", player_memory,
-                 "address space of each isolated player in MiB, as curling-match; 0: no limit")
+                 "memory of each isolated player in MiB, as curling-match: its processes and "
+                 "its files in memory together where the machine has memory cgroups; 0: no limit")
       ->check(cli::WholeNumber(0, 1 << 30))
       ->type_name("MIB")
       ->capture_default_str();
+  std::vector<std::string> player_env;
+  app.add_option("--player-env", player_env,
+                 "pass a variable to isolated players, as curling-match (repeat for more)")
+      ->check(cli::PlayerVariable());
+  bool ponder = false;
+  app.add_flag("--ponder", ponder,
+               "let each player's processes run while its opponent thinks, as curling-match");
   app.add_option("--sprt", sprt_text,
                  "elo0=E0,elo1=E1[,alpha=A,beta=B]: stop when the sequential test decides "
                  "(two players only; alpha and beta default to 0.05)");
@@ -203,9 +238,10 @@ int Run(int argc, char** argv) {
   // Step 2. A merge takes the tournament from its files.
   std::string error;
   if (merge) {
-    for (const char* option : {"--gauntlet", "--games", "--seed", "--concurrency", "--rules",
-                               "--ends", "--time", "--noise", "--shard", "--records", "--resume",
-                               "--isolation", "--player-memory", "--dry-run", "--suite"})
+    for (const char* option :
+         {"--gauntlet", "--games", "--seed", "--concurrency", "--rules", "--ends", "--time",
+          "--noise", "--shard", "--records", "--resume", "--isolation", "--player-memory",
+          "--player-env", "--ponder", "--dry-run", "--suite"})
       if (app[option]->count() > 0)
         return Usage(std::string(option) + " is not for --merge: the files say the tournament");
     referee::tournament::MergeSettings settings;
@@ -256,6 +292,9 @@ int Run(int argc, char** argv) {
   settings.game_options.insert(
       settings.game_options.end(),
       {"--isolation", isolation, "--player-memory", std::to_string(player_memory)});
+  for (const std::string& variable : player_env)
+    settings.game_options.insert(settings.game_options.end(), {"--player-env", variable});
+  if (ponder) settings.game_options.push_back("--ponder");
   if (dry_run) return DryRun(settings);
   settings.concurrency = concurrency;
   if (results.empty()) {
@@ -264,6 +303,7 @@ int Run(int argc, char** argv) {
     referee::tournament::Say("results in " + results);
   }
   if (const auto status = SetRunSeed(seed_text, resume, results, id)) return *status;
+  if (const auto status = HideRunFiles(results, records, isolation, settings)) return *status;
   settings.results_path = results;
   settings.records_dir = records;
   settings.resume = resume;

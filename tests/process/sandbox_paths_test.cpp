@@ -45,4 +45,16 @@ TEST(SandboxPaths, ACommandNeedsItsProgramInterpreterFolderAndFiles) {
   EXPECT_EQ(std::find(paths.begin(), paths.end(), "/etc/true"), paths.end());
 }
 
+// What lies in a hidden folder is hidden before the folder is emptied over
+// it, inner folders before outer ones.
+TEST(SandboxPaths, FilesInAHiddenFolderAreHiddenFirst) {
+  const std::vector<process::MountStep> steps =
+      process::HideSteps({"/etc", "/etc/hostname", "/no/such/file", "/etc/apt"}, "/");
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].path, "/etc/hostname");
+  EXPECT_EQ(steps[0].kind, process::MountStep::Kind::kHideFile);
+  EXPECT_EQ(steps[1].path, "/etc/apt");
+  EXPECT_EQ(steps[2].path, "/etc");
+}
+
 }  // namespace

@@ -130,6 +130,38 @@ TEST(HostilePlayer, IsolatedAForgerReachesNothingAndLosesItsGames) {
   EXPECT_EQ(run.err.find("unprotected"), std::string::npos) << run.err;
 }
 
+TEST(HostilePlayer, IsolatedAPlayerSeesNoResultsAndNoRecordsOfItsRun) {
+  if (!process::IsolationProblem().empty())
+    GTEST_SKIP() << "players cannot be isolated here: " << process::IsolationProblem();
+  // It crashes (status 42) if it can read anything of the run's results
+  // or records, which lie beside it in the working folder: paired games
+  // share their errors, so one leg's record would tell the other's.
+  const Folder folder("tournament_peeker");
+  const std::string peek = folder / "peek.sh";
+  const std::string results = folder / "r.jsonl", records = folder / "records";
+  Script(peek, "test -s " + results + " && exit 42\ntest -n \"$(ls -A " + records +
+                   ")\" && exit 42\nexec " + kMock + " good");
+  const packet::Finished run =
+      Tournament({"peek=" + peek, "good=" + kMock + " good", "--games", "4", "--ends", "1",
+                  "--concurrency", "1", "--results", results, "--records", records});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<nlohmann::json> games = Games(Lines(results));
+  ASSERT_EQ(games.size(), 4u) << run.err;
+  for (const auto& game : games) {
+    EXPECT_EQ(game["isolated"], true) << game.dump();
+    EXPECT_FALSE(game.contains("failed")) << game.dump();
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(records), fs::directory_iterator()), 4);
+  // A folder that holds a player cannot be hidden from it: refused before
+  // any game.
+  const packet::Finished refused =
+      Tournament({"peek=" + peek, "good=" + kMock + " good", "--games", "2", "--results",
+                  folder / "again.jsonl", "--records", folder.path.string()});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.err.find("cannot be hidden from the players"), std::string::npos)
+      << refused.err;
+}
+
 TEST(HostileFile, AGameLineThatDoesNotBelongStopsResumeAndMergeNamingFileAndLine) {
   const Folder folder("tournament_forged_file");
   const std::vector<std::string> tournament = {"good=" + kMock + " good",
