@@ -97,6 +97,50 @@ std::optional<int> SetSeeding(const std::string& seed_text,
   return std::nullopt;
 }
 
+// Isolation: refused when it is required and cannot be had; said once
+// when it is wanted and cannot be had, as is a memory limit that can bound
+// each process alone. The exit status of a refusal, or nothing.
+std::optional<int> SayIsolation(referee::Isolation isolation, uint64_t player_memory, bool quiet) {
+  if (isolation == referee::Isolation::kOff) return std::nullopt;
+  const std::string& problem = process::IsolationProblem();
+  if (!problem.empty() && isolation == referee::Isolation::kRequired) {
+    std::cerr << "curling-match: players cannot be isolated here: " << problem << "\n";
+    return 2;
+  }
+  if (quiet) return std::nullopt;
+  if (!problem.empty())
+    std::cerr << "curling-match: players are not isolated (" << problem
+              << "): they run as this user, unprotected\n";
+  else if (player_memory > 0 && !process::MemoryCgroupProblem().empty())
+    std::cerr << "curling-match: each process of a player may hold " << player_memory
+              << " MiB, not the player as a whole: no memory cgroup ("
+              << process::MemoryCgroupProblem() << ")\n";
+  return std::nullopt;
+}
+
+// A player that its isolated user could not run, or that a folder to hide
+// holds, is refused before the game. The exit status of bad usage, or
+// nothing.
+std::optional<int> CheckIsolatedPlayers(referee::Isolation isolation,
+                                        const referee::GameSetup& setup,
+                                        const std::array<std::string, 2>& commands,
+                                        const std::vector<std::string>& hidden) {
+  if (isolation == referee::Isolation::kOff || !process::IsolationProblem().empty())
+    return std::nullopt;
+  std::error_code no_cwd;
+  const std::string workdir = std::filesystem::current_path(no_cwd).string();
+  for (int t = 0; t < 2; ++t) {
+    std::string problem;
+    const std::string program = referee::ResolveProgram(setup.players[t].command[0], problem);
+    problem = process::IsolatedRunProblem(program);
+    if (problem.empty()) problem = process::HidingProblem(hidden, program, workdir);
+    if (!problem.empty())
+      return Usage(std::string("player ") + (t == 0 ? 'A' : 'B') + " (" +
+                   referee::protocol::ShowBytes(commands[t]) + "): " + problem);
+  }
+  return std::nullopt;
+}
+
 // The game about to be played: the players, the options and the start.
 void ShowGame(std::ostream& progress, const referee::GameSetup& setup,
               const std::array<std::string, 2>& shown, const std::array<std::string, 2>& commands) {
@@ -298,24 +342,9 @@ int Run(int argc, char** argv) {
   setup.options.player_memory_mib = player_memory;
   setup.options.player_env = player_env;
   setup.options.stop_waiting_player = !ponder;
-  // Step 3b. Isolation: refused here when it is required and cannot be had;
-  // said once when it is wanted and cannot be had.
-  if (isolation != referee::Isolation::kOff && !process::IsolationProblem().empty()) {
-    if (isolation == referee::Isolation::kRequired) {
-      std::cerr << "curling-match: players cannot be isolated here: " << process::IsolationProblem()
-                << "\n";
-      return 2;
-    }
-    if (!quiet)
-      std::cerr << "curling-match: players are not isolated (" << process::IsolationProblem()
-                << "): they run as this user, unprotected\n";
-  }
-  const bool isolated =
-      isolation != referee::Isolation::kOff && process::IsolationProblem().empty();
-  if (isolated && player_memory > 0 && !process::MemoryCgroupProblem().empty() && !quiet)
-    std::cerr << "curling-match: each process of a player may hold " << player_memory
-              << " MiB, not the player as a whole: no memory cgroup ("
-              << process::MemoryCgroupProblem() << ")\n";
+  // Step 3b. Isolation, and the players it could not run.
+  if (const auto status = SayIsolation(isolation, player_memory, quiet)) return *status;
+  if (const auto status = CheckIsolatedPlayers(isolation, setup, commands, hidden)) return *status;
 
   // Step 4. The record and the report; a file that cannot be made is bad
   // usage. The report is made from the record's lines, kept as they go.
@@ -334,24 +363,10 @@ int Run(int argc, char** argv) {
     log.open(log_path, std::ios::binary | std::ios::trunc);
     if (!log) return Usage("cannot write the transcript " + log_path);
   }
-  // Step 4b. What the players must not see, and players that could not run
-  // isolated, are refused before the game.
+  // The game's own files, hidden from its players too.
   hidden.insert(hidden.end(), {record_path, report_path, log_path});
   std::erase(hidden, std::string());
   setup.options.hidden = hidden;
-  if (isolated) {
-    std::error_code no_cwd;
-    const std::string workdir = std::filesystem::current_path(no_cwd).string();
-    for (int t = 0; t < 2; ++t) {
-      std::string problem;
-      const std::string program = referee::ResolveProgram(setup.players[t].command[0], problem);
-      problem = process::IsolatedRunProblem(program);
-      if (problem.empty()) problem = process::HidingProblem(hidden, program, workdir);
-      if (!problem.empty())
-        return Usage(std::string("player ") + (t == 0 ? 'A' : 'B') + " (" +
-                     referee::protocol::ShowBytes(commands[t]) + "): " + problem);
-    }
-  }
   std::optional<report::KeptRecord> kept;
   if (!report_path.empty()) kept.emplace(record.get());
   referee::RecordSink* sink = kept ? &*kept : static_cast<referee::RecordSink*>(record.get());

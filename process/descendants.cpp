@@ -116,7 +116,8 @@ char StateOf(pid_t pid) {
   text[got] = '\0';
   const char* close = std::strrchr(text, ')');
   char state = 0;
-  return close && std::sscanf(close + 1, " %c", &state) == 1 ? state : 0;
+  if (!close || std::sscanf(close + 1, " %c", &state) != 1) return '\0';
+  return state;
 }
 
 std::vector<pid_t> Descendants(pid_t root) {

@@ -112,43 +112,67 @@ void LineRelay::Stop() {
   Close(wake_write_);
 }
 
-void LineRelay::Run() {
-  std::string line;
-  bool cutting = false;  // the rest of a cut line is skipped up to its end
-  size_t written = 0;    // of kMaxRelayedBytes
-  bool full = false;     // past it: the child's bytes are only counted
-  uint64_t dropped = 0;
-  const auto send = [&](bool cut) {
-    const std::string text = LabelledLine(label_, line, cut);
-    if (!full && written + text.size() <= kMaxRelayedBytes) {
-      written += text.size();
-      WriteAll(to_, text);
-      return;
-    }
-    full = true;
-    dropped += line.size();
-  };
+namespace {
+
+// A child's bytes made into labelled lines, within the caps.
+class Lines {
+ public:
+  Lines(const std::string& label, int to) : label_(label), to_(to) {}
+
   // Each byte goes to the line; a line end or the cap sends it.
-  const auto take = [&](const char* bytes, size_t count) {
-    if (full) {
-      dropped += count;
+  void Take(const char* bytes, size_t count) {
+    if (full_) {
+      dropped_ += count;
       return;
     }
     for (size_t i = 0; i < count; ++i) {
       if (bytes[i] == '\n') {
-        if (!cutting) send(false);
-        line.clear();
-        cutting = false;
-      } else if (!cutting) {
-        line += bytes[i];
-        if (line.size() == kMaxRelayedLineBytes) {
-          send(true);
-          line.clear();
-          cutting = true;
+        if (!cutting_) Send(false);
+        line_.clear();
+        cutting_ = false;
+      } else if (!cutting_) {
+        line_ += bytes[i];
+        if (line_.size() == kMaxRelayedLineBytes) {
+          Send(true);
+          line_.clear();
+          cutting_ = true;
         }
       }
     }
-  };
+  }
+
+  // An unfinished last line is still a line; then what was dropped.
+  void Finish() {
+    if (!line_.empty()) Send(false);
+    if (dropped_ > 0) WriteAll(to_, DroppedLine(label_, dropped_));
+  }
+
+ private:
+  const std::string& label_;
+  int to_;
+  std::string line_;
+  bool cutting_ = false;  // the rest of a cut line is skipped up to its end
+  size_t written_ = 0;    // of kMaxRelayedBytes
+  bool full_ = false;     // past it: the child's bytes are only counted
+  uint64_t dropped_ = 0;
+
+  void Send(bool cut) {
+    const std::string text = LabelledLine(label_, line_, cut);
+    if (!full_ && written_ + text.size() <= kMaxRelayedBytes) {
+      written_ += text.size();
+      WriteAll(to_, text);
+      return;
+    }
+    full_ = true;
+    dropped_ += line_.size();
+  }
+};
+
+}  // namespace
+
+void LineRelay::Run() {
+  Lines lines(label_, to_);
+  const auto take = [&lines](const char* bytes, size_t count) { lines.Take(bytes, count); };
   char chunk[4096];
   for (;;) {
     // Step 1. Bytes, the pipe's end, or Stop.
@@ -176,9 +200,8 @@ void LineRelay::Run() {
     if (got <= 0) break;
     take(chunk, static_cast<size_t>(got));
   }
-  // Step 4. An unfinished last line is still a line; then what was dropped.
-  if (!line.empty()) send(false);
-  if (dropped > 0) WriteAll(to_, DroppedLine(label_, dropped));
+  // Step 4. The last line, and what was dropped.
+  lines.Finish();
 }
 
 }  // namespace process

@@ -31,7 +31,7 @@ std::string OwnCgroup() {
     const size_t first = line.find(':'), second = line.find(':', first + 1);
     if (second == std::string::npos || line.substr(first + 1, second - first - 1) != "memory")
       continue;
-    const std::string path = std::string(kMemoryHierarchy) + line.substr(second + 1);
+    std::string path = std::string(kMemoryHierarchy) + line.substr(second + 1);
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return path;
   }

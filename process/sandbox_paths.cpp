@@ -113,6 +113,7 @@ std::vector<MountStep> OpenWays(const std::vector<std::string>& paths) {
   // Step 2. Outer folders first: a folder emptied, then its entries bound
   // back.
   std::vector<fs::path> folders;
+  folders.reserve(closed.size());
   for (const auto& entry : closed) folders.push_back(entry.first);
   std::stable_sort(folders.begin(), folders.end(),
                    [](const fs::path& a, const fs::path& b) { return Depth(a) < Depth(b); });

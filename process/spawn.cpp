@@ -90,6 +90,62 @@ bool ExecTarget(const std::vector<std::string>& argv, const Isolation& isolation
   return true;
 }
 
+// What the child is given: everything made before the fork.
+struct ChildPlan {
+  pid_t parent;
+  int in_read, out_write, err_write, status_write, seccomp_fd;
+  Lifeline lifeline;
+  const Isolation& isolation;
+  std::vector<MountStep>& steps;
+  const char* executable;
+  char* const* args;
+};
+
+// The child, between fork and exec (async-signal-safe calls only): its own
+// process group, so that killing the group takes whatever it started;
+// killed with its parent, even by SIGKILL (isolated, by its guardian; see
+// sandbox_guard.h).
+[[noreturn]] void RunChild(const ChildPlan& plan) {
+  ::setpgid(0, 0);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != plan.parent) ::_exit(127);  // the parent died before prctl
+  ::signal(SIGPIPE, SIG_DFL);                    // the parent's own choices, not the child's
+  ::signal(SIGXFSZ, SIG_DFL);
+  if (plan.in_read >= 0) ::dup2(plan.in_read, STDIN_FILENO);
+  ::dup2(plan.out_write, STDOUT_FILENO);
+  if (plan.err_write >= 0) ::dup2(plan.err_write, STDERR_FILENO);
+  // Only its standard streams reach the program: whatever else this
+  // process holds, inherited or its own, closes at the exec (the status
+  // pipe must stay open until then). bubblewrap reads its filter first.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  if (plan.seccomp_fd >= 0) ::fcntl(plan.seccomp_fd, F_SETFD, 0);
+  // A failed step tells the parent which, and why.
+  const auto fail = [&plan](ChildStep step) {
+    const ChildFailure failure{step, errno};
+    [[maybe_unused]] const ssize_t ignored = ::write(plan.status_write, &failure, sizeof failure);
+    ::_exit(127);
+  };
+  if (plan.isolation.isolated) {
+    // The guardian outlives the referee by as long as it takes to end the
+    // group; the sandbox dies with the guardian.
+    ::close(plan.lifeline.write);
+    const pid_t guardian = ::getpid();
+    const pid_t sandbox = ::fork();
+    if (sandbox < 0) fail(ChildStep::kIsolate);
+    if (sandbox > 0) {
+      ::prctl(PR_SET_PDEATHSIG, 0);
+      GuardSandbox(sandbox, plan.lifeline.read);
+    }
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != guardian) ::_exit(127);
+    if (!RunMountSteps(plan.steps) || !IsolateChild(plan.isolation)) fail(ChildStep::kIsolate);
+    if (::getppid() != guardian) ::_exit(127);
+  }
+  ::execv(plan.executable, plan.args);
+  fail(ChildStep::kExec);
+  ::_exit(127);  // fail does not return
+}
+
 }  // namespace
 
 std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, std::string& error,
@@ -106,6 +162,12 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
     seccomp_fd = -1;
   };
   if (!ExecTarget(argv, isolation, program, executable, command, seccomp_fd, steps, error)) {
+    close_childs();
+    return std::nullopt;
+  }
+  const Lifeline lifeline = isolation.isolated ? OwnLifeline() : Lifeline{};
+  if (isolation.isolated && lifeline.write < 0) {
+    error = std::string("cannot make the sandbox's lifeline: ") + std::strerror(errno);
     close_childs();
     return std::nullopt;
   }
@@ -133,18 +195,8 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
     return std::nullopt;
   }
   const pid_t parent = ::getpid();
-  const Lifeline lifeline = isolation.isolated ? OwnLifeline() : Lifeline{};
-  if (isolation.isolated && lifeline.write < 0) {
-    error = std::string("cannot make the sandbox's lifeline: ") + std::strerror(errno);
-    CloseAll({&in_read, &in_write, &out_read, &out_write, &err_read, &err_write, &status_read,
-              &status_write});
-    close_childs();
-    return std::nullopt;
-  }
 
-  // Step 2. The child: its own process group, so that killing the group
-  // takes whatever it started; killed with its parent, even by SIGKILL
-  // (isolated, by its guardian; see sandbox_guard.h).
+  // Step 2. The child (RunChild).
   const pid_t child = ::fork();
   if (child < 0) {
     error = std::string("cannot fork: ") + std::strerror(errno);
@@ -154,43 +206,8 @@ std::optional<Spawned> Spawn(const std::vector<std::string>& argv, Input input, 
     return std::nullopt;
   }
   if (child == 0) {
-    ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);  // the parent died before prctl
-    ::signal(SIGPIPE, SIG_DFL);               // the parent's own choices, not the child's
-    ::signal(SIGXFSZ, SIG_DFL);
-    if (in_read >= 0) ::dup2(in_read, STDIN_FILENO);
-    ::dup2(out_write, STDOUT_FILENO);
-    if (err_write >= 0) ::dup2(err_write, STDERR_FILENO);
-    // Only its standard streams reach the program: whatever else this
-    // process holds, inherited or its own, closes at the exec (the status
-    // pipe must stay open until then). bubblewrap reads its filter first.
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    if (seccomp_fd >= 0) ::fcntl(seccomp_fd, F_SETFD, 0);
-    // A failed step tells the parent which, and why.
-    const auto fail = [status_write](ChildStep step) {
-      const ChildFailure failure{step, errno};
-      [[maybe_unused]] const ssize_t ignored = ::write(status_write, &failure, sizeof failure);
-      ::_exit(127);
-    };
-    if (isolation.isolated) {
-      // The guardian outlives the referee by as long as it takes to end the
-      // group; the sandbox dies with the guardian.
-      ::close(lifeline.write);
-      const pid_t guardian = ::getpid();
-      const pid_t sandbox = ::fork();
-      if (sandbox < 0) fail(ChildStep::kIsolate);
-      if (sandbox > 0) {
-        ::prctl(PR_SET_PDEATHSIG, 0);
-        GuardSandbox(sandbox, lifeline.read);
-      }
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (::getppid() != guardian) ::_exit(127);
-      if (!RunMountSteps(steps) || !IsolateChild(isolation)) fail(ChildStep::kIsolate);
-      if (::getppid() != guardian) ::_exit(127);
-    }
-    ::execv(executable.c_str(), args.data());
-    fail(ChildStep::kExec);
+    RunChild({parent, in_read, out_write, err_write, status_write, seccomp_fd, lifeline, isolation,
+              steps, executable.c_str(), args.data()});
   }
 
   // Step 3. The parent: the group exists before any kill; an exec that

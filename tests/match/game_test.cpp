@@ -56,6 +56,9 @@ Game Play(const std::string& mode_a, const std::string& mode_b, std::optional<do
   // As they are: these players report their pids, which the sweep of
   // descendants must leave none of (isolated players: HostilePlayers).
   setup.options.isolation = Isolation::kOff;
+  // What a player sends between its turns, and when, is these tests' own:
+  // the waiting player is let run (HostilePlayers stop it).
+  setup.options.stop_waiting_player = false;
   Game game;
   {
     RecordFile record(record_path.string());

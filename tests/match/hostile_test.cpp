@@ -235,8 +235,9 @@ std::vector<int64_t> ShotTimes(const KeptLines& record) {
 
 int64_t Median(std::vector<int64_t> values) {
   if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
 // On one processor, eight spinning children of the opponent (each in a
