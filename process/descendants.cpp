@@ -128,7 +128,7 @@ std::vector<pid_t> Descendants(pid_t root) {
 
 }  // namespace
 
-void StopTree(pid_t root) {
+void StopTree(pid_t root, bool with_root) {
   // Each round stops what is there, then, when no process is new, looks
   // whether all have stopped: a signal takes effect when its process next
   // runs, and a process that forked before it stopped shows its child in
@@ -138,7 +138,7 @@ void StopTree(pid_t root) {
   while (std::chrono::steady_clock::now() < deadline) {
     bool more = false;
     for (pid_t pid : TreeOf(root))
-      if (stopped.insert(pid).second) {
+      if ((with_root || pid != root) && stopped.insert(pid).second) {
         ::kill(pid, SIGSTOP);
         more = true;
       }

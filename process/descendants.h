@@ -7,9 +7,10 @@
 
 namespace referee {
 
-// Stops `root` and every descendant of it (SIGSTOP), forks made meanwhile
-// included, and waits (briefly) until they show as stopped.
-void StopTree(pid_t root);
+// Stops every descendant of `root`, and `root` too `with_root` (SIGSTOP),
+// forks made meanwhile included, and waits (briefly) until they show as
+// stopped.
+void StopTree(pid_t root, bool with_root);
 
 // Continues `root` and every descendant of it (SIGCONT).
 void ContinueTree(pid_t root);

@@ -118,9 +118,16 @@ const std::string& IsolationProblem() {
 
 std::string HidingProblem(const std::vector<std::string>& hidden, const std::string& program,
                           const std::string& workdir) {
-  const fs::path kept[] = {AbsoluteIn(program, workdir), AbsoluteIn(workdir, "/")};
+  // Where links lead: that is what is hidden, and what the player needs.
+  const auto real = [&workdir](const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = AbsoluteIn(path, workdir);
+    const fs::path found = fs::weakly_canonical(absolute, error);
+    return error ? absolute : fs::path(AbsoluteIn(found.string(), "/"));
+  };
+  const fs::path kept[] = {real(program), real(workdir)};
   for (const std::string& given : hidden) {
-    const fs::path path = AbsoluteIn(given, workdir);
+    const fs::path path = real(given);
     for (const fs::path& needed : kept) {
       const auto [end, rest] =
           std::mismatch(path.begin(), path.end(), needed.begin(), needed.end());

@@ -1,7 +1,8 @@
 // What a player program may do to the machine. Isolated, it runs in
 // namespaces of its own (bubblewrap's, from a fixed path): its own PID
 // namespace, so that it sees no other process and everything it starts dies
-// with it; no network, and no Unix socket of any kind but a socketpair; the
+// with it; no network, no io_uring, and no Unix socket but a pair of stream
+// sockets; the
 // file system read-only but for a private /tmp, /run and /dev/shm (where
 // the host's /tmp shows only the entries that hold the program and the
 // working folder); the files and folders it is told to hide replaced by

@@ -209,7 +209,9 @@ void PlayerProcess::Finish(std::chrono::milliseconds grace) {
 
 void PlayerProcess::Pause() {
   if (pid_ <= 0 || paused_) return;
-  StopTree(pid_);
+  // An isolated player's guardian keeps running: it must still see its
+  // referee's end.
+  StopTree(pid_, /*with_root=*/!isolated_);
   paused_ = true;
 }
 

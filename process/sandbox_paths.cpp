@@ -109,6 +109,11 @@ std::vector<MountStep> OpenWays(const std::vector<std::string>& paths) {
       if ((info.st_mode & S_IXOTH) == 0) closed[at].insert(next);
       at = next;
     }
+    // A folder at the end of the way (the working folder) that others
+    // cannot enter is emptied too, keeping only what other ways need of it.
+    struct stat info {};
+    if (::stat(at.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_IXOTH) == 0)
+      closed[at];
   }
   // Step 2. Outer folders first: a folder emptied, then its entries bound
   // back.
@@ -133,9 +138,11 @@ std::vector<MountStep> HideSteps(const std::vector<std::string>& hidden,
                                  const std::string& workdir) {
   std::vector<MountStep> steps;
   for (const std::string& given : hidden) {
-    const std::string path = AbsoluteIn(given, workdir);
+    // What a link names is what the mount hides.
+    std::error_code error;
+    const std::string path = fs::weakly_canonical(AbsoluteIn(given, workdir), error).string();
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) continue;
+    if (error || ::stat(path.c_str(), &info) != 0) continue;
     const bool folder = S_ISDIR(info.st_mode);
     steps.push_back(
         {folder ? MountStep::Kind::kEmptyFolder : MountStep::Kind::kHideFile, path, folder});
@@ -177,9 +184,11 @@ bool RunMountSteps(std::vector<MountStep>& steps) {
     if (step.kind == MountStep::Kind::kBindBack &&
         (step.fd = ::open(step.path.c_str(), O_PATH | O_CLOEXEC)) < 0)
       return false;
-  // Step 3. Each step; the sandbox makes all of it read-only.
+  // Step 3. Each step; the sandbox makes all of it read-only. What lies in
+  // a folder emptied before is out of sight already.
   for (const MountStep& step : steps) {
     const char* path = step.path.c_str();
+    if (step.kind != MountStep::Kind::kBindBack && ::access(path, F_OK) != 0) continue;
     char source[32];
     switch (step.kind) {
       case MountStep::Kind::kEmptyFolder:

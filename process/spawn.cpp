@@ -117,7 +117,8 @@ struct ChildPlan {
   // Only its standard streams reach the program: whatever else this
   // process holds, inherited or its own, closes at the exec (the status
   // pipe must stay open until then). bubblewrap reads its filter first.
-  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)  // a kernel before 5.11
+    for (int fd = 3; fd < 65536; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   if (plan.seccomp_fd >= 0) ::fcntl(plan.seccomp_fd, F_SETFD, 0);
   // A failed step tells the parent which, and why.
   const auto fail = [&plan](ChildStep step) {

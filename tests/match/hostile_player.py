@@ -22,6 +22,10 @@ referee's tests. The first argument names how:
   peek_env        exits with status 42 if it sees a variable of its referee's
                   (HOSTILE_REFEREE_SECRET), or a home or TMPDIR not its own
   unix_socket:P   exits with status 42 if it can connect to the Unix socket P
+  unix_dgram:P    exits with status 42 if it can send to the Unix datagram socket P
+                  (from a socket of its own, or one of a pair)
+  io_uring        exits with status 42 if it can set up an io_uring (which makes
+                  sockets out of a system call filter's sight)
   check_isolated  exits with status 42 unless it runs under the sandbox
   segv            signals itself SIGSEGV at its second GO
   abort           aborts at its second GO
@@ -162,6 +166,22 @@ def attack(mode):
                 succeeded()
         except OSError:
             pass
+    elif mode.startswith("unix_dgram:"):
+        path = mode.split(":", 1)[1]
+        for make in (lambda: [socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)],
+                     lambda: list(socket.socketpair(socket.AF_UNIX, socket.SOCK_DGRAM))):
+            try:
+                for sock in make():
+                    sock.sendto(b"hostile", path)
+                    succeeded()
+            except OSError:
+                pass
+    elif mode == "io_uring":
+        import ctypes  # pylint: disable=import-outside-toplevel
+        libc = ctypes.CDLL(None, use_errno=True)
+        params = ctypes.create_string_buffer(120)
+        if libc.syscall(425, 8, params) >= 0:  # io_uring_setup(8 entries, params)
+            succeeded()
     elif mode == "check_isolated":
         try:
             with open("/proc/1/comm", encoding="ascii") as comm:

@@ -92,6 +92,13 @@ class HostileMachine {
     bound_ = ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
              ::listen(listener_, 16) == 0;
     ::chmod(socket_path_.c_str(), 0777);
+    datagram_path_ = socket_path_.string() + ".dgram";
+    fs::remove(datagram_path_);
+    datagrams_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", datagram_path_.c_str());
+    bound_ = bound_ &&
+             ::bind(datagrams_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::chmod(datagram_path_.c_str(), 0777);
     // Step 3. The fake bwrap.
     const fs::path fake = folder_.path / "bin" / "bwrap";
     fs::create_directories(fake.parent_path());
@@ -106,11 +113,14 @@ class HostileMachine {
     ::unsetenv("HOSTILE_REFEREE_SECRET");
     ::close(inherited_);
     ::close(listener_);
+    ::close(datagrams_);
     fs::remove(socket_path_);
+    fs::remove(datagram_path_);
   }
 
   bool ready() const { return inherited_ >= 0 && bound_; }
   std::string socket_path() const { return socket_path_.string(); }
+  std::string datagram_path() const { return datagram_path_; }
   std::string inherited_text() const { return Read(folder_.path / "inherited"); }
   bool fake_bwrap_used() const { return fs::exists(folder_.path / "fake-used"); }
 
@@ -135,6 +145,8 @@ class HostileMachine {
   std::string old_path_;
   int inherited_ = -1;
   int listener_ = -1;
+  std::string datagram_path_;
+  int datagrams_ = -1;
   bool bound_ = false;
 };
 
@@ -184,6 +196,8 @@ TEST(HostilePlayers, EachGameEndsAsTheReadmeSaysAndLeavesNothingRunning) {
       {"write_fds", played_out, ""},
       {"peek_env", played_out, ""},
       {"unix_socket:" + machine.socket_path(), played_out, ""},
+      {"unix_dgram:" + machine.datagram_path(), played_out, ""},
+      {"io_uring", played_out, ""},
       {"check_isolated", played_out, ""},
       {"flood_errors", played_out, ""},
       {"spin", played_out, ""},
@@ -375,15 +389,21 @@ TEST(HostilePlayers, AnInterpreterInAClosedFolderRunsIsolated) {
                                        fs::perms::group_exec | fs::perms::others_read |
                                        fs::perms::others_exec);
   fs::permissions(closed.path, fs::perms::owner_all);
+  std::ofstream(closed.path / "secret.txt") << "hunter2\n";
   const std::string old_path = std::getenv("PATH");
   ::setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+  // Played from inside the closed folder, with a file there to hide.
+  const fs::path before = fs::current_path();
+  fs::current_path(closed.path);
   GameSetup setup;
   setup.players = {Player{"python3", {"python3", kHostile, "check_isolated"}, "python3"},
                    Player{"good", {kPython, kHostile, "good"}, "good"}};
   setup.options.ends = 1;
   setup.options.isolation = Isolation::kRequired;
+  setup.options.hidden = {"secret.txt"};
   NullSink sink;
   const GameResult result = PlayGame(setup, &sink);
+  fs::current_path(before);
   ::setenv("PATH", old_path.c_str(), 1);
   EXPECT_TRUE(result.ending == Ending::kScore || result.ending == Ending::kDraw) << result.detail;
   EXPECT_TRUE(result.isolated);
