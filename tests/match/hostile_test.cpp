@@ -418,15 +418,16 @@ TEST(HostilePlayers, AnInterpreterInAClosedFolderRunsIsolated) {
     EXPECT_EQ(problem, "");
 }
 
-// A referee killed at any moment of its start leaves no player, and no
-// sandbox, running.
+// A referee killed at any moment of its start, or of its game (a player
+// then often stopped while its opponent thinks), leaves no player, and no
+// sandbox, running or stopped.
 TEST(HostilePlayers, AKilledRefereeLeavesNothingBehind) {
   if (!process::IsolationProblem().empty())
     GTEST_SKIP() << "players cannot be isolated here: " << process::IsolationProblem();
   const std::string marker = "hostile-killed-" + std::to_string(::getpid());
   const std::string player = kPython + " " + kHostile + " fork_hop " + marker;
   std::mt19937 random(12345);
-  std::uniform_int_distribution<int> delay_us(0, 150'000);
+  std::uniform_int_distribution<int> delay_us(0, 400'000);
   int started_players = 0;
   for (int run = 0; run < 40; ++run) {
     const pid_t referee = ::fork();
