@@ -344,6 +344,24 @@ void CheckResultLine(const LineCheck& check, const Json& line) {
     check.Fail("\"isolated\" is not true or false");
 }
 
+// Adds a shot read from its line, after the shots before it, with the
+// position before it: the situation's, the last shot's, or in mixed doubles
+// the end's opening (which it uses up).
+void AddShot(const LineCheck& check, RecordedShot shot, Opening& opening, MatchRecord& record) {
+  CheckShotOrder(check, record, shot);
+  if (record.shots.empty() && record.start) {
+    shot.before = record.start->stones;
+  } else if (shot.shot != referee::FirstDeliveredStone(record.rules)) {
+    shot.before = record.shots.back().stones;
+  } else if (record.rules == referee::RuleSet::kMixedDoubles) {
+    if (opening.end != shot.end)
+      check.Fail("end " + std::to_string(shot.end + 1) + " has no placement line before it");
+    shot.before = opening.stones;
+    opening = Opening{};
+  }
+  record.shots.push_back(shot);
+}
+
 }  // namespace
 
 MatchRecord ReadRecord(const std::vector<std::string>& lines) {
@@ -374,20 +392,7 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
       if (type != "match") check.Fail("the first line is not the match line (\"type\": \"match\")");
       rule = ReadMatchLine(check, line, record);
     } else if (type == "shot") {
-      RecordedShot shot = ReadShotLine(check, line, number, rule);
-      CheckShotOrder(check, record, shot);
-      // The position before the shot.
-      if (record.shots.empty() && record.start) {
-        shot.before = record.start->stones;
-      } else if (shot.shot != referee::FirstDeliveredStone(record.rules)) {
-        shot.before = record.shots.back().stones;
-      } else if (mixed_doubles) {
-        if (opening.end != shot.end)
-          check.Fail("end " + std::to_string(shot.end + 1) + " has no placement line before it");
-        shot.before = opening.stones;
-        opening = Opening{};
-      }
-      record.shots.push_back(shot);
+      AddShot(check, ReadShotLine(check, line, number, rule), opening, record);
     } else if (type == "placement" && mixed_doubles) {
       const bool placed_already = opening.end >= 0;
       opening = ReadPlacementLine(check, line);
