@@ -321,10 +321,15 @@ std::array<double, 2> MeanMissOfTheTee(const std::vector<nlohmann::json>& record
 // the seed to be the default. With a secret seed, hidden until the game is
 // over, its shots miss as an honest player's do; with a public seed it
 // cancels the error (so the check below can fail).
-TEST(HostilePlayers, NoPlayerCanCancelTheExecutionError) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the players load libcurlsim.so into Python: not a sanitizer build's";
+constexpr bool kSanitizerBuild = true;
 #else
+constexpr bool kSanitizerBuild = false;
+#endif
+
+TEST(HostilePlayers, NoPlayerCanCancelTheExecutionError) {
+  if (kSanitizerBuild)
+    GTEST_SKIP() << "the players load libcurlsim.so into Python: not a sanitizer build's";
   if (!process::IsolationProblem().empty())
     GTEST_SKIP() << "players cannot be isolated here: " << process::IsolationProblem();
   const Folder work("cancel-error");
@@ -371,7 +376,6 @@ TEST(HostilePlayers, NoPlayerCanCancelTheExecutionError) {
   const std::array<double, 2> known = MeanMissOfTheTee(play({"--seed", "1"}), shots);
   std::printf("public seed 1: %.1f mm against %.1f mm\n", known[0] * 1000, known[1] * 1000);
   EXPECT_LT(known[0], known[1] / 10);
-#endif
 }
 
 // "python3 player.py", with the first python3 on PATH in a folder that only
