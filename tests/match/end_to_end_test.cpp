@@ -2,6 +2,7 @@
 // same seed giving the same record, and the record replaying exactly.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "curlsim/simulator.h"
+#include "process/line_relay.h"
 #include "rules/rules.h"
 #include "tests/support/packet_process.h"
 #include "tests/support/process_state.h"
@@ -252,7 +254,8 @@ TEST(EndToEnd, PlayersStandardErrorIsRelayedLineByLineWithALabel) {
       for (const std::string& line : LabelledLines(run.finished.err, c.label_a))
         dropped += line.find("more bytes of standard error dropped") != std::string::npos;
       EXPECT_EQ(dropped, 2u);
-      EXPECT_LE(run.finished.err.size(), size_t{2} << 20);
+      // Each relay writes at most its cap, then one line saying what it dropped.
+      EXPECT_LE(run.finished.err.size(), 2 * (process::kMaxRelayedBytes + PIPE_BUF));
     } else {
       ExpectChattyLines(run.finished.err, c.label_a);
       ExpectChattyLines(run.finished.err, c.label_b);
