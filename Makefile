@@ -8,10 +8,17 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 PLAY_PACKAGES := cmake ninja-build g++ libcli11-dev nlohmann-json3-dev bubblewrap
 PACKAGES := $(PLAY_PACKAGES) clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev \
             libgmock-dev python3 python3-numpy python3-venv python3-setuptools python3-pip \
-            libbenchmark-dev pkgconf binutils slurmctld slurmd slurm-client \
+            libbenchmark-dev pkgconf binutils ccache slurmctld slurmd slurm-client \
             munge chromium
 # Warnings are errors in CI (make test WERROR=ON), not for every user.
 WERROR ?= OFF
+# Compiles go through ccache when it is there (make deps installs it), with
+# paths taken relative to the checkout, so that clones share their objects.
+ifneq ($(shell command -v ccache),)
+export CMAKE_C_COMPILER_LAUNCHER ?= ccache
+export CMAKE_CXX_COMPILER_LAUNCHER ?= ccache
+export CCACHE_BASEDIR ?= $(CURDIR)
+endif
 
 .PHONY: all deps play-deps build play test test-asan test-tsan lint format bench ladder ladder-ai strength ablation win-table win-table-mixed-doubles strength-mixed-doubles ref-ai regret doubling value-sprt clean
 
