@@ -47,7 +47,10 @@ from above), curl 1 clockwise.
 """
 
 import ctypes
+import functools
 import os
+
+from curlsim import checks
 
 __all__ = [
     "StonePosition", "GameState", "ShotTarget", "ShotVelocity",
@@ -82,7 +85,30 @@ STONES_PER_END = 16
 # Natural alignment of these field types is 4 bytes at most, which gives the
 # C layout; tests/python checks every size and offset against the compiler's.
 
-class StonePosition(ctypes.Structure):
+_INTEGER_CODES = tuple("bBhHiIlLqQ")  # the ctypes codes of the integer types
+
+
+@functools.lru_cache(maxsize=None)
+def _integer_fields(record):
+    """{name: ctypes type} of a record's integer fields."""
+    return {name: ctype for name, ctype in record._fields_  # pylint: disable=protected-access
+            if getattr(ctype, "_type_", None) in _INTEGER_CODES}
+
+
+class _Record(ctypes.Structure):
+    """A record that refuses, with ValueError, an integer its field cannot hold
+    (ctypes would store it wrapped) and a curl other than 0 or 1."""
+
+    def __setattr__(self, name, value):
+        what = f"{type(self).__name__}: {name}"
+        if name == "curl":
+            value = checks.curl(value, what)
+        elif name in _integer_fields(type(self)):
+            value = checks.integer(value, _integer_fields(type(self))[name], what)
+        super().__setattr__(name, value)
+
+
+class StonePosition(_Record):
     """One stone's position in metres; (0, 0) when out of play or not thrown."""
     _fields_ = [("x", ctypes.c_float), ("y", ctypes.c_float)]
 
@@ -94,7 +120,7 @@ class StonePosition(ctypes.Structure):
         return f"StonePosition({self.x!r}, {self.y!r})"
 
 
-class GameState(ctypes.Structure):
+class GameState(_Record):
     """One position of an end. GameState() is an empty end: every field 0."""
     _fields_ = [
         ("shot_num", ctypes.c_int32),        # shots played in this end: index of the next stone
@@ -111,12 +137,12 @@ class GameState(ctypes.Structure):
         return GameState.from_buffer_copy(self)
 
 
-class ShotTarget(ctypes.Structure):
+class ShotTarget(_Record):
     """Where a shot should come to rest, and its curl (0 or 1)."""
     _fields_ = [("x", ctypes.c_float), ("y", ctypes.c_float), ("curl", ctypes.c_uint8)]
 
 
-class ShotVelocity(ctypes.Structure):
+class ShotVelocity(_Record):
     """A release velocity in metres per second, and its curl (0 or 1)."""
     _fields_ = [("vx", ctypes.c_float), ("vy", ctypes.c_float), ("curl", ctypes.c_uint8)]
 
@@ -124,7 +150,7 @@ class ShotVelocity(ctypes.Structure):
         return f"ShotVelocity({self.vx!r}, {self.vy!r}, {self.curl})"
 
 
-class MotionFrame(ctypes.Structure):
+class MotionFrame(_Record):
     """Where the 16 stones are `time` seconds after the release (132 bytes)."""
     _fields_ = [("time", ctypes.c_float), ("stones", StonePosition * 16)]
 
@@ -134,7 +160,7 @@ MOTION_REMOVAL = 2    # `stone` leaves play at (x, y)
 MOTION_REST = 3       # `stone` comes to rest at (x, y)
 
 
-class MotionEvent(ctypes.Structure):
+class MotionEvent(_Record):
     """A collision, removal or rest at `time` seconds after the release (24 bytes)."""
     _fields_ = [("time", ctypes.c_float), ("kind", ctypes.c_int32), ("stone", ctypes.c_int32),
                 ("other", ctypes.c_int32), ("x", ctypes.c_float), ("y", ctypes.c_float)]
@@ -194,11 +220,12 @@ def create_shot(x, y, curl):
 
     Any finite target can be reached, also beyond the back line (a takeout is
     aimed at a rest point behind the stone it should hit). Raises ValueError
-    for a target that is not finite.
+    for a target that is not finite (as float32) and a curl other than 0 or 1.
     """
     velocity = ShotVelocity()
-    if not _lib.CreateShot(ShotTarget(x, y, 1 if curl else 0), ctypes.byref(velocity)):
-        raise ValueError(f"create_shot: target ({x}, {y}) is not finite")
+    target = ShotTarget(x, y, checks.curl(curl, "create_shot: curl"))
+    if not _lib.CreateShot(target, ctypes.byref(velocity)):
+        raise ValueError(f"create_shot: target ({x!r}, {y!r}) is not finite as float32 metres")
     return velocity
 
 
@@ -213,12 +240,14 @@ def simulate(state, velocity, error=0.0, seed=0, time_limit_ms=-1):
 
     Returns the number of collisions; -1 (state untouched) for arguments that
     cannot be simulated (shot_num outside 0-15, a velocity that is not finite,
-    a negative error, a time limit below -1); -2 if the shot hit the library's
-    work cap (every stone stopped where it was).
+    a negative or non-finite error, a time limit below -1); -2 if the shot hit
+    the library's work cap (every stone stopped where it was). Raises
+    ValueError for a seed or time limit beyond its C type (0 to 2**32 - 1,
+    up to 2**31 - 1), which ctypes would pass on wrapped.
     """
-    if not isinstance(state, GameState):
-        raise TypeError("simulate: state must be a curlsim.GameState")
-    return _lib.Simulation(ctypes.byref(state), velocity, error, _seed(seed), time_limit_ms)
+    _check_shot("simulate", state, velocity)
+    return _lib.Simulation(ctypes.byref(state), velocity, error, _seed("simulate", seed),
+                           _time_limit("simulate", time_limit_ms))
 
 
 def perturb_shot(velocity, error, seed):
@@ -227,10 +256,11 @@ def perturb_shot(velocity, error, seed):
     Playing the result with error 0 gives exactly the same position. Raises
     ValueError for arguments the library refuses.
     """
+    _check_velocity("perturb_shot", velocity)
+    checks.execution_error(error, "perturb_shot: error")
     played = ShotVelocity()
-    if not _lib.PerturbShot(velocity, error, _seed(seed), ctypes.byref(played)):
-        raise ValueError(
-            f"perturb_shot: refused velocity {velocity!r} with error {error!r}")
+    if not _lib.PerturbShot(velocity, error, _seed("perturb_shot", seed), ctypes.byref(played)):
+        raise ValueError(f"perturb_shot: velocity {velocity!r} is not finite")
     return played
 
 
@@ -244,15 +274,16 @@ def simulate_motion(state, velocity, interval, error=0.0, seed=0, time_limit_ms=
     result: as simulate returns; on -1 (refused arguments, also an interval
     that is not above 0) the state is untouched and both lists are empty.
     """
-    if not isinstance(state, GameState):
-        raise TypeError("simulate_motion: state must be a curlsim.GameState")
+    _check_shot("simulate_motion", state, velocity)
+    seed, time_limit_ms = _seed("simulate_motion", seed), _time_limit("simulate_motion",
+                                                                        time_limit_ms)
     before = state.copy()
     frame_room, event_room = 512, 64
     while True:
         frames = (MotionFrame * frame_room)()
         events = (MotionEvent * event_room)()
         frame_count, event_count = ctypes.c_int32(0), ctypes.c_int32(0)
-        result = _lib.SimulationMotion(ctypes.byref(state), velocity, error, _seed(seed),
+        result = _lib.SimulationMotion(ctypes.byref(state), velocity, error, seed,
                                        time_limit_ms, interval, frames, frame_room,
                                        ctypes.byref(frame_count), events, event_room,
                                        ctypes.byref(event_count))
@@ -276,8 +307,22 @@ def simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_l
                                  out)
 
 
-def _seed(seed):
-    # ctypes would wrap a larger number silently.
-    if not 0 <= seed <= 0xFFFFFFFF:
-        raise ValueError(f"curlsim: seed {seed} is not in 0 to 2**32 - 1")
-    return seed
+def _seed(function, seed):
+    return checks.integer(seed, ctypes.c_uint32, f"{function}: seed")
+
+
+def _time_limit(function, time_limit_ms):
+    # The library refuses limits below -1 itself: its -1 tells the caller so.
+    return checks.integer(time_limit_ms, ctypes.c_int32, f"{function}: time_limit_ms")
+
+
+def _check_velocity(function, velocity):
+    if not isinstance(velocity, ShotVelocity):
+        raise TypeError(f"{function}: velocity must be a curlsim.ShotVelocity, "
+                        f"not {type(velocity).__name__}")
+
+
+def _check_shot(function, state, velocity):
+    if not isinstance(state, GameState):
+        raise TypeError(f"{function}: state must be a curlsim.GameState")
+    _check_velocity(function, velocity)
