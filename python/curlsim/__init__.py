@@ -30,6 +30,10 @@ Functions::
                                                many shots in one call, NumPy arrays
                                                (see curlsim.arrays)
 
+A value that ctypes would pass on changed raises ValueError saying so (the
+rules are in curlsim.checks): a curl other than 0 or 1, in a call or a
+record; a seed, time limit or record field beyond its C integer type.
+
 Example: a draw to the tee, played on an empty end::
 
     import curlsim
@@ -47,7 +51,6 @@ from above), curl 1 clockwise.
 """
 
 import ctypes
-import functools
 import os
 
 from curlsim import checks
@@ -88,27 +91,34 @@ STONES_PER_END = 16
 _INTEGER_CODES = tuple("bBhHiIlLqQ")  # the ctypes codes of the integer types
 
 
-@functools.lru_cache(maxsize=None)
-def _integer_fields(record):
-    """{name: ctypes type} of a record's integer fields."""
-    return {name: ctype for name, ctype in record._fields_  # pylint: disable=protected-access
-            if getattr(ctype, "_type_", None) in _INTEGER_CODES}
+class _CheckedField(property):
+    """A record's integer field that refuses, with ValueError, a value its C
+    type cannot hold (ctypes would store it wrapped), or for a curl any value
+    but 0 or 1; offset and size as the ctypes field has them."""
 
-
-class _Record(ctypes.Structure):
-    """A record that refuses, with ValueError, an integer its field cannot hold
-    (ctypes would store it wrapped) and a curl other than 0 or 1."""
-
-    def __setattr__(self, name, value):
-        what = f"{type(self).__name__}: {name}"
+    def __init__(self, record, name, field, ctype):
+        what = f"{record.__name__}: {name}"
         if name == "curl":
-            value = checks.curl(value, what)
-        elif name in _integer_fields(type(self)):
-            value = checks.integer(value, _integer_fields(type(self))[name], what)
-        super().__setattr__(name, value)
+            def check(value):
+                return checks.curl(value, what)
+        else:
+            low, high = checks.integer_range(ctype)
+
+            def check(value):
+                return checks.whole_number(value, low, high, what)
+        super().__init__(field.__get__, lambda record, value: field.__set__(record, check(value)))
+        self.offset, self.size = field.offset, field.size
 
 
-class StonePosition(_Record):
+def _checked(record):
+    """The record, each of its integer fields a _CheckedField."""
+    for name, ctype in record._fields_:  # pylint: disable=protected-access
+        if getattr(ctype, "_type_", None) in _INTEGER_CODES:
+            setattr(record, name, _CheckedField(record, name, getattr(record, name), ctype))
+    return record
+
+
+class StonePosition(ctypes.Structure):
     """One stone's position in metres; (0, 0) when out of play or not thrown."""
     _fields_ = [("x", ctypes.c_float), ("y", ctypes.c_float)]
 
@@ -120,7 +130,8 @@ class StonePosition(_Record):
         return f"StonePosition({self.x!r}, {self.y!r})"
 
 
-class GameState(_Record):
+@_checked
+class GameState(ctypes.Structure):
     """One position of an end. GameState() is an empty end: every field 0."""
     _fields_ = [
         ("shot_num", ctypes.c_int32),        # shots played in this end: index of the next stone
@@ -137,12 +148,14 @@ class GameState(_Record):
         return GameState.from_buffer_copy(self)
 
 
-class ShotTarget(_Record):
+@_checked
+class ShotTarget(ctypes.Structure):
     """Where a shot should come to rest, and its curl (0 or 1)."""
     _fields_ = [("x", ctypes.c_float), ("y", ctypes.c_float), ("curl", ctypes.c_uint8)]
 
 
-class ShotVelocity(_Record):
+@_checked
+class ShotVelocity(ctypes.Structure):
     """A release velocity in metres per second, and its curl (0 or 1)."""
     _fields_ = [("vx", ctypes.c_float), ("vy", ctypes.c_float), ("curl", ctypes.c_uint8)]
 
@@ -150,7 +163,7 @@ class ShotVelocity(_Record):
         return f"ShotVelocity({self.vx!r}, {self.vy!r}, {self.curl})"
 
 
-class MotionFrame(_Record):
+class MotionFrame(ctypes.Structure):
     """Where the 16 stones are `time` seconds after the release (132 bytes)."""
     _fields_ = [("time", ctypes.c_float), ("stones", StonePosition * 16)]
 
@@ -160,7 +173,8 @@ MOTION_REMOVAL = 2    # `stone` leaves play at (x, y)
 MOTION_REST = 3       # `stone` comes to rest at (x, y)
 
 
-class MotionEvent(_Record):
+@_checked
+class MotionEvent(ctypes.Structure):
     """A collision, removal or rest at `time` seconds after the release (24 bytes)."""
     _fields_ = [("time", ctypes.c_float), ("kind", ctypes.c_int32), ("stone", ctypes.c_int32),
                 ("other", ctypes.c_int32), ("x", ctypes.c_float), ("y", ctypes.c_float)]
@@ -246,8 +260,8 @@ def simulate(state, velocity, error=0.0, seed=0, time_limit_ms=-1):
     up to 2**31 - 1), which ctypes would pass on wrapped.
     """
     _check_shot("simulate", state, velocity)
-    return _lib.Simulation(ctypes.byref(state), velocity, error, _seed("simulate", seed),
-                           _time_limit("simulate", time_limit_ms))
+    return _lib.Simulation(ctypes.byref(state), velocity, error, _seed(seed, "simulate: seed"),
+                           _time_limit(time_limit_ms, "simulate: time_limit_ms"))
 
 
 def perturb_shot(velocity, error, seed):
@@ -259,7 +273,8 @@ def perturb_shot(velocity, error, seed):
     _check_velocity("perturb_shot", velocity)
     checks.execution_error(error, "perturb_shot: error")
     played = ShotVelocity()
-    if not _lib.PerturbShot(velocity, error, _seed("perturb_shot", seed), ctypes.byref(played)):
+    if not _lib.PerturbShot(velocity, error, _seed(seed, "perturb_shot: seed"),
+                            ctypes.byref(played)):
         raise ValueError(f"perturb_shot: velocity {velocity!r} is not finite")
     return played
 
@@ -275,8 +290,8 @@ def simulate_motion(state, velocity, interval, error=0.0, seed=0, time_limit_ms=
     that is not above 0) the state is untouched and both lists are empty.
     """
     _check_shot("simulate_motion", state, velocity)
-    seed, time_limit_ms = _seed("simulate_motion", seed), _time_limit("simulate_motion",
-                                                                        time_limit_ms)
+    seed = _seed(seed, "simulate_motion: seed")
+    time_limit_ms = _time_limit(time_limit_ms, "simulate_motion: time_limit_ms")
     before = state.copy()
     frame_room, event_room = 512, 64
     while True:
@@ -307,13 +322,17 @@ def simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_l
                                  out)
 
 
-def _seed(function, seed):
-    return checks.integer(seed, ctypes.c_uint32, f"{function}: seed")
+_SEEDS = checks.integer_range(ctypes.c_uint32)
+_TIME_LIMITS = checks.integer_range(ctypes.c_int32)
 
 
-def _time_limit(function, time_limit_ms):
+def _seed(seed, what):
+    return checks.whole_number(seed, *_SEEDS, what)
+
+
+def _time_limit(time_limit_ms, what):
     # The library refuses limits below -1 itself: its -1 tells the caller so.
-    return checks.integer(time_limit_ms, ctypes.c_int32, f"{function}: time_limit_ms")
+    return checks.whole_number(time_limit_ms, *_TIME_LIMITS, what)
 
 
 def _check_velocity(function, velocity):

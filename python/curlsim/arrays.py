@@ -20,6 +20,7 @@ curlsim.checks, as do output arrays the library cannot write into as they are.
 """
 
 import ctypes
+import functools
 
 import numpy as np
 
@@ -71,28 +72,36 @@ def _refuse(check, array, wrong, what, *rule):
 def _curls(values, what):
     """values as a uint8 array of curls, each 0 or 1 (checks.curl)."""
     array = np.asarray(values)
-    wrong = ~np.isin(array, checks.CURLS)
+    if array.dtype.kind not in "biuf":  # no numbers: each value checked alone
+        return np.array([checks.curl(value, what) for value in array.flat],
+                        np.uint8).reshape(array.shape)
+    counter_clockwise, clockwise = checks.CURLS
+    wrong = (array != counter_clockwise) & (array != clockwise)
     if wrong.any():
         _refuse(checks.curl, array, wrong, what)
-    return array.astype(np.uint8)
+    return array.astype(np.uint8, copy=False)
+
+
+@functools.lru_cache(maxsize=None)
+def _dtype(ctype):
+    return np.dtype(ctype)  # slow to work out from a ctypes type, so once for each
 
 
 def _integers(values, ctype, what):
     """values as an array of the C integer type ctype (checks.integer): whole
     numbers that it holds, never cast to another number."""
-    array = np.asarray(values)
-    low, high = checks.integer_range(ctype)
-    if array.dtype.kind in "biu":
-        wrong = (array < low) | (array > high)
-    elif array.dtype.kind == "f":
-        with np.errstate(invalid="ignore"):  # NaN is wrong, and no warning
-            wrong = ~((array >= low) & (array <= high) & (np.floor(array) == array))
-    else:  # Python ints too large for any NumPy type, or no numbers at all
+    array, dtype = np.asarray(values), _dtype(ctype)
+    if np.can_cast(array.dtype, dtype):  # every value of the type fits
+        return array.astype(dtype, copy=False)
+    if array.ndim == 0 or array.dtype.kind not in "iuf":  # one number, or no numbers
         return np.array([checks.integer(value, ctype, what) for value in array.flat],
-                        np.dtype(ctype)).reshape(array.shape)
+                        dtype).reshape(array.shape)
+    low, high = checks.integer_range(ctype)
+    with np.errstate(invalid="ignore"):  # NaN is wrong, and no warning
+        wrong = ~((array >= low) & (array <= high) & (np.floor(array) == array))
     if wrong.any():
         _refuse(checks.integer, array, wrong, what, ctype)
-    return array.astype(np.dtype(ctype))
+    return array.astype(dtype)
 
 
 def _column(values, dtype, count, what, optional=True):
@@ -100,12 +109,11 @@ def _column(values, dtype, count, what, optional=True):
     optional column, None for the number 0 (the library reads a null array as
     0 for every shot, and no array need be made)."""
     array = np.asarray(values)
-    if optional and array.ndim == 0 and array == 0:
-        return None
-    if array.shape not in ((), (count,)):
+    if array.ndim == 0:
+        return None if optional and array == 0 else np.full(count, array, dtype)
+    if array.shape != (count,):
         raise ValueError(f"{what} must be one number or {count} of them, not {array.shape}")
-    return np.require(np.broadcast_to(array.astype(dtype, copy=False), (count,)), dtype,
-                      ["C_CONTIGUOUS", "ALIGNED"])
+    return np.require(array, dtype, ["C_CONTIGUOUS", "ALIGNED"])
 
 
 def _output(array, dtype, shape, what):

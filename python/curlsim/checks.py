@@ -12,12 +12,14 @@ argument or field ("simulate: seed", "ShotVelocity: curl").
 """
 
 import ctypes
+import functools
 import math
 import numbers
 
 CURLS = (0, 1)  # counter-clockwise, clockwise
 
 
+@functools.lru_cache(maxsize=None)
 def integer_range(ctype):
     """(lowest, highest) value of a ctypes integer type."""
     bits = 8 * ctypes.sizeof(ctype)
@@ -29,6 +31,8 @@ def integer_range(ctype):
 def whole_number(value, low, high, what):
     """value as an int, if it is a whole number from low to high; floats that
     are whole numbers will do (an observation array holds counts as floats)."""
+    if type(value) is int and low <= value <= high:  # pylint: disable=unidiomatic-typecheck
+        return value  # the common case, without the slower checks below
     if isinstance(value, numbers.Integral):
         number = int(value)
     elif isinstance(value, numbers.Real) and math.isfinite(value) and value == int(value):
