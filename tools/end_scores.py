@@ -86,6 +86,17 @@ def not_a_record(path, error):
                               f"({json_lines.shown(error)})")
 
 
+def read_mixed_doubles_game(path):
+    """A played-out mixed doubles game's record, as read_record gives it, or None."""
+    game = read_record(path)
+    try:
+        if game is None or game[0]["options"].get("rules") != "mixed-doubles":
+            return None
+    except (KeyError, TypeError, AttributeError) as error:
+        raise not_a_record(path, error) from None
+    return game
+
+
 def main_mixed_doubles(folders):
     counts = [[0] * (2 * MAX_POINTS + 1) for _ in range(2)]
     games = 0
@@ -94,12 +105,12 @@ def main_mixed_doubles(folders):
             if not name.endswith(".jsonl"):
                 continue
             path = os.path.join(folder, name)
-            game = read_record(path)
+            game = read_mixed_doubles_game(path)
+            if game is None:
+                continue
+            _, placements, result = game
+            games += 1
             try:
-                if game is None or game[0]["options"].get("rules") != "mixed-doubles":
-                    continue
-                _, placements, result = game
-                games += 1
                 points = result["points"]
                 for end, (a, b) in enumerate(zip(points["A"], points["B"])):
                     placement = placements[end]
@@ -107,7 +118,7 @@ def main_mixed_doubles(folders):
                     power_play = 1 if placement["placement"] == "powerplay" else 0
                     counts[power_play][max(-MAX_POINTS, min(MAX_POINTS, mine - theirs))
                                        + MAX_POINTS] += 1
-            except (KeyError, TypeError, AttributeError) as error:
+            except (KeyError, TypeError) as error:
                 raise not_a_record(path, error) from None
     if games == 0:
         sys.exit("end_scores.py: no finished games in " + " ".join(folders))

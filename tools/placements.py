@@ -19,7 +19,7 @@ import sys
 from collections import defaultdict
 
 import json_lines
-from end_scores import not_a_record, read_record
+from end_scores import not_a_record, read_mixed_doubles_game
 
 
 def records(folders):
@@ -27,18 +27,6 @@ def records(folders):
         for name in sorted(os.listdir(folder)):
             if name.endswith(".jsonl"):
                 yield os.path.join(folder, name)
-
-
-def read_game(path):
-    """A played-out mixed doubles game's record, as end_scores.read_record
-    gives it, or None."""
-    game = read_record(path)
-    try:
-        if game is None or game[0]["options"].get("rules") != "mixed-doubles":
-            return None
-    except (KeyError, TypeError, AttributeError) as error:
-        raise not_a_record(path, error) from None
-    return game
 
 
 def mean_interval(values):
@@ -67,7 +55,7 @@ def main(argv):
     hammer_points = defaultdict(lambda: {"powerplay": [], "other": []})
     games = 0
     for path in records(argv):
-        game = read_game(path)
+        game = read_mixed_doubles_game(path)
         if game is None:
             continue
         match, placements, result = game
