@@ -25,6 +25,7 @@ Rule sets, by the names of the protocol and the record::
 Both games::
 
     TEAMS = ("A", "B"), other(team)
+    MAX_ENDS                         10: the most ends of a game
     thrower_of(shot, hammer)         the team that delivers stone `shot`
     score_end(stones, hammer)        EndScore(scorer, points) of the end's last position
     in_house(stone), is_out_of_play(stone), squared_tee_distance(stone)
@@ -49,7 +50,7 @@ import struct
 import curlsim
 
 __all__ = [
-    "STANDARD", "MIXED_DOUBLES", "RULE_SETS", "TEAMS", "other",
+    "STANDARD", "MIXED_DOUBLES", "RULE_SETS", "TEAMS", "MAX_ENDS", "other",
     "first_delivered_stone", "last_delivered_stone", "delivered_stones",
     "float32", "is_out_of_play", "squared_tee_distance", "in_house", "in_free_guard_zone",
     "thrower_of", "EndScore", "score_end", "FIRST_HAMMER", "hammer_after",
@@ -67,6 +68,8 @@ MIXED_DOUBLES = "mixed-doubles"
 RULE_SETS = (STANDARD, MIXED_DOUBLES)
 
 TEAMS = ("A", "B")  # A is the first player named, B the second
+
+MAX_ENDS = 10  # the most ends of a game, extra ends included (the record has room for ten)
 
 
 def other(team):

@@ -17,11 +17,16 @@ mixed doubles game's record says, end by end, which team held the hammer and
 whether it was a power play) and writes two rows of counts: the ends without
 a power play, then the ends with one. `make win-table-mixed-doubles` runs
 that self-play and this script.
+
+Exit status: 0 with the counts written; 1 when no game was played out; 2 for
+bad usage or a file that is not a results file or a record (the file and
+line named).
 """
 
-import json
 import os
 import sys
+
+import json_lines
 
 MAX_POINTS = 8
 
@@ -30,15 +35,12 @@ def main(paths):
     counts = [0] * (2 * MAX_POINTS + 1)
     games = 0
     for path in paths:
-        with open(path) as f:
-            for line in f:
-                line = line.strip()
-                if not line:
-                    continue
-                game = json.loads(line)
-                if game.get("type") != "game" or game.get("reason") not in ("score", "draw"):
-                    continue
-                games += 1
+        for number, game in json_lines.read(path):
+            if not isinstance(game, dict) or game.get("type") != "game" \
+                    or game.get("reason") not in ("score", "draw"):
+                continue
+            games += 1
+            try:
                 hammer = "B"
                 for a, b in zip(game["points"]["A"], game["points"]["B"]):
                     mine, theirs = (a, b) if hammer == "A" else (b, a)
@@ -46,6 +48,9 @@ def main(paths):
                     counts[points + MAX_POINTS] += 1
                     if a != b:
                         hammer = "B" if a > b else "A"
+            except (KeyError, TypeError) as error:
+                raise json_lines.BadLine(f"{path}: line {number} is not a game line "
+                                         f"({json_lines.shown(error)})") from None
     if games == 0:
         sys.exit("end_scores.py: no finished games in " + " ".join(paths))
     print("// Ends by the hammer team's points, -8 to +8: %d ends of %d games." % (sum(counts), games))
@@ -58,22 +63,38 @@ def read_record(path):
     """The match line, the placement lines by end and the result of one game
     record, or None for a game that was not played out."""
     match, placements, result = None, {}, None
-    with open(path) as f:
-        for line in f:
-            line = line.strip()
-            if not line:
-                continue
-            entry = json.loads(line)
-            kind = entry.get("type")
-            if kind == "match":
-                match = entry
-            elif kind == "placement":
+    for number, entry in json_lines.read(path):
+        kind = entry.get("type") if isinstance(entry, dict) else None
+        if kind == "match":
+            match = entry
+        elif kind == "placement":
+            try:
                 placements[entry["end"]] = entry
-            elif kind == "result":
-                result = entry
+            except (KeyError, TypeError) as error:  # no end, or one that is no key
+                raise json_lines.BadLine(f"{path}: line {number} is not a placement line "
+                                         f"({json_lines.shown(error)})") from None
+        elif kind == "result":
+            result = entry
     if match is None or result is None or result.get("reason") not in ("score", "draw"):
         return None
     return match, placements, result
+
+
+def not_a_record(path, error):
+    """BadLine for a record without the lines or fields its game needs."""
+    return json_lines.BadLine(f"{path}: not a record of a played-out game "
+                              f"({json_lines.shown(error)})")
+
+
+def read_mixed_doubles_game(path):
+    """A played-out mixed doubles game's record, as read_record gives it, or None."""
+    game = read_record(path)
+    try:
+        if game is None or game[0]["options"].get("rules") != "mixed-doubles":
+            return None
+    except (KeyError, TypeError, AttributeError) as error:
+        raise not_a_record(path, error) from None
+    return game
 
 
 def main_mixed_doubles(folders):
@@ -83,17 +104,22 @@ def main_mixed_doubles(folders):
         for name in sorted(os.listdir(folder)):
             if not name.endswith(".jsonl"):
                 continue
-            game = read_record(os.path.join(folder, name))
-            if game is None or game[0]["options"].get("rules") != "mixed-doubles":
+            path = os.path.join(folder, name)
+            game = read_mixed_doubles_game(path)
+            if game is None:
                 continue
             _, placements, result = game
             games += 1
-            points = result["points"]
-            for end, (a, b) in enumerate(zip(points["A"], points["B"])):
-                placement = placements[end]
-                mine, theirs = (a, b) if placement["hammer"] == "A" else (b, a)
-                power_play = 1 if placement["placement"] == "powerplay" else 0
-                counts[power_play][max(-MAX_POINTS, min(MAX_POINTS, mine - theirs)) + MAX_POINTS] += 1
+            try:
+                points = result["points"]
+                for end, (a, b) in enumerate(zip(points["A"], points["B"])):
+                    placement = placements[end]
+                    mine, theirs = (a, b) if placement["hammer"] == "A" else (b, a)
+                    power_play = 1 if placement["placement"] == "powerplay" else 0
+                    counts[power_play][max(-MAX_POINTS, min(MAX_POINTS, mine - theirs))
+                                       + MAX_POINTS] += 1
+            except (KeyError, TypeError) as error:
+                raise not_a_record(path, error) from None
     if games == 0:
         sys.exit("end_scores.py: no finished games in " + " ".join(folders))
     print("// Mixed doubles ends by the hammer team's points, -8 to +8: %d ends without a power play,"
@@ -106,11 +132,14 @@ def main_mixed_doubles(folders):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    if sys.argv[1] == "--mixed-doubles":
-        if len(sys.argv) < 3:
-            sys.exit(__doc__)
-        main_mixed_doubles(sys.argv[2:])
-    else:
-        main(sys.argv[1:])
+    if len(sys.argv) < 2 or sys.argv[1:] == ["--mixed-doubles"]:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    try:
+        if sys.argv[1] == "--mixed-doubles":
+            main_mixed_doubles(sys.argv[2:])
+        else:
+            main(sys.argv[1:])
+    except (OSError, json_lines.BadLine) as error:
+        print(f"end_scores.py: {error}", file=sys.stderr)
+        sys.exit(2)

@@ -9,16 +9,17 @@ as the records give it, or only those containing TEXT): how often, deciding
 an end, it took the house, the guard or its power play; and its points in
 the ends where it held the hammer, with a power play and without one (the
 end's points from the hammer's view: a steal counts against it), with the
-mean's 95% interval. Games not played out are left out.
+mean's 95% interval. Games not played out are left out. Exit status 2 for
+bad usage or a file that is not a record (named, with its line).
 """
 
-import json
 import math
 import os
 import sys
 from collections import defaultdict
 
-from end_scores import read_record
+import json_lines
+from end_scores import not_a_record, read_mixed_doubles_game
 
 
 def records(folders):
@@ -26,15 +27,6 @@ def records(folders):
         for name in sorted(os.listdir(folder)):
             if name.endswith(".jsonl"):
                 yield os.path.join(folder, name)
-
-
-def read_game(path):
-    """A played-out mixed doubles game's record, as end_scores.read_record
-    gives it, or None."""
-    game = read_record(path)
-    if game is None or game[0]["options"].get("rules") != "mixed-doubles":
-        return None
-    return game
 
 
 def mean_interval(values):
@@ -54,29 +46,32 @@ def main(argv):
     if "--player" in argv:
         at = argv.index("--player")
         if at + 1 >= len(argv):
-            sys.exit(__doc__)
+            return usage()
         player_filter = argv[at + 1]
         argv = argv[:at] + argv[at + 2:]
     if not argv:
-        sys.exit(__doc__)
+        return usage()
     choices = defaultdict(lambda: defaultdict(int))
     hammer_points = defaultdict(lambda: {"powerplay": [], "other": []})
     games = 0
     for path in records(argv):
-        game = read_game(path)
+        game = read_mixed_doubles_game(path)
         if game is None:
             continue
         match, placements, result = game
         games += 1
-        players = match["players"]
-        points = result["points"]
-        for end, (a, b) in enumerate(zip(points["A"], points["B"])):
-            placement = placements[end]
-            choices[players[placement["decider"]]][placement["placement"]] += 1
-            hammer = placement["hammer"]
-            mine = (a - b) if hammer == "A" else (b - a)
-            kind = "powerplay" if placement["placement"] == "powerplay" else "other"
-            hammer_points[players[hammer]][kind].append(mine)
+        try:
+            players = match["players"]
+            points = result["points"]
+            for end, (a, b) in enumerate(zip(points["A"], points["B"])):
+                placement = placements[end]
+                choices[players[placement["decider"]]][placement["placement"]] += 1
+                hammer = placement["hammer"]
+                mine = (a - b) if hammer == "A" else (b - a)
+                kind = "powerplay" if placement["placement"] == "powerplay" else "other"
+                hammer_points[players[hammer]][kind].append(mine)
+        except (KeyError, TypeError) as error:
+            raise not_a_record(path, error) from None
     if games == 0:
         sys.exit("placements.py: no finished mixed doubles games in " + " ".join(argv))
     print("%d mixed doubles games" % games)
@@ -96,5 +91,14 @@ def main(argv):
               mean_interval(hammer_points[player]["other"]))
 
 
+def usage():
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    try:
+        sys.exit(main(sys.argv[1:]))
+    except (OSError, json_lines.BadLine) as error:
+        print(f"placements.py: {error}", file=sys.stderr)
+        sys.exit(2)

@@ -25,7 +25,6 @@ whose seed or stones differ (named, with the stones and the distance); 2 for
 a file that cannot be read or is not a match record.
 """
 
-import json
 import math
 import os
 import struct
@@ -34,6 +33,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
 import curlrules  # noqa: E402
 import curlsim  # noqa: E402
+import json_lines  # noqa: E402
+from json_lines import shown  # noqa: E402
 import shot_seeds  # noqa: E402
 
 # The versions of the record format this tool reads: format 2 added the rule
@@ -88,7 +89,7 @@ def read_secret_line(line_number, entry, seeds):
         secret = bytes.fromhex(entry["secret"])
         listed = list(entry["seeds"])
     except (KeyError, TypeError, ValueError) as error:
-        raise NotARecord(f"line {line_number} is not a secret line ({error!r})") from None
+        raise NotARecord(f"line {line_number} is not a secret line ({shown(error)})") from None
     if seeds is None or seeds.derivation != "secret" or seeds.secret is not None \
             or len(secret) != 16:
         raise NotARecord(f"line {line_number}: a secret line where none was due, or a secret "
@@ -109,10 +110,9 @@ def read_record(path):
     shots, rules, start, seeds = [], "standard", None, None
     for line_number, line in enumerate(text.splitlines(), start=1):
         try:
-            entry = json.loads(line)
-        except json.JSONDecodeError as error:
-            raise NotARecord(
-                f"not a match record: line {line_number} is not JSON ({error.msg})") from None
+            entry = json_lines.parse(line, line_number)
+        except json_lines.BadLine as error:
+            raise NotARecord(f"not a match record: {error}") from None
         if not isinstance(entry, dict) or "type" not in entry:
             raise NotARecord(f"not a match record: line {line_number} has no \"type\"")
         if line_number == 1:
@@ -120,12 +120,13 @@ def read_record(path):
                 raise NotARecord("not a match record: the first line is not of type \"match\"")
             record_format = entry.get("format", 1)
             if isinstance(record_format, bool) or record_format not in RECORD_FORMATS:
-                raise NotARecord(f"record format {record_format!r}, but this tool reads "
+                raise NotARecord(f"record format {shown(record_format)}, but this tool reads "
                                  f"formats {RECORD_FORMATS[0]} to {RECORD_FORMATS[-1]} only")
             options = entry.get("options")
             rules = options.get("rules", "standard") if isinstance(options, dict) else "standard"
             if not isinstance(rules, str) or rules not in curlrules.RULE_SETS:
-                raise NotARecord(f"line 1: rules {rules!r} are not a rule set this tool knows")
+                raise NotARecord(f"line 1: rules {shown(rules)} are not a rule set this tool "
+                                 "knows")
             start = parse_start(entry.get("start"))
             if record_format >= SHOT_SEEDS_FORMAT:
                 seeds = read_seeds(options if isinstance(options, dict) else {})
@@ -145,7 +146,7 @@ def parse_start(start):
                   for x, y in start["stones"]]
         end, shot = start["end"], start["shot"]
     except (KeyError, TypeError, ValueError) as error:
-        raise NotARecord(f"line 1: \"start\" is not a situation ({error!r})") from None
+        raise NotARecord(f"line 1: \"start\" is not a situation ({shown(error)})") from None
     if len(stones) != curlsim.STONES_PER_END or not isinstance(end, int) \
             or not isinstance(shot, int):
         raise NotARecord("line 1: \"start\" is not a situation")
@@ -162,7 +163,7 @@ def parse_shot(line_number, entry, expected):
         stones = [(float32(number(line_number, x, "a stone's x")),
                    float32(number(line_number, y, "a stone's y"))) for x, y in entry["stones"]]
     except (KeyError, TypeError, ValueError) as error:
-        raise NotARecord(f"line {line_number} is not a shot line ({error!r})") from None
+        raise NotARecord(f"line {line_number} is not a shot line ({shown(error)})") from None
     if (end, shot) != expected:
         raise NotARecord(f"line {line_number}: {where(end, shot)} where "
                          f"{where(*expected)} was due")
@@ -181,18 +182,18 @@ def parse_placement(line_number, entry, expected_end):
         stones = [(float32(number(line_number, x, "a stone's x")),
                    float32(number(line_number, y, "a stone's y"))) for x, y in entry["stones"]]
     except (KeyError, TypeError, ValueError) as error:
-        raise NotARecord(f"line {line_number} is not a placement line ({error!r})") from None
+        raise NotARecord(f"line {line_number} is not a placement line ({shown(error)})") from None
     if end != expected_end or len(stones) != curlsim.STONES_PER_END:
-        raise NotARecord(f"line {line_number}: a placement line of end {end!r} with "
-                         f"{len(stones)} stones where end {expected_end!r} (from 0) was due")
+        raise NotARecord(f"line {line_number}: a placement line of end {shown(end)} with "
+                         f"{len(stones)} stones where end {shown(expected_end)} (from 0) was due")
     return end, stones
 
 
 def where(end, shot):
     """An end and a shot as people count them, from 1 (the record counts from 0)."""
     if isinstance(end, int) and isinstance(shot, int):
-        return f"end {end + 1} shot {shot + 1}"
-    return f"end {end!r} shot {shot!r}"
+        return f"end {shown(end + 1)} shot {shown(shot + 1)}"
+    return f"end {shown(end)} shot {shown(shot)}"
 
 
 def replay(rules, shots, start=None):
@@ -261,20 +262,20 @@ def check_seeds(shots, seeds):
             due, recorded = shot_seeds.secret_shot_seed(seeds.secret, end, shot), seeds.listed[index]
             source = "its secret"
         if recorded != due:
-            return f"{where(end, shot)}: seed {recorded!r}, where {source} gives {due}"
+            return f"{where(end, shot)}: seed {shown(recorded)}, where {source} gives {due}"
         try:
             sent = entry["sent"]
             velocity = curlsim.perturb_shot(
                 curlsim.ShotVelocity(sent["vx"], sent["vy"], sent["curl"]), seeds.noise, due)
         except (KeyError, TypeError, ValueError) as error:
             raise NotARecord(f"line {line_number}: no velocity sent that the library plays "
-                             f"({error!r})") from None
+                             f"({shown(error)})") from None
         played_velocity = entry["played"]
         if (velocity.vx, velocity.vy, velocity.curl) != (
                 float32(played_velocity["vx"]), float32(played_velocity["vy"]),
                 played_velocity["curl"]):
-            return (f"{where(end, shot)}: played {played_velocity!r}, where the velocity sent "
-                    f"with the shot's seed plays {velocity!r}")
+            return (f"{where(end, shot)}: played {shown(played_velocity)}, where the velocity "
+                    f"sent with the shot's seed plays {velocity!r}")
     return None
 
 
@@ -303,9 +304,9 @@ def describe_difference(end, shot, replayed, recorded):
 
 
 def has_format(path):
-    """Whether the record's first line names its format."""
+    """Whether the record's first line names its format (a line read before)."""
     with open(path, encoding="utf-8") as file:
-        return "format" in json.loads(file.readline())
+        return "format" in json_lines.parse(file.readline(), 1)
 
 
 def main(argv):

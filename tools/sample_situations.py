@@ -19,6 +19,8 @@ import json
 import random
 import sys
 
+import json_lines
+
 TEE = (2.375, 4.88)
 IN_HOUSE = 1.975 ** 2  # the outer ring plus a stone's radius, squared
 FAR_HOG_LIMIT = 11.281 + 0.145  # a situation's stones lie no further out
@@ -30,10 +32,17 @@ def in_house(stone):
 
 
 def positions(path):
-    """Every position before a shot of a regulation end of one record."""
-    with open(path, encoding="utf-8") as file:
-        lines = [json.loads(line) for line in file if line.strip()]
-    if not lines or lines[0].get("type") != "match":
+    """Every position before a shot of a regulation end of one record;
+    ValueError naming the file for one that is not such a record."""
+    try:
+        return record_positions(path, [value for _, value in json_lines.read(path)])
+    except (KeyError, TypeError, AttributeError) as error:  # a field missing or of a wrong type
+        raise ValueError(f"{path}: not a match record ({json_lines.shown(error)})") from None
+
+
+def record_positions(path, lines):
+    """positions() of a record's lines, read."""
+    if not lines or not isinstance(lines[0], dict) or lines[0].get("type") != "match":
         raise ValueError(f"{path}: not a match record")
     options = lines[0]["options"]
     if options.get("rules", "standard") != "standard":
@@ -86,7 +95,7 @@ def main(argv):
     args = parser.parse_args(argv)
     try:
         found = [p for path in args.records for p in positions(path)]
-    except (OSError, ValueError, KeyError, TypeError) as error:
+    except ValueError as error:
         print(f"sample_situations: {error}", file=sys.stderr)
         return 2
     if len(found) < args.count:

@@ -30,6 +30,10 @@ Functions::
                                                many shots in one call, NumPy arrays
                                                (see curlsim.arrays)
 
+A value that ctypes would pass on changed raises ValueError saying so (the
+rules are in curlsim.checks): a curl other than 0 or 1, in a call or a
+record; a seed, time limit or record field beyond its C integer type.
+
 Example: a draw to the tee, played on an empty end::
 
     import curlsim
@@ -48,6 +52,8 @@ from above), curl 1 clockwise.
 
 import ctypes
 import os
+
+from curlsim import checks
 
 __all__ = [
     "StonePosition", "GameState", "ShotTarget", "ShotVelocity",
@@ -82,6 +88,36 @@ STONES_PER_END = 16
 # Natural alignment of these field types is 4 bytes at most, which gives the
 # C layout; tests/python checks every size and offset against the compiler's.
 
+_INTEGER_CODES = tuple("bBhHiIlLqQ")  # the ctypes codes of the integer types
+
+
+class _CheckedField(property):
+    """A record's integer field that refuses, with ValueError, a value its C
+    type cannot hold (ctypes would store it wrapped), or for a curl any value
+    but 0 or 1; offset and size as the ctypes field has them."""
+
+    def __init__(self, record, name, field, ctype):
+        what = f"{record.__name__}: {name}"
+        if name == "curl":
+            def check(value):
+                return checks.curl(value, what)
+        else:
+            low, high = checks.integer_range(ctype)
+
+            def check(value):
+                return checks.whole_number(value, low, high, what)
+        super().__init__(field.__get__, lambda record, value: field.__set__(record, check(value)))
+        self.offset, self.size = field.offset, field.size
+
+
+def _checked(record):
+    """The record, each of its integer fields a _CheckedField."""
+    for name, ctype in record._fields_:  # pylint: disable=protected-access
+        if getattr(ctype, "_type_", None) in _INTEGER_CODES:
+            setattr(record, name, _CheckedField(record, name, getattr(record, name), ctype))
+    return record
+
+
 class StonePosition(ctypes.Structure):
     """One stone's position in metres; (0, 0) when out of play or not thrown."""
     _fields_ = [("x", ctypes.c_float), ("y", ctypes.c_float)]
@@ -94,6 +130,7 @@ class StonePosition(ctypes.Structure):
         return f"StonePosition({self.x!r}, {self.y!r})"
 
 
+@_checked
 class GameState(ctypes.Structure):
     """One position of an end. GameState() is an empty end: every field 0."""
     _fields_ = [
@@ -111,11 +148,13 @@ class GameState(ctypes.Structure):
         return GameState.from_buffer_copy(self)
 
 
+@_checked
 class ShotTarget(ctypes.Structure):
     """Where a shot should come to rest, and its curl (0 or 1)."""
     _fields_ = [("x", ctypes.c_float), ("y", ctypes.c_float), ("curl", ctypes.c_uint8)]
 
 
+@_checked
 class ShotVelocity(ctypes.Structure):
     """A release velocity in metres per second, and its curl (0 or 1)."""
     _fields_ = [("vx", ctypes.c_float), ("vy", ctypes.c_float), ("curl", ctypes.c_uint8)]
@@ -134,6 +173,7 @@ MOTION_REMOVAL = 2    # `stone` leaves play at (x, y)
 MOTION_REST = 3       # `stone` comes to rest at (x, y)
 
 
+@_checked
 class MotionEvent(ctypes.Structure):
     """A collision, removal or rest at `time` seconds after the release (24 bytes)."""
     _fields_ = [("time", ctypes.c_float), ("kind", ctypes.c_int32), ("stone", ctypes.c_int32),
@@ -194,11 +234,12 @@ def create_shot(x, y, curl):
 
     Any finite target can be reached, also beyond the back line (a takeout is
     aimed at a rest point behind the stone it should hit). Raises ValueError
-    for a target that is not finite.
+    for a target that is not finite (as float32) and a curl other than 0 or 1.
     """
     velocity = ShotVelocity()
-    if not _lib.CreateShot(ShotTarget(x, y, 1 if curl else 0), ctypes.byref(velocity)):
-        raise ValueError(f"create_shot: target ({x}, {y}) is not finite")
+    target = ShotTarget(x, y, checks.curl(curl, "create_shot: curl"))
+    if not _lib.CreateShot(target, ctypes.byref(velocity)):
+        raise ValueError(f"create_shot: target ({x!r}, {y!r}) is not finite as float32 metres")
     return velocity
 
 
@@ -213,12 +254,14 @@ def simulate(state, velocity, error=0.0, seed=0, time_limit_ms=-1):
 
     Returns the number of collisions; -1 (state untouched) for arguments that
     cannot be simulated (shot_num outside 0-15, a velocity that is not finite,
-    a negative error, a time limit below -1); -2 if the shot hit the library's
-    work cap (every stone stopped where it was).
+    a negative or non-finite error, a time limit below -1); -2 if the shot hit
+    the library's work cap (every stone stopped where it was). Raises
+    ValueError for a seed or time limit beyond its C type (0 to 2**32 - 1,
+    up to 2**31 - 1), which ctypes would pass on wrapped.
     """
-    if not isinstance(state, GameState):
-        raise TypeError("simulate: state must be a curlsim.GameState")
-    return _lib.Simulation(ctypes.byref(state), velocity, error, _seed(seed), time_limit_ms)
+    _check_shot("simulate", state, velocity)
+    return _lib.Simulation(ctypes.byref(state), velocity, error, _seed(seed, "simulate: seed"),
+                           _time_limit(time_limit_ms, "simulate: time_limit_ms"))
 
 
 def perturb_shot(velocity, error, seed):
@@ -227,10 +270,12 @@ def perturb_shot(velocity, error, seed):
     Playing the result with error 0 gives exactly the same position. Raises
     ValueError for arguments the library refuses.
     """
+    _check_velocity("perturb_shot", velocity)
+    checks.execution_error(error, "perturb_shot: error")
     played = ShotVelocity()
-    if not _lib.PerturbShot(velocity, error, _seed(seed), ctypes.byref(played)):
-        raise ValueError(
-            f"perturb_shot: refused velocity {velocity!r} with error {error!r}")
+    if not _lib.PerturbShot(velocity, error, _seed(seed, "perturb_shot: seed"),
+                            ctypes.byref(played)):
+        raise ValueError(f"perturb_shot: velocity {velocity!r} is not finite")
     return played
 
 
@@ -244,15 +289,16 @@ def simulate_motion(state, velocity, interval, error=0.0, seed=0, time_limit_ms=
     result: as simulate returns; on -1 (refused arguments, also an interval
     that is not above 0) the state is untouched and both lists are empty.
     """
-    if not isinstance(state, GameState):
-        raise TypeError("simulate_motion: state must be a curlsim.GameState")
+    _check_shot("simulate_motion", state, velocity)
+    seed = _seed(seed, "simulate_motion: seed")
+    time_limit_ms = _time_limit(time_limit_ms, "simulate_motion: time_limit_ms")
     before = state.copy()
     frame_room, event_room = 512, 64
     while True:
         frames = (MotionFrame * frame_room)()
         events = (MotionEvent * event_room)()
         frame_count, event_count = ctypes.c_int32(0), ctypes.c_int32(0)
-        result = _lib.SimulationMotion(ctypes.byref(state), velocity, error, _seed(seed),
+        result = _lib.SimulationMotion(ctypes.byref(state), velocity, error, seed,
                                        time_limit_ms, interval, frames, frame_room,
                                        ctypes.byref(frame_count), events, event_room,
                                        ctypes.byref(event_count))
@@ -276,8 +322,26 @@ def simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_l
                                  out)
 
 
-def _seed(seed):
-    # ctypes would wrap a larger number silently.
-    if not 0 <= seed <= 0xFFFFFFFF:
-        raise ValueError(f"curlsim: seed {seed} is not in 0 to 2**32 - 1")
-    return seed
+_SEEDS = checks.integer_range(ctypes.c_uint32)
+_TIME_LIMITS = checks.integer_range(ctypes.c_int32)
+
+
+def _seed(seed, what):
+    return checks.whole_number(seed, *_SEEDS, what)
+
+
+def _time_limit(time_limit_ms, what):
+    # The library refuses limits below -1 itself: its -1 tells the caller so.
+    return checks.whole_number(time_limit_ms, *_TIME_LIMITS, what)
+
+
+def _check_velocity(function, velocity):
+    if not isinstance(velocity, ShotVelocity):
+        raise TypeError(f"{function}: velocity must be a curlsim.ShotVelocity, "
+                        f"not {type(velocity).__name__}")
+
+
+def _check_shot(function, state, velocity):
+    if not isinstance(state, GameState):
+        raise TypeError(f"{function}: state must be a curlsim.GameState")
+    _check_velocity(function, velocity)

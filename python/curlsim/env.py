@@ -7,14 +7,16 @@ opponent policy. Needs NumPy.
     observation, reward, terminated, truncated, info = env.step([2.375, 4.88, 0])
 
 The agent is team "A", the opponent "B"; B holds the hammer of the first end,
-then the hammer goes by the score. Every shot is played with the execution
-error `error`, each drawn from its own seed, and both sides' shots go through
-the batch call (VectorCurlingEnv steps many games in one call a shot). A
-void shot under the free guard zone is taken back as the referee takes it.
+then the hammer goes by the score. A game has 1 to curlrules.MAX_ENDS ends,
+and no extra end. Every shot is played with the execution error `error`
+(metres, finite, from 0), each drawn from its own seed, and both sides'
+shots go through the batch call (VectorCurlingEnv steps many games in one
+call a shot). A void shot under the free guard zone is taken back as the
+referee takes it.
 
 Action: a float32 array of 3. action="target": (x, y, curl), the rest point
 aimed at with nothing in the way; action="velocity": (vx, vy, curl). curl is
-1 for a value of 0.5 or more, else 0.
+1 for a value of 0.5 or more, else 0. Every number must be finite.
 
 Observation: a float32 array of 36: the 16 stones' x and y (0, 0 out of play),
 then shot_num, the end, 1 if the agent holds the hammer, and the agent's score
@@ -25,11 +27,13 @@ Opponent policies: policy(state, hammer_is_mine) -> ShotVelocity, given the
 position as a curlsim.GameState. draw_to_tee and greedy ship here.
 """
 
+import ctypes
+
 import numpy as np
 
 import curlrules
 import curlsim
-from curlsim import arrays
+from curlsim import arrays, checks
 
 __all__ = ["Box", "CurlingEnv", "VectorCurlingEnv", "draw_to_tee", "greedy", "OBSERVATION_SIZE"]
 
@@ -108,9 +112,18 @@ class VectorCurlingEnv:
     environments do)."""
 
     def __init__(self, count, opponent=draw_to_tee, ends=1, error=0.145, action="target"):
+        # 1. Arguments that would play another game than asked, or none that ends.
         if action not in _ACTION_SPACES:
-            raise ValueError(f"action must be one of {sorted(_ACTION_SPACES)}")
-        self.count, self.opponent, self.ends, self.error = count, opponent, ends, error
+            raise ValueError(f"action must be one of {sorted(_ACTION_SPACES)}, not {action!r}")
+        if not callable(opponent):
+            raise ValueError(f"opponent must be a policy(state, hammer_is_mine), "
+                             f"not {opponent!r}")
+        self.count = checks.whole_number(count, 1, checks.integer_range(ctypes.c_int32)[1],
+                                         "count")
+        self.ends = checks.whole_number(ends, 1, curlrules.MAX_ENDS, "ends")
+        self.error = checks.execution_error(error, "error")
+        self.opponent = opponent
+        # 2. The spaces, and every game at its start.
         self.action_kind = action
         self.single_action_space = _ACTION_SPACES[action]
         self.single_observation_space = _OBSERVATION_SPACE
@@ -143,7 +156,7 @@ class VectorCurlingEnv:
     def step(self, actions):
         """(observations, rewards, terminated, truncated, info) after the
         agent's shot in every game and the opponent's replies."""
-        actions = np.asarray(actions, np.float32).reshape(self.count, 3)
+        actions = self._checked(actions)
         self._rewards = np.zeros(self.count, np.float32)
         self._done = np.zeros(self.count, bool)
         # 1. The agent's shots, all in one call.
@@ -163,6 +176,20 @@ class VectorCurlingEnv:
         return observations, rewards, terminated, truncated, info
 
     # --- The games ----------------------------------------------------------
+
+    def _checked(self, actions):
+        """The actions as a (count, 3) float32 array, each number finite."""
+        with np.errstate(over="ignore"):  # a number beyond float32 is refused just below
+            actions = np.asarray(actions, np.float32)
+        if actions.shape != (self.count, 3):
+            raise ValueError(f"step: actions of shape {actions.shape}, where ({self.count}, 3) "
+                             "are due: three numbers for each game")
+        wrong = ~np.isfinite(actions)
+        if wrong.any():
+            game = int(np.argwhere(wrong)[0][0])
+            raise ValueError(f"step: the action of game {game}, {actions[game].tolist()}, "
+                             "is not finite (as float32)")
+        return actions
 
     def _new_games(self, games):
         self._positions[games] = 0.0
@@ -188,10 +215,17 @@ class VectorCurlingEnv:
                      if not self._done[g] and self._to_throw(g) == OPPONENT]
             if not games:
                 return
-            shots = [self.opponent(self._state(g), self._hammer[g] == OPPONENT) for g in games]
+            shots = [self._opponent_shot(g) for g in games]
             self._play(np.array(games), arrays.velocities([s.vx for s in shots],
                                                           [s.vy for s in shots],
                                                           [s.curl for s in shots]))
+
+    def _opponent_shot(self, game):
+        shot = self.opponent(self._state(game), self._hammer[game] == OPPONENT)
+        if not (isinstance(shot, curlsim.ShotVelocity) and np.isfinite([shot.vx, shot.vy]).all()):
+            raise ValueError(f"opponent {getattr(self.opponent, '__name__', self.opponent)} "
+                             f"played {shot!r}: not a curlsim.ShotVelocity of finite numbers")
+        return shot
 
     def _state(self, game):
         state = curlsim.GameState(shot_num=int(self._shot_nums[game]),
@@ -204,8 +238,9 @@ class VectorCurlingEnv:
         # 1. The shots, each with its own seed.
         seeds = self._rng.integers(1, 2**32, len(games), dtype=np.uint32)
         before = self._positions[games]
-        after, _ = curlsim.simulate_batch(before, self._shot_nums[games], velocities,
-                                          self.error, seeds)
+        after, results = curlsim.simulate_batch(before, self._shot_nums[games], velocities,
+                                                self.error, seeds)
+        assert np.all(results != -1), "a shot refused: every argument was checked before"
         # 2. The free guard zone, then the end's score once its last stone rests.
         for k, game in enumerate(games):
             shot = int(self._shot_nums[game])
@@ -255,7 +290,7 @@ class CurlingEnv:
 
     def step(self, action):
         observations, rewards, terminated, truncated, info = self._vector.step(
-            np.asarray(action, np.float32).reshape(1, 3))
+            np.asarray(action)[np.newaxis])
         if terminated[0]:
             observation = info["final_observation"][0]
         else:

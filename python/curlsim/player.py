@@ -35,6 +35,7 @@ import sys
 
 import curlrules
 import curlsim
+from curlsim import checks
 
 __all__ = ["Game", "UnsupportedRules", "shot_reply", "read_message", "reply", "run"]
 
@@ -115,12 +116,13 @@ class Game:
 
 
 def shot_reply(shot):
-    """BESTSHOT for a ShotVelocity or a (vx, vy, curl) triple."""
+    """BESTSHOT for a ShotVelocity or a (vx, vy, curl) triple; ValueError for
+    a curl other than 0 or 1 (int() would send 0.7 as 0, the other curl)."""
     vx, vy, curl = (shot.vx, shot.vy, shot.curl) if isinstance(shot, curlsim.ShotVelocity) \
         else shot
     # repr() of a float is the shortest text that reads back as the same
     # number, so the referee gets exactly the float32 velocity given.
-    return f"BESTSHOT {float(vx)!r} {float(vy)!r} {int(curl)}"
+    return f"BESTSHOT {float(vx)!r} {float(vy)!r} {checks.curl(curl, 'shot_reply: curl')}"
 
 
 def _keep_the_house(game, end, mine, theirs):  # pylint: disable=unused-argument

@@ -9,6 +9,7 @@
 #include "protocol/messages.h"
 #include "rules/mixed_doubles.h"
 #include "rules/rule_set.h"
+#include "rules/rules.h"
 #include "rules/sheet.h"
 
 // "record NAME size alignment" and "field NAME.FIELD offset size".
@@ -71,7 +72,8 @@ int main() {
   CONSTANT("RELEASE_Y", sheet::kReleaseY);
   CONSTANT("STONES_PER_END", std::extent_v<decltype(GameState::stones)>);
 
-  // "rule NAME value": mixed doubles' constants.
+  // "rule NAME value": the game's limits and mixed doubles' constants.
+  RULE("MAX_ENDS", referee::kMaxEnds);
   namespace md = referee::mixed_doubles;
   RULE("HOUSE_POSITION_Y", md::kHouseY);
   RULE("GUARD_POSITION_Y", md::kGuardY);

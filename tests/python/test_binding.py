@@ -107,6 +107,58 @@ class Functions(unittest.TestCase):
         with self.assertRaises(ValueError):
             curlsim.simulate(curlsim.GameState(), aim, 0.1, 2**32)
 
+    def test_values_ctypes_would_wrap_are_refused(self):
+        # Each would reach the library as another value: a curl of 256 as 0,
+        # the other curl; a time limit of 2**32 - 1 as -1, no limit at all.
+        aim = curlsim.create_shot(curlsim.TEE_X, curlsim.TEE_Y, 0)
+        state = state_with_stones(3, (2.4, 4.7))
+        before = bytes(state)
+        velocity = curlsim.ShotVelocity(0.0, -2.4, 1)
+        for name, call, message in [
+                ("create_shot curl 300", lambda: curlsim.create_shot(2.0, 4.0, 300),
+                 "create_shot: curl 300 is not 0 or 1"),
+                ("create_shot curl 256", lambda: curlsim.create_shot(2.0, 4.0, 256),
+                 "create_shot: curl 256 is not 0 or 1"),
+                ("create_shot curl 0.5", lambda: curlsim.create_shot(2.0, 4.0, 0.5),
+                 "create_shot: curl 0.5 is not 0 or 1"),
+                ("create_shot beyond float32", lambda: curlsim.create_shot(1e39, 4.0, 0),
+                 "create_shot: target (1e+39, 4.0) is not finite as float32 metres"),
+                ("a velocity of curl 256", lambda: curlsim.ShotVelocity(0.0, -2.4, 256),
+                 "ShotVelocity: curl 256 is not 0 or 1"),
+                ("a curl set to 2", lambda: setattr(velocity, "curl", 2),
+                 "ShotVelocity: curl 2 is not 0 or 1"),
+                ("a shot_num beyond 32 bits", lambda: setattr(state, "shot_num", 2**32 + 3),
+                 "GameState: shot_num 4294967299 is not a whole number from -2147483648 to "
+                 "2147483647"),
+                ("simulate's time limit beyond 32 bits",
+                 lambda: curlsim.simulate(state, aim, 0.0, 0, 2**32 - 1),
+                 "simulate: time_limit_ms 4294967295 is not a whole number"),
+                ("simulate's seed 1.5", lambda: curlsim.simulate(state, aim, 0.1, 1.5),
+                 "simulate: seed 1.5 is not a whole number from 0 to 4294967295"),
+                ("simulate_motion's time limit",
+                 lambda: curlsim.simulate_motion(state, aim, 0.1, 0.0, 0, 2**31),
+                 "simulate_motion: time_limit_ms 2147483648 is not a whole number"),
+                ("simulate_motion's seed", lambda: curlsim.simulate_motion(state, aim, 0.1, 0.1, -1),
+                 "simulate_motion: seed -1 is not a whole number"),
+                ("perturb_shot's error NaN", lambda: curlsim.perturb_shot(aim, math.nan, 5),
+                 "perturb_shot: error nan is not a finite number of metres from 0"),
+                ("perturb_shot's velocity NaN",
+                 lambda: curlsim.perturb_shot(curlsim.ShotVelocity(math.nan, -2.0, 0), 0.1, 5),
+                 "perturb_shot: velocity ShotVelocity(nan, -2.0, 0) is not finite")]:
+            with self.subTest(name):
+                with self.assertRaises(ValueError) as refused:
+                    call()
+                self.assertIn(message, str(refused.exception))
+                self.assertEqual(bytes(state), before, "nothing played")
+                self.assertEqual(velocity.curl, 1)
+        with self.assertRaisesRegex(TypeError, "simulate: velocity must be a curlsim.ShotVelocity"):
+            curlsim.simulate(state, (0.0, -2.4, 0))
+        # The forms of 0 and 1 that mean them still do.
+        for curl in (True, 1.0, 1, ctypes.c_uint8(1).value):
+            with self.subTest(curl=curl):
+                self.assertEqual(curlsim.create_shot(2.0, 4.0, curl).curl, 1)
+                self.assertEqual(curlsim.ShotVelocity(0.0, -2.4, curl).curl, 1)
+
     def test_time_limit_stops_the_stone_on_its_way(self):
         state = curlsim.GameState()
         curlsim.simulate(state, curlsim.create_shot(curlsim.TEE_X, curlsim.TEE_Y, 0),

@@ -13,6 +13,7 @@ from record_rules import disagreements
 
 import curlrules
 import curlsim
+from curlsim.player import shot_reply
 
 
 def tee_draw(curl):
@@ -173,6 +174,19 @@ class Protocol(unittest.TestCase):
         self.assertEqual(player.exit_status(), 0)
         self.assertIn(b"ignored 'PLACE 0 1 1': PLACE outside mixed doubles",
                       player.process.stderr.read())
+
+    def test_a_reply_never_sends_another_curl(self):
+        # int() would send 0.7 as 0, the other curl: only a curl of 0 or 1 goes out.
+        for shot, reply in [((0.5, -2.25, 1), "BESTSHOT 0.5 -2.25 1"),
+                            ((0.5, -2.25, 0.0), "BESTSHOT 0.5 -2.25 0"),
+                            (curlsim.ShotVelocity(0.5, -2.25, 1), "BESTSHOT 0.5 -2.25 1")]:
+            with self.subTest(shot=shot):
+                self.assertEqual(shot_reply(shot), reply)
+        for curl in (0.7, 2, 256, -1, "1"):
+            with self.subTest(curl=curl):
+                with self.assertRaises(ValueError) as refused:
+                    shot_reply((0.5, -2.25, curl))
+                self.assertIn(f"shot_reply: curl {curl!r} is not 0 or 1", str(refused.exception))
 
     def test_end_of_input_ends_the_player(self):
         player = Conversation(self)

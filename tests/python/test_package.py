@@ -110,6 +110,98 @@ class Batch(unittest.TestCase):
             with self.subTest(name), self.assertRaises(error):
                 curlsim.simulate_batch(*args)
 
+    def test_output_arrays_the_library_cannot_write_are_refused(self):
+        shot = arrays.velocities(0.0, -2.4, 0)
+        positions = np.stack([position(GUARDS_AND_HOUSE)] * 4)
+        results = np.full(4, 99, np.int32)
+        with tempfile.NamedTemporaryFile() as file:
+            file.write(bytes(positions.nbytes))
+            file.flush()
+            mapped = np.memmap(file.name, np.float32, "r", shape=positions.shape)
+            frozen = np.zeros(4, np.int32)
+            frozen.flags.writeable = False
+            wider = np.zeros((5, 16, 2), np.float32)
+            cases = [
+                ("a read-only memory map", (mapped, results), "out positions is read-only"),
+                ("read-only results", (np.zeros_like(positions), frozen),
+                 "out results is read-only"),
+                ("float64 positions", (np.zeros(positions.shape), results),
+                 "out positions must be of dtype float32, not float64"),
+                ("big-endian positions", (np.zeros(positions.shape, ">f4"), results),
+                 "out positions must be of dtype float32, not >f4"),
+                ("int64 results", (np.zeros_like(positions), np.zeros(4, np.int64)),
+                 "out results must be of dtype int32, not int64"),
+                ("too few positions", (np.zeros((3, 16, 2), np.float32), results),
+                 "out positions must have shape (4, 16, 2), not (3, 16, 2)"),
+                ("every other position", (np.zeros((8, 16, 2), np.float32)[::2], results),
+                 "out positions must be C-contiguous"),
+                ("a list", (positions.tolist(), results),
+                 "out positions must be a NumPy array, not list"),
+                ("one array", np.zeros_like(positions),
+                 "out must be a pair (positions_after, results)"),
+                ("positions one shot on", (wider[1:], results),
+                 "out positions shares memory with positions (out positions may only be "
+                 "positions itself)"),
+                ("results inside the positions", (np.zeros_like(positions),
+                                                  positions[0, :2].reshape(-1).view(np.int32)),
+                 "out results shares memory with positions"),
+            ]
+            for name, out, message in cases:
+                with self.subTest(name):
+                    given = wider[:4] if name == "positions one shot on" else positions
+                    kept = given.tobytes()
+                    with self.assertRaises(ValueError) as refused:
+                        curlsim.simulate_batch(given, 6, shot, out=out)
+                    self.assertIn(message, str(refused.exception))
+                    self.assertEqual(given.tobytes(), kept)
+                    self.assertEqual(results.tolist(), [99] * 4, "nothing written")
+
+    def test_values_numpy_would_cast_are_refused(self):
+        # Each would be played as another value: a shot_num of 2**32 + 6 as 6,
+        # a curl of 256 as 0, a seed of 2**32 + 1 as 1.
+        shot = arrays.velocities(0.0, -2.4, 0)
+        positions = np.zeros((2, 16, 2), np.float32)
+        hand_made = np.zeros(2, arrays.VELOCITY_DTYPE)
+        hand_made["curl"] = [1, 2]
+        for name, call, message in [
+                ("velocities of curl 300", lambda: arrays.velocities(0.0, -2.4, 300),
+                 "velocities: curl 300 is not 0 or 1"),
+                ("velocities of curl -1", lambda: arrays.velocities([0.0, 0.1], -2.4, [0, -1]),
+                 "velocities: curl -1 is not 0 or 1"),
+                ("create_shots of curl 0.7", lambda: arrays.create_shots(2.0, 4.0, [1, 0.7]),
+                 "create_shots: curl 0.7 is not 0 or 1"),
+                ("a velocity array of curl 2", lambda: curlsim.simulate_batch(positions, 0,
+                                                                              hand_made),
+                 "simulate_batch: velocities' curl 2 is not 0 or 1"),
+                ("shot_nums beyond 32 bits",
+                 lambda: curlsim.simulate_batch(positions, [0, 2**32 + 6], shot),
+                 "simulate_batch: shot_nums 4294967302 is not a whole number"),
+                ("shot_nums 6.5", lambda: curlsim.simulate_batch(positions, [0, 6.5], shot),
+                 "simulate_batch: shot_nums 6.5 is not a whole number"),
+                ("seeds beyond 32 bits",
+                 lambda: curlsim.simulate_batch(positions, 0, shot, 0.1, [1, 2**32 + 1]),
+                 "simulate_batch: seeds 4294967297 is not a whole number from 0 to 4294967295"),
+                ("seeds beyond 64 bits",
+                 lambda: curlsim.simulate_batch(positions, 0, shot, 0.1, [1, 2**64]),
+                 "simulate_batch: seeds 18446744073709551616 is not a whole number"),
+                ("seeds 1.5", lambda: curlsim.simulate_batch(positions, 0, shot, 0.1, 1.5),
+                 "simulate_batch: seeds 1.5 is not a whole number"),
+                ("a time limit beyond 32 bits",
+                 lambda: curlsim.simulate_batch(positions, 0, shot, 0.0, 0, 2**32 - 1),
+                 "simulate_batch: time_limit_ms 4294967295 is not a whole number"),
+                ("shot_nums of another length",
+                 lambda: curlsim.simulate_batch(positions, [0, 1, 2], shot),
+                 "simulate_batch: shot_nums must be one number or 2 of them, not (3,)")]:
+            with self.subTest(name):
+                with self.assertRaises(ValueError) as refused:
+                    call()
+                self.assertIn(message, str(refused.exception))
+        # Whole numbers held as floats (an observation's shot_num) are the numbers.
+        out, results = curlsim.simulate_batch(positions, np.array([0.0, 1.0]), shot)
+        self.assertEqual(results.tolist(), [0, 0])
+        self.assertEqual(out[:, :2].tolist(), [[out[0, 0].tolist(), [0.0, 0.0]],
+                                               [[0.0, 0.0], out[0, 0].tolist()]])
+
     def test_create_shots_and_positions_of_agree_with_the_binding(self):
         xs, ys, curls = [2.0, 2.375, 3.1], [4.0, 4.88, 7.5], [0, 1, 1]
         shots = arrays.create_shots(xs, ys, curls)
