@@ -40,7 +40,7 @@ std::string ReadText(const std::string& path) {
 
 // A folder of the test's own, empty.
 std::string Folder(const std::string& name) {
-  const std::string folder = ::testing::TempDir() + "/" + name;
+  std::string folder = ::testing::TempDir() + "/" + name;
   fs::remove_all(folder);
   fs::create_directories(folder);
   fs::permissions(folder, fs::perms::all);
