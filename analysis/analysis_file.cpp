@@ -13,13 +13,11 @@ using Json = nlohmann::ordered_json;
 // Values to 1e-4: a chance to win is known to a few tenths of a percent.
 double Rounded(double value) { return std::round(value * 1e4) / 1e4; }
 
-Json WorthJson(const Worth& worth, bool with_errors) {
-  Json out = Json::object();
-  out["win"] = Rounded(worth.win.mean);
-  if (with_errors) out["win_se"] = Rounded(worth.win.standard_error);
-  out["points"] = Rounded(worth.points.mean);
-  if (with_errors) out["points_se"] = Rounded(worth.points.standard_error);
-  return out;
+Json WorthJson(const Worth& worth) {
+  return Json{{"win", Rounded(worth.win.mean)},
+              {"win_se", Rounded(worth.win.standard_error)},
+              {"points", Rounded(worth.points.mean)},
+              {"points_se", Rounded(worth.points.standard_error)}};
 }
 
 Json VelocityJson(const ShotVelocity& v) {
@@ -34,6 +32,7 @@ Json HeaderLine(const std::string& record_path, const RecordedGame& game,
               {"format", kAnalysisFormat},
               {"version", version},
               {"record", record_path},
+              {"record_digest", game.record_digest},
               {"rules", referee::RuleSetName(game.rules)},
               {"noise", game.noise},
               {"players", Json{{"A", game.players.at(0)}, {"B", game.players.at(1)}}},
@@ -59,11 +58,11 @@ Json ShotLine(const ShotToAnalyse& shot, const ShotAnalysis& analysis) {
               {"end", shot.end},
               {"shot", shot.shot},
               {"team", shot.team},
-              {"before", WorthJson(analysis.best, false)},
-              {"sent", WorthJson(analysis.sent, true)},
-              {"after", WorthJson(analysis.after, true)},
+              {"before", WorthJson(analysis.best)},
+              {"sent", WorthJson(analysis.sent)},
+              {"after", WorthJson(analysis.after)},
               {"best", best},
-              {"loss", WorthJson(analysis.loss, true)},
+              {"loss", WorthJson(analysis.loss)},
               {"mark", MarkName(analysis.mark)}};
 }
 

@@ -11,8 +11,9 @@
 
 namespace analysis {
 
-// Raised by one with any change of a line's layout.
-inline constexpr int kAnalysisFormat = 1;
+// Raised by one with any change of a line's layout. Format 2 added the
+// header's "record_digest" and the standard errors of "before".
+inline constexpr int kAnalysisFormat = 2;
 
 nlohmann::ordered_json HeaderLine(const std::string& record_path, const RecordedGame& game,
                                   const AnalysisSettings& settings, const std::string& version);

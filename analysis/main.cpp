@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ai/hit_aim.h"
+#include "analysis/analysed_game.h"
 #include "analysis/analysis_file.h"
 #include "analysis/shot_analysis.h"
 #include "analysis/shot_situations.h"
@@ -82,12 +83,10 @@ void AnalyseRecord(const std::string& record_path, const std::string& out_path,
                    Progress& progress) {
   std::vector<nlohmann::ordered_json> lines{
       analysis::HeaderLine(record_path, game, settings, cli::ProgramVersion(kProgram))};
-  std::vector<analysis::ShotAnalysis> analyses;
-  for (const analysis::ShotToAnalyse& shot : game.shots) {
-    analyses.push_back(analysis::AnalyseShot(shot, game, settings));
-    lines.push_back(analysis::ShotLine(shot, analyses.back()));
-    progress.Step();
-  }
+  const std::vector<analysis::ShotAnalysis> analyses =
+      analysis::AnalyseGame(game, settings, [&progress] { progress.Step(); });
+  for (size_t i = 0; i < analyses.size(); ++i)
+    lines.push_back(analysis::ShotLine(game.shots[i], analyses[i]));
   lines.push_back(analysis::SummaryLine(game, analyses));
   std::string text;
   for (const auto& line : lines) text += line.dump() + "\n";

@@ -12,6 +12,19 @@ namespace {
 
 Worth WorthOf(const Samples& samples) { return {Mean(samples.win), Mean(samples.points)}; }
 
+// The samples of a shot's valuations: the record's error, and a stream of
+// their own for each shot.
+ValuationSettings ValuationOf(const ShotToAnalyse& shot, const RecordedGame& game,
+                              const AnalysisSettings& settings) {
+  ValuationSettings valuation;
+  valuation.rules = game.rules;
+  valuation.noise = game.noise;
+  valuation.samples = settings.samples;
+  valuation.seed = ai::StreamSeed(settings.seed, static_cast<uint64_t>(shot.end),
+                                  static_cast<uint64_t>(shot.shot));
+  return valuation;
+}
+
 }  // namespace
 
 Mark MarkOf(double win_loss) {
@@ -35,16 +48,11 @@ std::string_view MarkName(Mark mark) {
   return "good";
 }
 
-ShotAnalysis AnalyseShot(const ShotToAnalyse& shot, const RecordedGame& game,
-                         const AnalysisSettings& settings) {
+ShotAnalysis JudgeShot(const ShotToAnalyse& shot, const RecordedGame& game,
+                       const AnalysisSettings& settings) {
   const ai::Situation thrower =
       ai::SituationOf(shot.before, shot.lead, game.rules, shot.power_plays);
-  ValuationSettings valuation;
-  valuation.rules = game.rules;
-  valuation.noise = game.noise;
-  valuation.samples = settings.samples;
-  valuation.seed = ai::StreamSeed(settings.seed, static_cast<uint64_t>(shot.end),
-                                  static_cast<uint64_t>(shot.shot));
+  const ValuationSettings valuation = ValuationOf(shot, game, settings);
   // Step 1. The best shot the search finds, by the work of its move time
   // and never cut short by the clock: the same seed, the same analysis.
   ai::SearchSettings search;
@@ -58,14 +66,11 @@ ShotAnalysis AnalyseShot(const ShotToAnalyse& shot, const RecordedGame& game,
   search.threads = settings.threads;
   search.seed = valuation.seed;
   const ai::SearchResult found = ai::SearchShot(shot.before, shot.lead, search);
-  // Step 2. The shot sent and the best on the same samples; the position
-  // the shot left.
+  // Step 2. The shot sent and the best on the same samples.
   const Samples sent = SampleShot(shot.before, thrower, shot.sent, valuation);
   const Samples best = SampleShot(shot.before, thrower, found.velocity, valuation);
-  const Samples after = SamplePosition(shot.after, thrower, valuation);
   ShotAnalysis result;
   result.sent = WorthOf(sent);
-  result.after = WorthOf(after);
   result.best_shot = found.chosen;
   result.best_velocity = found.velocity;
   // Step 3. The loss: the shot sent is the best known when it is worth as
@@ -80,6 +85,20 @@ ShotAnalysis AnalyseShot(const ShotToAnalyse& shot, const RecordedGame& game,
     result.loss = {win_loss, PairedDifference(best.points, sent.points)};
   }
   result.mark = MarkOf(result.loss.win.mean);
+  return result;
+}
+
+Worth WorthAfter(const ShotToAnalyse& shot, const RecordedGame& game,
+                 const AnalysisSettings& settings) {
+  const ai::Situation thrower =
+      ai::SituationOf(shot.before, shot.lead, game.rules, shot.power_plays);
+  return WorthOf(SamplePosition(shot.after, thrower, ValuationOf(shot, game, settings)));
+}
+
+ShotAnalysis AnalyseShot(const ShotToAnalyse& shot, const RecordedGame& game,
+                         const AnalysisSettings& settings) {
+  ShotAnalysis result = JudgeShot(shot, game, settings);
+  result.after = WorthAfter(shot, game, settings);
   return result;
 }
 

@@ -46,7 +46,17 @@ struct ShotAnalysis {
   Mark mark = Mark::kGood;
 };
 
+// The shot judged: everything but `after`, which stays zero.
+ShotAnalysis JudgeShot(const ShotToAnalyse& shot, const RecordedGame& game,
+                       const AnalysisSettings& settings);
+
+// The shot judged, with the position it left valued on its own samples.
 ShotAnalysis AnalyseShot(const ShotToAnalyse& shot, const RecordedGame& game,
                          const AnalysisSettings& settings);
+
+// The worth to the thrower of the position `shot` left, played out on its own
+// samples (exact once the end is over).
+Worth WorthAfter(const ShotToAnalyse& shot, const RecordedGame& game,
+                 const AnalysisSettings& settings);
 
 }  // namespace analysis

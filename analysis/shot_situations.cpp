@@ -4,6 +4,7 @@
 #include <cassert>
 #include <map>
 
+#include "record/record_digest.h"
 #include "rules/mixed_doubles.h"
 
 namespace analysis {
@@ -22,6 +23,7 @@ const Json& Field(const Json& line, const char* key) {
 RecordedGame ShotsOf(const report::MatchRecord& record) {
   RecordedGame game;
   game.rules = record.rules;
+  game.record_digest = report::RecordDigest(record);
   // Step 1. The game: its players, the referee's error and its last end.
   const Json& match = record.lines.at(0);
   // Names since format 3; before, the command lines.

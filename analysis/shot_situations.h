@@ -29,6 +29,7 @@ struct RecordedGame {
   referee::RuleSet rules = referee::RuleSet::kStandard;
   double noise = 0.0;                // the referee's execution error
   std::vector<std::string> players;  // A's, then B's, as the record names them
+  std::string record_digest;         // report::RecordDigest of the record
   std::vector<ShotToAnalyse> shots;
 };
 

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <stdexcept>
 #include <vector>
 
@@ -93,24 +92,27 @@ std::string AnalysedReportPage(const report::MatchRecord& record, const std::str
   }
 }
 
-void WriteGameReport(const report::MatchRecord& played, const std::string& record_path,
-                     const std::string& report_path, std::optional<int64_t> analyse_move_time) {
+std::optional<std::string> WriteGameReport(const report::MatchRecord& played,
+                                           const std::string& record_path,
+                                           const std::string& report_path,
+                                           std::optional<int64_t> analyse_move_time) {
   // Step 1. The analysed page, unless the game was stopped.
+  std::optional<std::string> failure;
   if (analyse_move_time && stop::Signal() == 0) {
     try {
       report::WriteReportFile(
           AnalysedReportPage(played, record_path, AnalysisBeside(report_path), *analyse_move_time),
           report_path);
-      return;
+      return std::nullopt;
     } catch (const report::ReportError&) {
       throw;
     } catch (const std::runtime_error& e) {
-      std::cerr << "curling-match: the analysis failed (" << e.what()
-                << "): the report is written without it\n";
+      failure = e.what();
     }
   }
   // Step 2. Else the page of the record alone.
   report::WriteReportFile(report::ReportPage(played), report_path);
+  return failure;
 }
 
 }  // namespace referee

@@ -39,10 +39,13 @@ std::string AnalysedReportPage(const report::MatchRecord& record, const std::str
                                const std::string& analysis_path, int64_t move_time_ms);
 
 // Writes the game's report: analysed when `analyse_move_time` is given
-// (AnalysedReportPage) and the game was not stopped by a signal. An
-// analysis that fails is said on standard error, and the report is written
-// without it; throws report::ReportError when the page cannot be written.
-void WriteGameReport(const report::MatchRecord& played, const std::string& record_path,
-                     const std::string& report_path, std::optional<int64_t> analyse_move_time);
+// (AnalysedReportPage) and the game was not stopped by a signal. When the
+// analysis fails, the report is written without it and why it failed is
+// returned, so that an analysis asked for is never dropped in silence.
+// Throws report::ReportError when the page cannot be written.
+std::optional<std::string> WriteGameReport(const report::MatchRecord& played,
+                                           const std::string& record_path,
+                                           const std::string& report_path,
+                                           std::optional<int64_t> analyse_move_time);
 
 }  // namespace referee

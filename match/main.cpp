@@ -385,11 +385,20 @@ int Run(int argc, char** argv) {
     if (log.is_open() && !(log << std::flush))
       std::cerr << "curling-match: the transcript " << log_path << " could not be written\n";
     if (record) record->Close();
+    std::optional<std::string> analysis_failure;
     if (kept)
-      referee::WriteGameReport(report::ReadRecord(kept->lines()), record_path, report_path,
-                               analyse ? std::optional<int64_t>(analyse_move_time) : std::nullopt);
+      analysis_failure = referee::WriteGameReport(
+          report::ReadRecord(kept->lines()), record_path, report_path,
+          analyse ? std::optional<int64_t>(analyse_move_time) : std::nullopt);
     ShowResult(result, setup, shown, json, quiet, progress);
-    return result.stop_signal != 0 ? 128 + result.stop_signal : 0;
+    if (result.stop_signal != 0) return 128 + result.stop_signal;
+    // An analysis asked for and not made is a failure of the run, said last.
+    if (analysis_failure) {
+      std::cerr << "curling-match: the analysis failed (" << *analysis_failure << "): the report "
+                << report_path << " is written without it\n";
+      return 1;
+    }
+    return 0;
   } catch (const std::exception& e) {
     std::cerr << "curling-match: " << e.what() << "\n"
               << referee::FormatSecretAtEnd(setup.options.seeding);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "record/bounded_json.h"
+#include "record/record_digest.h"
 #include "rules/rule_set.h"
 
 namespace report {
@@ -46,10 +47,12 @@ void CheckShotLine(const Json& line, int number) {
   }
 }
 
-// The header's fields that the page shows: the players and the thresholds.
-void CheckHeader(const Json& line) {
+// The header's fields that the page shows (the players and the thresholds),
+// and from format 2 the digest of its record.
+void CheckHeader(const Json& line, int format) {
   try {
     for (const char* team : {"A", "B"}) (void)line.at("players").at(team).get<std::string>();
+    if (format >= 2) (void)line.at("record_digest").get<std::string>();
     for (const char* mark : {"inaccuracy", "mistake", "blunder"})
       (void)line.at("thresholds").at(mark).get<double>();
   } catch (const nlohmann::json::exception& e) {
@@ -95,10 +98,13 @@ GameAnalysis ReadAnalysis(const std::string& path) {
     const Json& type = line->at("type");
     // Step 2. The header first, then shots, then the summary last.
     if (number == 1) {
-      if (type != "analysis" || line->value("format", 0) != kReadableAnalysisFormat)
+      const int format = line->value("format", 0);
+      if (type != "analysis" || format < kOldestReadableAnalysisFormat ||
+          format > kNewestReadableAnalysisFormat)
         Fail(number, "not the header of a game's analysis of format " +
-                         std::to_string(kReadableAnalysisFormat));
-      CheckHeader(*line);
+                         std::to_string(kOldestReadableAnalysisFormat) + " to " +
+                         std::to_string(kNewestReadableAnalysisFormat));
+      CheckHeader(*line, format);
       analysis.header = std::move(*line);
     } else if (!analysis.summary.is_null()) {
       Fail(number, "a line after the summary");
@@ -131,9 +137,20 @@ void CheckAnalysisOf(const GameAnalysis& analysis, const MatchRecord& record,
                              ? fs::equivalent(analysed, record_path, error)
                              : fs::path(analysed).filename() == fs::path(record_path).filename();
   if (!same_file) refuse("it analysed " + analysed + ", not " + record_path);
-  if (header.value("players", Json()) != record.lines.at(0).at("players"))
-    refuse("its players are " + header.value("players", Json()).dump() + ", the record's " +
-           record.lines.at(0).at("players").dump());
+  if (header.at("format").get<int>() >= 2) {
+    const std::string digest = RecordDigest(record);
+    if (header.at("record_digest") != digest)
+      refuse("it analysed a record of other shots or options (its digest " +
+             header.at("record_digest").get<std::string>() + ", this record's " + digest + ")");
+  } else {
+    // Format 1 named the players as the record's names, or before format 3
+    // of the record as their command lines.
+    const Json& match = record.lines.at(0);
+    const Json& players = header.at("players");
+    if (players != match.at("players") && players != match.value("names", Json()))
+      refuse("its players are " + players.dump() + ", the record's " +
+             match.value("names", match.at("players")).dump());
+  }
   const std::string rules = referee::RuleSetName(record.rules);
   if (header.value("rules", std::string()) != rules)
     refuse("its rules are " + header.value("rules", std::string()) + ", the record's " + rules);

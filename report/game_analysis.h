@@ -10,8 +10,10 @@
 
 namespace report {
 
-// The analysis layout the report reads.
-inline constexpr int kReadableAnalysisFormat = 1;
+// The analysis layouts the report reads: format 2 names its record by the
+// digest of its content (RecordDigest); format 1 named it by its players.
+inline constexpr int kOldestReadableAnalysisFormat = 1;
+inline constexpr int kNewestReadableAnalysisFormat = 2;
 
 struct BadAnalysis : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -31,8 +33,9 @@ GameAnalysis ReadAnalysis(const std::string& path);
 
 // Throws BadAnalysis, saying what differs, unless the analysis is of this
 // record: its header names the record's file (the same file, or one of its
-// name when that path is not there any more), players and rules, and its
-// shots are the record's, end, shot and team, in order.
+// name when that path is not there any more), the digest of its content
+// (format 1: its players, by name or command line) and rules, and its shots
+// are the record's, end, shot and team, in order.
 void CheckAnalysisOf(const GameAnalysis& analysis, const MatchRecord& record,
                      const std::string& record_path);
 

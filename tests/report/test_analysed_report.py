@@ -72,13 +72,21 @@ def thrown_end(lines, shots, index, velocity):
     return (stone.x, stone.y) if (stone.x, stone.y) != (0, 0) else "removed"
 
 
+def old_header(header, players):
+    """The header as an analysis of format 1 wrote it: its players named, no
+    digest of its record."""
+    old = {key: value for key, value in header.items() if key != "record_digest"}
+    return dict(old, format=1, players=players)
+
+
 def percent(p):
     """As the page writes a chance: one decimal of a percent."""
     return f"{p * 100:.1f}%"
 
 
 class AnalysedReport(unittest.TestCase):
-    """One end of baseline-greedy against the bundled player, analysed."""
+    """One end of baseline-greedy against the bundled player, each with a
+    name, analysed."""
 
     @classmethod
     def setUpClass(cls):
@@ -87,7 +95,8 @@ class AnalysedReport(unittest.TestCase):
         cls.analysis = os.path.join(cls.folder, "game.analysis.jsonl")
         report = os.path.join(cls.folder, "game.html")
         subprocess.run([MATCH, "--quiet", "--ends", "1", "--seed", "3", "--record", cls.record,
-                        "-a", BASELINE_GREEDY], check=True, capture_output=True, timeout=120)
+                        "-a", BASELINE_GREEDY, "--name-a", "greedy", "--name-b", "bundled"],
+                       check=True, capture_output=True, timeout=120)
         subprocess.run([ANALYSE, cls.record, *ANALYSE_ARGS], check=True, capture_output=True,
                        timeout=120)
         done = subprocess.run([REPORT, cls.record, "--analysis", cls.analysis, "-o", report],
@@ -168,6 +177,33 @@ class AnalysedReport(unittest.TestCase):
             self.assertIn(f"{mark} ", legend)
             self.assertIn(percent(limit), legend)
 
+    def test_an_analysis_of_this_record_is_taken_whatever_its_players_are_called(self):
+        """The record's content decides; an older analysis, which named its
+        players instead, may name them by name or by command line."""
+        with open(self.analysis, encoding="utf-8") as file:
+            text = file.read().splitlines()
+        header = json.loads(text[0])
+        self.assertEqual(header["players"], {"A": "greedy", "B": "bundled"})
+        commands = self.lines[0]["players"]
+        self.assertNotEqual(commands, header["players"])
+        cases = [
+            ("as written", text[0]),
+            ("other names", json.dumps(dict(header, players={"A": "x", "B": "y"}))),
+            ("older, by name", json.dumps(old_header(header, header["players"]))),
+            ("older, by command line", json.dumps(old_header(header, commands))),
+        ]
+        for name, first in cases:
+            with self.subTest(name):
+                analysis = os.path.join(self.folder, "taken.analysis.jsonl")
+                with open(analysis, "w", encoding="utf-8") as file:
+                    file.write("".join(line + "\n" for line in [first] + text[1:]))
+                output = os.path.join(self.folder, "taken.html")
+                done = subprocess.run([REPORT, self.record, "--analysis", analysis, "-o", output],
+                                      capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(output, "rb") as file:
+                    self.assertIn(b'id="analysis"', file.read())
+
     def assert_same_end(self, drawn, library):
         if library == "removed":
             self.assertEqual(drawn, "removed")
@@ -191,8 +227,11 @@ class AnalysedReport(unittest.TestCase):
              "its shot 1 is end 1 shot 1 by " + other_team),
             ("a shot less", self.record, text[:-2] + text[-1:],
              f"it stops before the record's shot {len(self.shots)}"),
-            ("other players", self.record,
-             [json.dumps(dict(header, players={"A": "x", "B": "y"}))] + text[1:],
+            ("another record's content", self.record,
+             [json.dumps(dict(header, record_digest="0123456789abcdef"))] + text[1:],
+             "it analysed a record of other shots or options (its digest 0123456789abcdef"),
+            ("an older analysis of other players", self.record,
+             [json.dumps(old_header(header, {"A": "x", "B": "y"}))] + text[1:],
              "its players are"),
             ("not an analysis", self.record, [json.dumps(self.lines[0])],
              "line 1: not the header of a game's analysis"),
