@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct PathCase {
   std::function<StonePosition(double)> place;  // where the stone is at a time (s)
   size_t most_samples;                         // a smooth path keeps few frames
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 // Frames every 0.1 s, the last one earlier, as a shot's last frame is.
 std::vector<double> Times(int frames) {
