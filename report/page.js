@@ -19,6 +19,53 @@
   const terms = readJson("terms");  // reasons, event kinds and counts, as the C++ has them
   const analysis = document.getElementById("analysis") ? readJson("analysis") : null;
 
+  // The whole numbers of a path's samples' text: each in digits of 5 bits,
+  // the lowest first, a digit worth 32 more when another follows; the
+  // number's magnitude times two, plus one when it is negative.
+  const digitValue = new Map(Array.from(terms.sample_digits, (c, i) => [c, i]));
+  function sampleNumbers(text) {
+    const numbers = [];
+    let coded = 0, scale = 1;
+    for (const c of text) {
+      const digit = digitValue.get(c);
+      coded += (digit & 31) * scale;
+      if (digit & 32) {
+        scale *= 32;
+        continue;
+      }
+      numbers.push(coded % 2 ? -(coded - 1) / 2 : coded / 2);
+      coded = 0;
+      scale = 1;
+    }
+    return numbers;
+  }
+  // The paths' kept frames ("samples": frame, x and y in whole millimetres,
+  // each after the first as differences from the one before) as points in
+  // metres with their frames: the first, then a middle and an end for each
+  // piece of the path.
+  function samplesToPoints(path) {
+    const numbers = sampleNumbers(path.samples);
+    const points = [];
+    let frame = path.first, x = 0, y = 0;
+    for (let k = 0; k < numbers.length; k += 3) {
+      frame += numbers[k];
+      x += numbers[k + 1];
+      y += numbers[k + 2];
+      points.push({ frame, x: x / 1000, y: y / 1000 });
+    }
+    return points;
+  }
+  // A frame's time: k intervals, the last frame at the shot's end.
+  const frameTime = (clock, frame) =>
+    (frame === clock.frames - 1 ? clock.duration : frame * clock.interval);
+  for (const m of motion.shots) {
+    for (const track of m.tracks) track.points = samplesToPoints(track);
+    if (m.intended) m.intended.points = samplesToPoints(m.intended);
+  }
+  if (analysis) {
+    for (const best of analysis.best) if (best) best.points = samplesToPoints(best);
+  }
+
   // Step 1. The record: the match line, shots, ends, placements (mixed
   // doubles: one before each end) and the result.
   const match = lines[0];
@@ -114,11 +161,18 @@
     }
   }
 
-  function trackPoints(track) {
+  // A path as drawn: where the page has the stone at each of its frames.
+  function pathPoints(clock, path) {
     const points = [];
-    for (let k = 0; k < track.points.length; k += 2) {
-      points.push(-track.points[k] + "," + track.points[k + 1]);
+    for (let frame = path.first; frame <= path.points[path.points.length - 1].frame; ++frame) {
+      const [x, y] = positionAt(clock, path, frameTime(clock, frame));
+      points.push(-x + "," + y);
     }
+    return points;
+  }
+
+  function trackPoints(m, track) {
+    const points = pathPoints(m, track);
     if (track.removed) points.push(-track.removed[0] + "," + track.removed[1]);
     return points.join(" ");
   }
@@ -132,7 +186,7 @@
       const team = teamClass(stoneTeams[shot.end][track.stone]);
       const thrown = track.stone === shot.shot ? " thrown" : "";
       element(pathLayer, "polyline", { class: "path " + team + thrown,
-                                       points: trackPoints(track), "data-stone": track.stone });
+                                       points: trackPoints(m, track), "data-stone": track.stone });
     }
     for (const [time, kind, stone, , x, y] of m.events) {
       if (kind === terms.events.collision) {
@@ -153,8 +207,7 @@
   // or the analysis's best shot ("best"), and a ring where it would rest
   // (a cross where it would leave play).
   function drawThrownPath(path, kind, stone) {
-    const points = [];
-    for (let k = 0; k < path.points.length; k += 2) points.push(-path.points[k] + "," + path.points[k + 1]);
+    const points = pathPoints(path, path);
     points.push(-path.end[0] + "," + path.end[1]);
     element(pathLayer, "polyline", { class: kind + "-path", points: points.join(" "),
                                      "data-stone": stone });
@@ -434,36 +487,50 @@
   // Step 8. The animation of the selected shot, from the sampled motion.
   const speed = 4;  // simulated seconds per second shown
   let animation = null;
-  function positionAt(track, frame) {
-    const count = track.points.length / 2;
-    const k = frame - track.first;
-    if (k >= count) return track.removed ? null : [track.points[2 * count - 2], track.points[2 * count - 1]];
-    const j = Math.max(k, 0);
-    return [track.points[2 * j], track.points[2 * j + 1]];
+  // Where a path's stone is `seconds` after the release, its frames timed
+  // by `clock` (a shot's motion, or a thrown path): within a piece, on the
+  // quadratic in time through its three kept frames (straight when its
+  // middle is its end); before the first frame, where it started; after the
+  // last, where it rested, or nowhere once it left play.
+  function positionAt(clock, path, seconds) {
+    const points = path.points;
+    const last = points[points.length - 1];
+    if (seconds > frameTime(clock, last.frame)) return path.removed ? null : [last.x, last.y];
+    if (points.length === 1 || seconds <= frameTime(clock, points[0].frame)) {
+      return [points[0].x, points[0].y];
+    }
+    let j = 0;
+    while (frameTime(clock, points[j + 2].frame) < seconds) j += 2;
+    const [a, middle, b] = [points[j], points[j + 1], points[j + 2]];
+    const ta = frameTime(clock, a.frame), tb = frameTime(clock, b.frame);
+    let wa, wm = 0, wb;
+    if (middle.frame === b.frame) {
+      wb = tb > ta ? (seconds - ta) / (tb - ta) : 1;
+      wa = 1 - wb;
+    } else {
+      const tm = frameTime(clock, middle.frame);
+      wa = ((seconds - tm) * (seconds - tb)) / ((ta - tm) * (ta - tb));
+      wm = ((seconds - ta) * (seconds - tb)) / ((tm - ta) * (tm - tb));
+      wb = ((seconds - ta) * (seconds - tm)) / ((tb - ta) * (tb - tm));
+    }
+    return [wa * a.x + wm * middle.x + wb * b.x, wa * a.y + wm * middle.y + wb * b.y];
   }
-  function showMoment(index, seconds) {
+  // The stones of shot `index` at `seconds` after its release: those that
+  // move where their tracks have them, the others where they were.
+  function stonesAt(index, seconds) {
     const shot = shots[index];
     const m = motion.shots[index];
-    const last = m.frames - 1;
-    let frame = seconds / motion.interval;
-    let next = Math.floor(frame) + 1;
-    if (next >= last) {
-      // Between the last regular frame and the end.
-      const lastRegular = (last - 1) * motion.interval;
-      frame = last - 1 + Math.min(1, (seconds - lastRegular) / Math.max(m.duration - lastRegular, 1e-9));
-      next = last;
-    }
-    const k = Math.max(0, next - 1);
-    const f = Math.min(1, Math.max(0, frame - k));
-    movingLayer.replaceChildren();
     const moving = new Set(m.tracks.map((t) => t.stone));
     const stones = before[index].map((s, i) => (i < shot.shot && !moving.has(i) ? s : null));
-    for (const track of m.tracks) {
-      const a = positionAt(track, k);
-      const b = positionAt(track, next);
-      stones[track.stone] = a && b ? [a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f] : null;
-    }
-    drawStones(movingLayer, stones, shot.end, terms.stones_per_end, "stone-moving");
+    for (const track of m.tracks) stones[track.stone] = positionAt(m, track, seconds);
+    return stones;
+  }
+  // For scripts run in the page (the tests check the animation with it).
+  window.shotStonesAt = stonesAt;
+  function showMoment(index, seconds) {
+    movingLayer.replaceChildren();
+    drawStones(movingLayer, stonesAt(index, seconds), shots[index].end, terms.stones_per_end,
+               "stone-moving");
   }
   function stopAnimation() {
     if (!animation) return;

@@ -9,6 +9,7 @@
 
 #include "protocol/messages.h"
 #include "report/page_template.h"
+#include "report/path_samples.h"
 #include "report/report_assets.h"
 #include "rules/game.h"
 #include "rules/mixed_doubles.h"
@@ -20,10 +21,15 @@ namespace report {
 namespace {
 
 // Metres to the millimetre, seconds to the millisecond: the page draws and
-// animates, it does not compute.
-// (Written by hand: a ten-end game has some 80 000 such numbers.)
+// animates, it does not compute. A value too large for thousandths (the
+// time of a shot played far beyond any speed of play) is written in full.
+// (Written by hand: every point and event of the motion is one.)
 void AppendFixed(std::string& out, double value) {
-  assert(std::isfinite(value) && std::fabs(value) < 1e15);
+  assert(std::isfinite(value));
+  if (!(std::fabs(value) < 1e15)) {
+    out += nlohmann::json(value).dump();
+    return;
+  }
   const long long thousandths = std::llround(value * 1000.0);
   const unsigned long long magnitude =
       static_cast<unsigned long long>(thousandths < 0 ? -thousandths : thousandths);
@@ -42,51 +48,67 @@ void AppendPoint(std::string& out, StonePosition p) {
   AppendFixed(out, p.y);
 }
 
-// A thrown stone's path: its points, where it ends, and whether it left
-// play; null when there is none.
+// A path's kept samples (report/path_samples.h), its points from frame
+// `first` of a shot timed by `clock`.
+void AppendPathSamples(std::string& out, const std::vector<StonePosition>& points, int first,
+                       const FrameClock& clock) {
+  AppendSamples(out, KeptSamples(points, clock.Times(first, points.size())));
+}
+
+// A time as the page computes with it: the float's value in full.
+void AppendTime(std::string& out, float seconds) {
+  out += nlohmann::json(static_cast<double>(seconds)).dump();
+}
+
+// When a shot's frames are, as the fields "interval", "frames" and
+// "duration" of an object.
+void AppendClock(std::string& out, const FrameClock& clock) {
+  out += "\"interval\":";
+  AppendTime(out, clock.interval);
+  out += ",\"frames\":" + std::to_string(clock.count) + ",\"duration\":";
+  AppendTime(out, clock.duration);
+}
+
+// A thrown stone's path: its frames' times, its kept samples from its first
+// frame, where it ends, and whether it left play; null when there is none.
 void AppendThrownPath(std::string& out, const std::optional<ThrownPath>& thrown) {
   if (!thrown) {
     out += "null";
     return;
   }
   const ThrownPath& path = *thrown;
-  out += "{\"points\":[";
-  for (size_t k = 0; k < path.points.size(); ++k) {
-    if (k > 0) out += ',';
-    AppendPoint(out, path.points[k]);
-  }
-  out += "],\"end\":[";
+  out += '{';
+  AppendClock(out, path.clock);
+  out += ",\"first\":" + std::to_string(path.first_frame) + ",\"samples\":";
+  AppendPathSamples(out, path.points, path.first_frame, path.clock);
+  out += ",\"end\":[";
   AppendPoint(out, path.end);
   out += path.removed ? "],\"removed\":true}" : "],\"removed\":false}";
 }
 
-// The motion of every shot, written by hand to keep it small: a ten-end game
-// has some 40 000 sampled positions.
+// The motion of every shot, written by hand to keep it small: of a ten-end
+// game's some 40 000 frames of moving stones, the page keeps the few that it
+// cannot interpolate.
 std::string MotionJson(const std::vector<ShotMotion>& motions,
                        const std::vector<std::optional<ThrownPath>>& intended) {
   assert(intended.size() == motions.size());
   std::string out;
   out.reserve(motions.size() * 4096);
-  out += "{\"interval\":";
-  AppendFixed(out, kFrameInterval);
-  out += ",\"shots\":[";
+  out += "{\"shots\":[";
   for (size_t s = 0; s < motions.size(); ++s) {
     const ShotMotion& m = motions[s];
     if (s > 0) out += ',';
     out += "{\"result\":" + std::to_string(m.library_result);
-    out += ",\"frames\":" + std::to_string(m.frame_count) + ",\"duration\":";
-    AppendFixed(out, m.duration);
+    out += ',';
+    AppendClock(out, m.clock);
     out += ",\"tracks\":[";
     for (size_t t = 0; t < m.tracks.size(); ++t) {
       const StoneTrack& track = m.tracks[t];
       if (t > 0) out += ',';
       out += "{\"stone\":" + std::to_string(track.stone);
-      out += ",\"first\":" + std::to_string(track.first_frame) + ",\"points\":[";
-      for (size_t k = 0; k < track.points.size(); ++k) {
-        if (k > 0) out += ',';
-        AppendPoint(out, track.points[k]);
-      }
-      out += "],\"removed\":";
+      out += ",\"first\":" + std::to_string(track.first_frame) + ",\"samples\":";
+      AppendPathSamples(out, track.points, track.first_frame, m.clock);
+      out += ",\"removed\":";
       if (track.removed) {
         out += '[';
         AppendPoint(out, track.removed_at);
@@ -149,6 +171,7 @@ std::string TermsJson(referee::RuleSet rules) {
       {"reasons", reasons},
       {"events", {{"collision", MOTION_COLLISION}, {"removal", MOTION_REMOVAL}}},
       {"stones_per_end", referee::kStonesPerEnd},
+      {"sample_digits", kSampleDigits},
       {"first_delivered", referee::FirstDeliveredStone(rules)},
       {"last_delivered", referee::LastDeliveredStone(rules)},
       {"placements",

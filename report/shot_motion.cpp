@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+
+#include "physics/shot_loop.h"
 
 namespace report {
 namespace {
@@ -10,26 +14,63 @@ namespace {
 bool Same(StonePosition a, StonePosition b) { return a.x == b.x && a.y == b.y; }
 bool OutOfPlay(StonePosition s) { return s.x == 0.0f && s.y == 0.0f; }
 
-// The buffers of one shot's trace, kept from shot to shot: a shot of play
-// needs a few hundred frames, and a buffer too small is grown to its count.
+// The most frames of one shot's trace: the library's bound on one shot's
+// steps (a shot of play needs a few hundred frames at kFrameInterval).
+constexpr int32_t kMostFrames = curlsim::kIterationCap;
+
+// The buffers of one shot's trace, kept from shot to shot: a buffer too
+// small is grown to its count, frames up to kMostFrames.
 struct Trace {
   int result = 0;
   GameState after{};
+  float interval = kFrameInterval;
   std::vector<MotionFrame> frames = std::vector<MotionFrame>(1024);
   std::vector<MotionEvent> events = std::vector<MotionEvent>(256);
   int32_t frame_count = 0;
   int32_t event_count = 0;
+
+  FrameClock Clock() const {
+    return {interval, frame_count, frame_count > 0 ? frames[frame_count - 1].time : 0.0f};
+  }
 };
 
+// A shot that ends later than any float time: its end only, with no motion.
+void EndOnly(const GameState& before, ShotVelocity played, Trace& trace) {
+  trace.after = before;
+  trace.result = Simulation(&trace.after, played, 0.0f, 0, -1);
+  trace.frame_count = 0;
+  trace.event_count = 0;
+}
+
 void TraceShot(const GameState& before, ShotVelocity played, Trace& trace) {
+  constexpr float kWidest = std::numeric_limits<float>::max();
+  trace.interval = kFrameInterval;
   for (;;) {
     trace.after = before;
-    trace.result = SimulationMotion(&trace.after, played, 0.0f, 0, -1, kFrameInterval,
+    trace.result = SimulationMotion(&trace.after, played, 0.0f, 0, -1, trace.interval,
                                     trace.frames.data(), static_cast<int32_t>(trace.frames.size()),
                                     &trace.frame_count, trace.events.data(),
                                     static_cast<int32_t>(trace.events.size()), &trace.event_count);
-    if (trace.result != -3) return;
-    // Grown to the counts, the trace fits on the next try.
+    if (trace.result != -3) {
+      if (trace.frame_count > 0 && !std::isfinite(trace.frames[trace.frame_count - 1].time))
+        EndOnly(before, played, trace);
+      return;
+    }
+    // Step 1. A shot too long for kMostFrames: its interval widened by the
+    // factor that fits its count (a count held at INT32_MAX may need more
+    // than one widening), up to the widest float.
+    if (trace.frame_count > kMostFrames) {
+      if (trace.interval == kWidest) {
+        EndOnly(before, played, trace);
+        return;
+      }
+      const double factor = std::ceil(trace.frame_count / (kMostFrames - 1.0));
+      const double wider = trace.interval * factor;
+      trace.interval = wider < kWidest ? static_cast<float>(wider) : kWidest;
+      continue;
+    }
+    // Step 2. Grown to the counts, the trace fits on the next try. (Events
+    // are bounded by the library's caps on a shot's collisions.)
     trace.frames.resize(std::max<size_t>(trace.frame_count, trace.frames.size()));
     trace.events.resize(std::max<size_t>(trace.event_count, trace.events.size()));
   }
@@ -76,6 +117,17 @@ GameState PositionBefore(const RecordedShot& shot) {
 
 }  // namespace
 
+double FrameClock::Time(int frame) const {
+  assert(frame >= 0 && frame < count);
+  return frame == count - 1 ? static_cast<double>(duration) : frame * static_cast<double>(interval);
+}
+
+std::vector<double> FrameClock::Times(int first, size_t points) const {
+  std::vector<double> times(points);
+  for (size_t k = 0; k < points; ++k) times[k] = Time(first + static_cast<int>(k));
+  return times;
+}
+
 std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
   std::vector<ShotMotion> motions;
   motions.reserve(shots.size());
@@ -87,8 +139,7 @@ std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
     TraceShot(before, shot.played, trace);
     ShotMotion motion;
     motion.library_result = trace.result;
-    motion.frame_count = trace.frame_count;
-    motion.duration = trace.frame_count > 0 ? trace.frames[trace.frame_count - 1].time : 0.0f;
+    motion.clock = trace.Clock();
     motion.tracks = Tracks(trace);
     motion.events.assign(trace.events.begin(), trace.events.begin() + trace.event_count);
     // Step 3. Where the record says the stones went.
@@ -116,6 +167,8 @@ std::optional<ThrownPath> ErrorFreePath(const RecordedShot& shot, ShotVelocity v
     if (track.stone != shot.shot) continue;
     assert(!track.points.empty());
     ThrownPath path;
+    path.first_frame = track.first_frame;
+    path.clock = trace.Clock();
     path.removed = track.removed;
     path.end = track.removed ? track.removed_at : track.points.back();
     path.points = std::move(track.points);

@@ -16,6 +16,23 @@ namespace report {
 // Seconds of simulated time between the frames of a shot's motion.
 inline constexpr float kFrameInterval = 0.1f;
 
+// When the frames of a shot are: frame k at k * interval, the last of the
+// `count` at `duration`, the shot's end. The interval is kFrameInterval but
+// for a shot that would need more frames than the library's bound on one
+// shot's steps (only a velocity far beyond play's): that shot is traced at
+// the interval that fits, so that none costs much more than the longest
+// shot of play.
+struct FrameClock {
+  float interval = kFrameInterval;
+  int count = 0;
+  float duration = 0.0f;
+
+  // The time (s) of a frame, as the page times it too.
+  double Time(int frame) const;
+  // The times of `points` frames from `first` on.
+  std::vector<double> Times(int first, size_t points) const;
+};
+
 // The frames of one stone that moved, from the frame before it started
 // moving until it stopped changing, while it was in play.
 struct StoneTrack {
@@ -35,8 +52,7 @@ struct StoneDifference {
 
 struct ShotMotion {
   int library_result = 0;  // SimulationMotion's return value
-  int frame_count = 0;     // frame k at k * kFrameInterval, the last at `duration`
-  float duration = 0.0f;
+  FrameClock clock;
   std::vector<StoneTrack> tracks;
   std::vector<MotionEvent> events;
   std::vector<StoneDifference> differences;
@@ -52,6 +68,8 @@ std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots);
 // execution error from the position before the shot.
 struct ThrownPath {
   std::vector<StonePosition> points;  // one a frame, while in play
+  int first_frame = 0;                // the frame of points[0]
+  FrameClock clock;
   bool removed = false;
   StonePosition end{};  // where it comes to rest, or where it leaves play
 };

@@ -19,8 +19,8 @@ import tempfile
 import time
 import unittest
 
-from test_report import (BASELINE_GREEDY, MATCH, MM, REPORT, Dom, curlsim, open_in_chromium,
-                         read_lines, state_before)
+from test_report import (BASELINE_GREEDY, LARGEST_PAGE, MATCH, MM, REPORT, Dom, curlsim,
+                         open_in_chromium, read_lines, state_before)
 
 ANALYSE = os.environ["CURLING_ANALYSE"]
 ANALYSE_ARGS = ["--move-time", "5", "--samples", "8", "--quiet"]
@@ -282,6 +282,30 @@ class MatchWithAnalysis(unittest.TestCase):
                              [line["mark"] for line in analysis[1:-1]])
             self.assertEqual(len(dom.with_class("win-end")), 1)
             self.assertLess(seconds, 60)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+class TenEndAnalysedPage(unittest.TestCase):
+    """A ten-end game with its analysis: one self-contained page within
+    LARGEST_PAGE bytes that shows every shot's mark."""
+
+    def test_page_is_small_and_whole(self):
+        folder = tempfile.mkdtemp(prefix="analysed-ten-ends-")
+        try:
+            record, report = (os.path.join(folder, name) for name in ("t.jsonl", "t.html"))
+            subprocess.run([MATCH, "--quiet", "--seed", "1", "--record", record, "--report",
+                            report, "--analyse", "--analyse-move-time", "5"],
+                           check=True, capture_output=True, timeout=600)
+            shots = [line for line in read_lines(record) if line["type"] == "shot"]
+            self.assertEqual(len(shots), 160)  # both players started and played ten ends
+            with open(report, "rb") as file:
+                page = file.read()
+            self.assertLessEqual(len(page), LARGEST_PAGE)
+            dom, console, requests = open_in_chromium(page)
+            self.assertEqual(console, [])
+            self.assertEqual(len(requests), 1, requests)
+            self.assertEqual(len(dom.with_class("win-point")), 160)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 

@@ -15,6 +15,7 @@ import math
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -34,6 +35,10 @@ POWER_PLAY_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)),
 CHROMIUM = shutil.which("chromium") or "chromium"
 INTERVAL = 0.1  # the report's frame interval, seconds
 MM = 0.003      # places must agree to a few millimetres
+# How far the page's animation may put a stone from the library's place at
+# any frame (m), and the largest page for a ten-end game (bytes).
+ANIMATION_TOLERANCE = 0.002
+LARGEST_PAGE = 400_000
 
 
 class RecordingProxy(http.server.BaseHTTPRequestHandler):
@@ -362,7 +367,41 @@ class PlayedOutMatch(ReportOfMatch, unittest.TestCase):
         self.assertEqual(len(ends), 10)
 
     def test_report_is_small(self):
-        self.assertLess(len(self.page), 1_500_000)
+        self.assertLess(len(self.page), LARGEST_PAGE)
+
+    def test_shots_at_hostile_velocities_render_within_a_second(self):
+        """The record's shots forged to velocities that no player of a game
+        sends: each page takes no more than a second of processor time (the
+        machine's load does not change that figure) and opens quietly."""
+        cases = [
+            ("forward at 3e38 m/s", {"vx": 0.0, "vy": 3e38, "curl": 0}),
+            ("backward at 3e38 m/s", {"vx": 0.0, "vy": -3e38, "curl": 1}),
+            ("sideways at 3e38 m/s", {"vx": 3e38, "vy": 0.0, "curl": 0}),
+            ("the largest float each way",
+             {"vx": 3.4028234663852886e38, "vy": 3.4028234663852886e38, "curl": 1}),
+            ("forward at 1e6 m/s", {"vx": 0.0, "vy": 1e6, "curl": 0}),
+        ]
+        shots = [line for line in self.lines if line["type"] == "shot"]
+        self.assertEqual(len(shots), 160)
+        for name, velocity in cases:
+            with self.subTest(name):
+                forged = [dict(line, played=velocity, sent=velocity) if line["type"] == "shot"
+                          else line for line in self.lines]
+                record = os.path.join(self.folder, "forged.jsonl")
+                output = os.path.join(self.folder, "forged.html")
+                with open(record, "w", encoding="utf-8") as file:
+                    file.write("".join(json.dumps(line) + "\n" for line in forged))
+                status, seconds, errors = processor_time([REPORT, record, "-o", output])
+                self.assertEqual(status, 0, errors)
+                self.assertLess(seconds, 1.0)
+                if name.startswith("forward at 3e38"):
+                    with open(output, "rb") as file:
+                        dom, console, requests = open_in_chromium(file.read())
+                    self.assertEqual(console, [])
+                    self.assertEqual(len(requests), 1)
+                    info = dom.by_id("shot-info")
+                    self.assertEqual((int(info["data-end"]), int(info["data-shot"])),
+                                     (shots[-1]["end"], shots[-1]["shot"]))
 
     def test_fragment_opens_its_shot(self):
         target = next(s for s in self.shots if s["end"] == 2 and s["shot"] == 5)
@@ -376,6 +415,92 @@ class PlayedOutMatch(ReportOfMatch, unittest.TestCase):
         self.assertEqual(before, {i for i, s in enumerate(previous) if s != [0, 0]})
         self.assertEqual(console, [])
         self.assertEqual(len(requests), 1)
+
+
+def processor_time(command):
+    """(exit status, processor seconds, standard error) of a command run to
+    its end."""
+    with tempfile.TemporaryFile() as errors:
+        child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=errors)
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        errors.seek(0)
+        return child.returncode, usage.ru_utime + usage.ru_stime, errors.read().decode()
+
+
+# The library's frame k is at k intervals of its float interval, the last at
+# the shot's end (the frame's own time).
+LIBRARY_INTERVAL = struct.unpack("f", struct.pack("f", INTERVAL))[0]
+
+# Added to a page as served: for every frame of every shot's motion in the
+# library (the "library-frames" block), where the page's animation has each
+# stone then, through the page's shotStonesAt; the farthest from the
+# library's place, and the moments where one has a stone in play and the
+# other not.
+ANIMATION_PROBE = b"""<script>
+(() => {
+  const library = JSON.parse(document.getElementById("library-frames").textContent);
+  const inPlay = (p) => Boolean(p) && !(p[0] === 0 && p[1] === 0);
+  let farthest = 0, compared = 0;
+  const unlike = [];
+  library.forEach((frames, index) => {
+    for (const [time, stones] of frames) {
+      const shown = window.shotStonesAt(index, time);
+      for (let i = 0; i < 16; ++i) {
+        const place = [stones[2 * i], stones[2 * i + 1]];
+        if (inPlay(place) !== inPlay(shown[i])) {
+          unlike.push([index, time, i]);
+        } else if (inPlay(place)) {
+          farthest = Math.max(farthest, Math.hypot(shown[i][0] - place[0], shown[i][1] - place[1]));
+          compared += 1;
+        }
+      }
+    }
+  });
+  const probe = document.createElement("pre");
+  probe.id = "probe";
+  probe.textContent = JSON.stringify({ farthest, compared, unlike: unlike.slice(0, 10) });
+  document.body.appendChild(probe);
+})();
+</script>"""
+
+
+class AnimationFollowsTheLibrary(unittest.TestCase):
+    """Two ends with takeouts: at every frame of every shot in the library,
+    the page's animation has the same stones in play, each within
+    ANIMATION_TOLERANCE of the library's place."""
+
+    def test_every_frame_of_every_shot(self):
+        folder = tempfile.mkdtemp(prefix="report-animation-")
+        try:
+            record, report = (os.path.join(folder, name) for name in ("a.jsonl", "a.html"))
+            subprocess.run([MATCH, "--quiet", "--ends", "2", "--seed", "5", "--record", record,
+                            "--report", report], check=True, capture_output=True, timeout=300)
+            lines = read_lines(record)
+            shots = [line for line in lines if line["type"] == "shot"]
+            self.assertEqual(len(shots), 32)  # both players started and played
+            library = []
+            collisions = 0
+            for index in range(len(shots)):
+                frames, events = motion_of(lines, shots, index)
+                collisions += sum(e.kind == curlsim.MOTION_COLLISION for e in events)
+                library.append([[f.time if k == len(frames) - 1 else k * LIBRARY_INTERVAL,
+                                 [c for s in f.stones for c in (s.x, s.y)]]
+                                for k, f in enumerate(frames)])
+            self.assertGreater(collisions, 0, "no stone hit another: choose another seed")
+            with open(report, "rb") as file:
+                page = file.read()
+            block = (b'<script type="application/json" id="library-frames">' +
+                     json.dumps(library).encode() + b"</script>")
+            dom, console, _ = open_in_chromium(page.replace(b"</body>",
+                                                            block + ANIMATION_PROBE + b"</body>"))
+            self.assertEqual(console, [])
+            probe = json.loads(dom.text_of("probe"))
+            self.assertEqual(probe["unlike"], [])
+            self.assertGreater(probe["compared"], 32 * 100)
+            self.assertLessEqual(probe["farthest"], ANIMATION_TOLERANCE + 1e-6)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 class FailedPlayerMatch(ReportOfMatch, unittest.TestCase):
