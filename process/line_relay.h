@@ -13,8 +13,9 @@
 // the rest of its bytes are counted, and the count said when the relay stops.
 //
 // Tally lines (protocol/tally.h), whole lines only, are kept instead of
-// copied: the latest value of each name, for a bounded number of names.
-// Any other line, a malformed tally among them, is copied as it is.
+// copied: the latest value of each name, for a bounded number of names,
+// until the child's bytes are only counted. Any other line, a malformed
+// tally among them, is copied as it is.
 #pragma once
 
 #include <cstddef>
