@@ -6,12 +6,15 @@
 // of shots; the work is set by the clock.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "ai/candidates.h"
 #include "ai/doubles_win_table.h"
 #include "ai/hit_aim.h"
 #include "ai/noise_estimate.h"
@@ -23,6 +26,7 @@
 #include "cli/version.h"
 #include "kit/protocol_loop.h"
 #include "protocol/messages.h"
+#include "protocol/tally.h"
 #include "rules/rules.h"
 
 namespace {
@@ -41,13 +45,52 @@ struct Options {
   bool verbose = false;
 };
 
+// The tally of the searches that the wall-clock safety stop cut short:
+// their shots depend on the machine's speed, so a game with one may not
+// replay from its seed.
+constexpr std::string_view kSafetyStopsTally = "safety stops";
+
 // The player between GOs: what it learnt of the execution error, and its
-// last shot, to learn from at the next turn.
+// last shot, to learn from at the next turn; and the moves it made and how
+// many of them the safety stop cut short (over the process's life: the
+// referee starts it for each game).
 struct Memory {
   ai::NoiseEstimate noise;
   std::optional<GameState> last_position;
   ShotTarget last_aim{};
+  int moves = 0;
+  int safety_stops = 0;
 };
+
+// One decision in words, for --verbose: "curling-ai: end 3 shot 14: draw to
+// 1.775, 4.005 curl 0, chance to win 0.015 from 81 samples; work 344348 of
+// 340000 in 201 ms, execution error 0.145 m (safety stop)".
+void SayDecision(const Options& options, const GameState& state, const ai::SearchResult& result,
+                 double sigma, long work_budget, std::chrono::steady_clock::duration took) {
+  const std::chrono::duration<double, std::milli> ms = took;
+  // Ends and shots counted from 1, as people count them.
+  std::cerr << "curling-ai: end " << state.current_end + 1 << " shot " << state.shot_num + 1 << ": "
+            << ai::ShotKindName(result.chosen.kind) << " to " << result.chosen.target.x << ", "
+            << result.chosen.target.y << " curl " << int(result.chosen.target.curl) << ", "
+            << (options.win_probability ? "chance to win " : "points ") << result.value << " from "
+            << result.samples << (result.samples == 1 ? " sample" : " samples") << "; work "
+            << result.work << " of " << work_budget << " in " << std::lround(ms.count())
+            << " ms, execution error " << sigma << " m"
+            << (result.stopped_by_clock ? " (safety stop)" : "") << std::endl;
+}
+
+// The player's summary at the end of its game: only when the clock cut a
+// move short, or with --verbose.
+void SaySummary(const Options& options, const Memory& memory) {
+  if (memory.safety_stops == 0 && !options.verbose) return;
+  std::cerr << "curling-ai: " << memory.moves << (memory.moves == 1 ? " move, " : " moves, ");
+  if (memory.safety_stops == 0)
+    std::cerr << "no safety stop" << std::endl;
+  else
+    std::cerr << memory.safety_stops
+              << (memory.safety_stops == 1 ? " safety stop" : " safety stops")
+              << " (moves cut short by the clock may not replay from the seed)" << std::endl;
+}
 
 ShotVelocity Decide(const Options& options, Memory& memory, const GameState& state,
                     const baselines::TurnContext& context) {
@@ -77,18 +120,16 @@ ShotVelocity Decide(const Options& options, Memory& memory, const GameState& sta
       ai::SearchShot(state, context.own_points - context.other_points, settings);
   memory.last_position = state;
   memory.last_aim = result.chosen.target;
-  if (options.verbose || result.stopped_by_clock) {
-    const auto ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
-    // Ends and shots counted from 1, as people count them.
-    std::cerr << "curling-ai: end " << state.current_end + 1 << " shot " << state.shot_num + 1
-              << ": kind " << static_cast<int>(result.chosen.kind) << " target "
-              << result.chosen.target.x << "," << result.chosen.target.y << " curl "
-              << int(result.chosen.target.curl) << " error " << sigma << " value " << result.value
-              << " samples " << result.samples << ", work " << result.work << " of " << budget.work
-              << " in " << ms.count() << " ms" << (result.stopped_by_clock ? " (safety stop)" : "")
+  // Step 4. The count of safety stops, as a tally line each time it grows
+  // (the referee keeps it instead of a line a move), and the decision in
+  // words when asked.
+  ++memory.moves;
+  if (result.stopped_by_clock)
+    std::cerr << referee::protocol::TallyLine(kSafetyStopsTally, ++memory.safety_stops)
               << std::endl;
-  }
+  if (options.verbose)
+    SayDecision(options, state, result, sigma, budget.work,
+                std::chrono::steady_clock::now() - start);
   return result.velocity;
 }
 
@@ -159,7 +200,8 @@ int Run(int argc, char** argv) {
                  "(metres per axis)")
       ->check(CLI::Range(0.0, 2.0))
       ->capture_default_str();
-  app.add_flag("--verbose", options.verbose, "each decision on standard error");
+  app.add_flag("--verbose", options.verbose,
+               "each decision on standard error, and a summary at the end of the game");
   // The chance to win passed a sequential test against the end's points
   // (H1 of elo0=-20,elo1=0 after 451 games at --move-time 200).
   std::string value = "game";
@@ -189,13 +231,15 @@ int Run(int argc, char** argv) {
   options.win_probability = value == "game";
   ai::MeasurePaths();
   Memory memory{ai::NoiseEstimate(options.noise), std::nullopt, {}};
-  return baselines::RunProtocolLoop(
+  const int status = baselines::RunProtocolLoop(
       [&options, &memory](const GameState& state, const baselines::TurnContext& context) {
         return Decide(options, memory, state, context);
       },
       [&options](const baselines::PlaceRequest& request, const baselines::TurnContext& context) {
         return Place(options, request, context);
       });
+  SaySummary(options, memory);
+  return status;
 }
 
 }  // namespace

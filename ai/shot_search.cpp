@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -77,8 +79,10 @@ struct Sampler {
 
   // Adds `count` samples, numbered from the arm's current count, to each
   // arm. Sample j of every candidate shares its random stream: the
-  // candidates are compared under the same errors.
-  void Run(std::vector<Arm>& arms, int count, const ValueSettings& value) {
+  // candidates are compared under the same errors. The safety stop ends the
+  // run early, unless `whatever_the_clock`.
+  void Run(std::vector<Arm>& arms, int count, const ValueSettings& value,
+           bool whatever_the_clock = false) {
     // Step 1. One slot a sample, taken by whichever thread is free, so that
     // a few arms still keep every thread busy.
     const size_t per_arm = static_cast<size_t>(std::max(count, 0));
@@ -89,7 +93,8 @@ struct Sampler {
     const auto sample = [&] {
       long made = 0;
       for (size_t t = next++; t < total; t = next++) {
-        if (stopped.load(std::memory_order_relaxed) || Clock::now() >= settings.safety_stop) {
+        if (!whatever_the_clock &&
+            (stopped.load(std::memory_order_relaxed) || Clock::now() >= settings.safety_stop)) {
           stopped = true;
           break;
         }
@@ -256,6 +261,32 @@ Arm Refine(Sampler& sampler, Arm centre, int count, const ValueSettings& value) 
   return centre;
 }
 
+// The first arm with samples, in the arms' order; null when none has any.
+const Arm* FirstSampled(const std::vector<Arm>& arms) {
+  const auto found =
+      std::find_if(arms.begin(), arms.end(), [](const Arm& arm) { return arm.samples > 0; });
+  return found == arms.end() ? nullptr : &*found;
+}
+
+// The shot played: the first of the ranked `searched` arms with samples. A
+// search that the clock stopped before it sampled any of them keeps the
+// first of the ranked `screened` arms with samples (valued as the end lies
+// after it); one stopped before any sample, the first candidate that the
+// library plays, sampled once whatever the clock (a simulation or so).
+// Never a shot without a sample.
+Arm BestSampled(Sampler& sampler, const std::vector<Arm>& searched,
+                const std::vector<Arm>& screened, const ValueSettings& as_it_lies) {
+  if (const Arm* best = FirstSampled(searched)) return *best;
+  if (const Arm* best = FirstSampled(screened)) return *best;
+  for (size_t c = 0; c < sampler.candidates.size(); ++c) {
+    std::vector<Arm> one{Arm{static_cast<int>(c), 0.0, 0, {}}};
+    sampler.Run(one, 1, as_it_lies, true);
+    if (one.front().samples > 0) return std::move(one.front());
+  }
+  throw std::logic_error("the library plays none of the " +
+                         std::to_string(sampler.candidates.size()) + " candidate shots");
+}
+
 // Without error the greedy choice is always a candidate (a kind of its own,
 // so that the shortlist keeps it): the search then never picks a shot that
 // its own rollout model values below it. Returns its work, which comes
@@ -390,12 +421,14 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
     if (refined.candidate != alive.front().candidate) alive.insert(alive.begin(), refined);
   }
 
-  // Step 5. The best arm left: the refined one, or the bandit's best.
-  const Arm& best = alive.front();
+  // Step 5. The best arm with samples: the refined one, or the bandit's
+  // best, or what a search cut short by the clock sampled.
+  const Arm best = BestSampled(sampler, alive, arms, as_it_lies);
   result.chosen = candidates[static_cast<size_t>(best.candidate)];
   CreateShot(result.chosen.target, &result.velocity);
   result.value = best.Mean();
   result.samples = best.samples;
+  assert(result.samples > 0 && std::isfinite(result.value));
   result.work = sampler.work.load();
   result.stopped_by_clock = sampler.stopped.load();
   return result;

@@ -72,9 +72,12 @@ class Game {
       result_.ending = a == b ? Ending::kDraw : Ending::kScore;
       if (a != b) result_.winner = a > b ? Team::kA : Team::kB;
     }
-    // Step 3. The players told and gone; then, the game being over, a secret
-    // game's secret and seeds, and the result.
+    // Step 3. The players told and gone, with what they reported of
+    // themselves on tally lines; then, the game being over, a secret game's
+    // secret and seeds, and the result.
     Close();
+    for (Team team : {Team::kA, Team::kB})
+      result_.tallies[Index(team)] = players_[Index(team)].Tallies();
     if (options_.seeding.derivation() == seeds::Derivation::kSecret)
       Write(SecretLine(options_.seeding.secret(), shot_seeds_));
     Write(ResultLine(result_));

@@ -88,6 +88,18 @@ std::string FormatScoreboard(const GameResult& result,
     }
     out += "\n";
   }
+  // What each player reported of itself ("A ai reported: safety stops 2").
+  for (Team team : {Team::kA, Team::kB}) {
+    const int t = static_cast<int>(team);
+    if (result.tallies[t].empty()) continue;
+    out += std::string(1, TeamLetter(team)) + " " + names[t] + " reported:";
+    const char* separator = " ";
+    for (const auto& [name, value] : result.tallies[t]) {
+      out += separator + name + " " + std::to_string(value);
+      separator = ", ";
+    }
+    out += "\n";
+  }
 
   out += "Result: ";
   if (result.winner) {

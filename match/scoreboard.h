@@ -23,8 +23,8 @@ std::string FormatSeedingAtStart(const seeds::Seeding& seeding);
 std::string FormatSecretAtEnd(const seeds::Seeding& seeding);
 
 // A row per team, a column per end, the total; '*' marks the hammer of the
-// first end; in mixed doubles, the end of each team's power play; then the
-// result with its reason.
+// first end; in mixed doubles, the end of each team's power play; a line per
+// player that reported tallies of itself; then the result with its reason.
 std::string FormatScoreboard(const GameResult& result, const std::array<std::string, 2>& names);
 
 }  // namespace referee

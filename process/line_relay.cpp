@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <functional>
 #include <system_error>
 
 #include "protocol/messages.h"
@@ -78,6 +79,10 @@ bool LineRelay::Start(int from, std::string label, int to) {
   from_ = from;
   to_ = to;
   label_ = std::move(label);
+  {
+    const std::lock_guard lock(tallies_mutex_);
+    tallies_.clear();
+  }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     Close(from_);
@@ -112,12 +117,20 @@ void LineRelay::Stop() {
   Close(wake_write_);
 }
 
+referee::protocol::Tallies LineRelay::Tallies() const {
+  const std::lock_guard lock(tallies_mutex_);
+  return tallies_;
+}
+
 namespace {
 
-// A child's bytes made into labelled lines, within the caps.
+// A child's bytes made into labelled lines, within the caps; a whole tally
+// line goes to `keep` instead.
 class Lines {
  public:
-  Lines(const std::string& label, int to) : label_(label), to_(to) {}
+  using Keep = std::function<void(const referee::protocol::Tally&)>;
+  Lines(const std::string& label, int to, Keep keep)
+      : label_(label), to_(to), keep_(std::move(keep)) {}
 
   // Each byte goes to the line; a line end or the cap sends it.
   void Take(const char* bytes, size_t count) {
@@ -127,7 +140,7 @@ class Lines {
     }
     for (size_t i = 0; i < count; ++i) {
       if (bytes[i] == '\n') {
-        if (!cutting_) Send(false);
+        if (!cutting_) SendOrKeep();
         line_.clear();
         cutting_ = false;
       } else if (!cutting_) {
@@ -150,11 +163,19 @@ class Lines {
  private:
   const std::string& label_;
   int to_;
+  Keep keep_;
   std::string line_;
   bool cutting_ = false;  // the rest of a cut line is skipped up to its end
   size_t written_ = 0;    // of kMaxRelayedBytes
   bool full_ = false;     // past it: the child's bytes are only counted
   uint64_t dropped_ = 0;
+
+  void SendOrKeep() {
+    if (const auto tally = referee::protocol::ParseTally(line_))
+      keep_(*tally);
+    else
+      Send(false);
+  }
 
   void Send(bool cut) {
     const std::string text = LabelledLine(label_, line_, cut);
@@ -171,7 +192,10 @@ class Lines {
 }  // namespace
 
 void LineRelay::Run() {
-  Lines lines(label_, to_);
+  Lines lines(label_, to_, [this](const referee::protocol::Tally& tally) {
+    const std::lock_guard lock(tallies_mutex_);
+    referee::protocol::KeepTally(tallies_, tally);
+  });
   const auto take = [&lines](const char* bytes, size_t count) { lines.Take(bytes, count); };
   char chunk[4096];
   for (;;) {

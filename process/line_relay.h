@@ -11,13 +11,21 @@
 // are bounded: a line longer than kMaxRelayedLineBytes shown is cut there,
 // and the cut is said; once kMaxRelayedBytes have been written for a child,
 // the rest of its bytes are counted, and the count said when the relay stops.
+//
+// Tally lines (protocol/tally.h), whole lines only, are kept instead of
+// copied: the latest value of each name, for a bounded number of names,
+// until the child's bytes are only counted. Any other line, a malformed
+// tally among them, is copied as it is.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "protocol/tally.h"
 
 namespace process {
 
@@ -55,6 +63,9 @@ class LineRelay {
   // open. Calling it again does nothing.
   void Stop();
 
+  // The tallies of the child's lines so far (all of them after Stop).
+  referee::protocol::Tallies Tallies() const;
+
  private:
   int from_ = -1;
   int to_ = -1;
@@ -62,6 +73,8 @@ class LineRelay {
   int wake_write_ = -1;
   std::string label_;
   std::thread thread_;
+  mutable std::mutex tallies_mutex_;
+  referee::protocol::Tallies tallies_;  // written by the thread, under the mutex
 
   void Run();
 };

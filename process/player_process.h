@@ -94,6 +94,9 @@ class PlayerProcess {
 
   pid_t pid() const { return pid_; }
 
+  // The tally lines of its relayed standard error (all of them after Finish).
+  protocol::Tallies Tallies() const { return errors_.Tallies(); }
+
   // Stops every process of the player (SIGSTOP: it cannot be caught), so
   // that none takes the processor from the player who thinks; Resume lets
   // them go on.

@@ -141,6 +141,7 @@ nlohmann::ordered_json ResultLine(const GameResult& r) {
   if (r.start_score != std::array<int, 2>{}) line["start_score"] = PerTeam(r.start_score);
   if (r.failed) line["failed"] = Letter(*r.failed);
   if (!r.detail.empty()) line["detail"] = r.detail;
+  if (!r.tallies[0].empty() || !r.tallies[1].empty()) line["tallies"] = PerTeam(r.tallies);
   line["isolated"] = r.isolated;
   return line;
 }

@@ -129,6 +129,9 @@ struct GameResult {
   std::array<std::optional<int>, 2> power_play_end;
   int stop_signal = 0;    // the signal that aborted the game
   bool isolated = false;  // both players ran isolated
+  // What each player reported of itself on tally lines: the latest value of
+  // each name ("safety stops").
+  std::array<std::map<std::string, int64_t>, 2> tallies;
 };
 
 }  // namespace referee

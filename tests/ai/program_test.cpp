@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,74 @@ TEST(AiProgram, SameSeedSameShots) {
 #endif
     EXPECT_GE(full(k), 2) << "decision " << k << " was cut short in all but " << full(k) << " of "
                           << runs.size() << " runs";
+  }
+}
+
+// A clock already run out: every search meets its safety stop at once.
+// Each move still plays a shot that it sampled; the stops are counted on
+// tally lines, which are all it writes without --verbose besides the
+// summary at the end; under both rule sets.
+TEST(AiProgram, SafetyStopsAreCountedAndEveryShotWasSampled) {
+  std::string position = "POSITION 2.3 5.1 2.6 4.6 2.0 7.5";
+  for (int i = 3; i < 16; ++i) position += " 0 0";
+  struct Case {
+    const char* name;
+    std::vector<std::string> messages;
+    std::string first_replies;  // before the shots
+  };
+  const Case cases[] = {
+      {"standard",
+       {"ISREADY", "NEWGAME", position, "SETSTATE 3 4 9 1", "GO 0 0", position, "SETSTATE 8 4 9 0",
+        "GO 0 0", position, "SETSTATE 15 4 9 1", "GO 0 0", "GAMEOVER"},
+       "READYOK"},
+      {"mixed doubles",
+       {"ISREADY", "NEWGAME", "RULES mixed-doubles", position, "SETSTATE 3 2 7 1", "GO 0 0",
+        position, "SETSTATE 6 2 7 0", "GO 0 0", position, "SETSTATE 11 2 7 1", "GO 0 0",
+        "GAMEOVER"},
+       "READYOKRULESOK"},
+  };
+  constexpr int kMoves = 3;
+  for (const Case& c : cases) {
+    for (const bool verbose : {false, true}) {
+      const std::string what = std::string(c.name) + (verbose ? ", --verbose" : "");
+      std::vector<std::string> argv = {kAi, "--seed", "2"};
+      if (verbose) argv.push_back("--verbose");
+      const packet::Finished f = packet::Run(argv, c.messages, {}, 30.0);
+      ASSERT_EQ(f.exit_code, 0) << what << ": " << f.err;
+      // It started, and answered every GO.
+      ASSERT_EQ(f.out.rfind(c.first_replies + "BESTSHOT ", 0), 0u) << what << ": " << f.out;
+      int shots = 0;
+      for (size_t at = f.out.find("BESTSHOT"); at != std::string::npos;
+           at = f.out.find("BESTSHOT", at + 1))
+        ++shots;
+      EXPECT_EQ(shots, kMoves) << what << ": " << f.out;
+      std::vector<std::string> lines;
+      std::istringstream err(f.err);
+      for (std::string line; std::getline(err, line);) lines.push_back(line);
+      std::vector<std::string> tallies, decisions;
+      for (const std::string& line : lines)
+        (line.rfind("tally: ", 0) == 0 ? tallies : decisions).push_back(line);
+      EXPECT_EQ(tallies, (std::vector<std::string>{"tally: safety stops 1", "tally: safety stops 2",
+                                                   "tally: safety stops 3"}))
+          << what << ": " << f.err;
+      ASSERT_FALSE(decisions.empty()) << what;
+      EXPECT_EQ(decisions.back(),
+                "curling-ai: 3 moves, 3 safety stops (moves cut short by the clock may not "
+                "replay from the seed)")
+          << what;
+      decisions.pop_back();
+      EXPECT_EQ(decisions.size(), verbose ? static_cast<size_t>(kMoves) : 0u)
+          << what << ": " << f.err;
+      // Each decision in words: cut short, and from samples of its own.
+      for (const std::string& line : decisions) {
+        EXPECT_EQ(line.rfind("curling-ai: end ", 0), 0u) << line;
+        EXPECT_NE(line.find("(safety stop)"), std::string::npos) << line;
+        const size_t from = line.find(" from ");
+        ASSERT_NE(from, std::string::npos) << line;
+        EXPECT_GE(std::stoi(line.substr(from + 6)), 1) << line;
+        EXPECT_EQ(line.find("kind "), std::string::npos) << line;
+      }
+    }
   }
 }
 

@@ -9,8 +9,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "match/scoreboard.h"
 #include "protocol/messages.h"
 #include "record/match_record.h"
 #include "record/record.h"
@@ -369,6 +371,44 @@ TEST(MatchFailures, ARecordThatCannotBeWrittenStopsTheGame) {
     EXPECT_NE(std::string(e.what()).find("/dev/full: No space left on device"), std::string::npos)
         << e.what();
   }
+}
+
+// A player's tally lines: the latest value of each of its first eight
+// names, in the result, the record's result line (which the record reader
+// takes) and the scoreboard; a player that reports none shows none, and a
+// game where nobody reports has no tallies in its record.
+TEST(MatchTallies, TheLatestValueOfEachNameReachesTheResult) {
+  const Game game = Play("tallier", "good");
+  ASSERT_FALSE(game.result.failed.has_value()) << game.result.detail;
+  int shots_a = 0;
+  for (const auto& line : Lines(game, "shot")) shots_a += line["team"] == "A";
+  ASSERT_GE(shots_a, 16);  // the tallier played every end
+  std::map<std::string, int64_t> expected = {{"shots", shots_a}};
+  for (int k = 1; k <= 7; ++k) expected["name " + std::to_string(k)] = 1;
+  EXPECT_EQ(game.result.tallies[0], expected);
+  EXPECT_TRUE(game.result.tallies[1].empty());
+
+  const nlohmann::json& result = game.record.back();
+  ASSERT_EQ(result["type"], "result");
+  EXPECT_EQ(result["tallies"]["A"], nlohmann::json(expected)) << result.dump();
+  EXPECT_EQ(result["tallies"]["B"], nlohmann::json::object()) << result.dump();
+  EXPECT_EQ(game.record.front()["format"], kRecordFormat);
+  std::vector<std::string> lines;
+  for (const auto& line : game.record) lines.push_back(line.dump());
+  EXPECT_NO_THROW(report::ReadRecord(lines));
+
+  const std::string board = FormatScoreboard(game.result, {"tallier", "good"});
+  EXPECT_NE(board.find("\nA tallier reported: name 1 1, name 2 1, name 3 1, name 4 1, name 5 1, "
+                       "name 6 1, name 7 1, shots " +
+                       std::to_string(shots_a) + "\nResult: "),
+            std::string::npos)
+      << board;
+  EXPECT_EQ(board.find("good reported"), std::string::npos) << board;
+
+  const Game quiet = Play("good", "good");
+  ASSERT_FALSE(quiet.result.failed.has_value()) << quiet.result.detail;
+  EXPECT_FALSE(quiet.record.back().contains("tallies")) << quiet.record.back().dump();
+  EXPECT_EQ(FormatScoreboard(quiet.result, {"good", "good"}).find("reported"), std::string::npos);
 }
 
 TEST(ProtocolMessages, PositionRoundTripsEveryFloat) {

@@ -18,7 +18,12 @@
 // answer it with something else, or exit on it. And chatty: plays legally
 // and writes to its standard error: "ready", a line a shot ("shot N"), at
 // its first shot a line of 5000 x's and then 2 MiB of lines (more than a
-// pipe holds), and at GAMEOVER "bye" without a line end. A second argument
+// pipe holds), and at GAMEOVER "bye" without a line end. And tallier: plays
+// legally and reports tallies of itself: at each shot "tally: shots N" (its
+// shots so far) after a thousand lines "tally: shots 0", at its first shot
+// also twelve more names ("tally: name K 1", K from 1; only seven fit
+// beside "shots") and a malformed one ("tally: Shots 1", relayed as a
+// line). A second argument
 // names a file that receives the pids it and any helper it starts run as;
 // but snoop (plays legally) takes two files: the game's record, and one it
 // appends to what it can find: at ISREADY its environment and its parent's
@@ -155,6 +160,14 @@ int main(int argc, char** argv) {
           Say(std::string(5000, 'x') + "\n");
           const std::string flood = std::string(1023, 'f') + "\n";
           for (int i = 0; i < 2048; ++i) Say(flood);
+        }
+      }
+      if (mode == "tallier") {
+        for (int i = 0; i < 1000; ++i) Say("tally: shots 0\n");
+        Say("tally: shots " + std::to_string(shots) + "\n");
+        if (shots == 1) {
+          for (int k = 1; k <= 12; ++k) Say("tally: name " + std::to_string(k) + " 1\n");
+          Say("tally: Shots 1\n");
         }
       }
       if (mode == "crash_on_go") std::abort();

@@ -12,12 +12,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "process/spawn.h"
+#include "protocol/messages.h"
+#include "protocol/tally.h"
 #include "tests/support/process_state.h"
 
 namespace {
@@ -154,6 +157,138 @@ TEST(LineRelay, ALineIsShownEscapedAndCutWhole) {
   const size_t kept = line.size() - 4 - process::kCutMark.size() - 1;
   EXPECT_LE(kept, process::kMaxRelayedLineBytes);
   EXPECT_EQ((kept - 751) % 2, 0u);  // the 751 ASCII bytes, then whole characters only
+}
+
+// What a relay makes of `bytes`, written to its pipe and then closed: the
+// lines it copied (after their labels) and the tallies it kept.
+struct Outcome {
+  std::vector<std::string> lines;
+  referee::protocol::Tallies tallies;
+};
+
+Outcome RelayBytes(const std::string& bytes) {
+  const fs::path out_path = fs::temp_directory_path() / ("tally_" + std::to_string(::getpid()));
+  Outcome outcome;
+  {
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(out, 0);
+    int pipe[2];
+    EXPECT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    process::LineRelay relay;
+    EXPECT_TRUE(relay.Start(pipe[0], "p", out));
+    for (size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(pipe[1], bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(pipe[1]);
+    relay.Stop();
+    outcome.tallies = relay.Tallies();
+    ::close(out);
+  }
+  std::ifstream in(out_path);
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_EQ(line.rfind("[p] ", 0), 0u) << line;
+    outcome.lines.push_back(line.substr(4));
+  }
+  fs::remove(out_path);
+  return outcome;
+}
+
+// Exactly "tally: NAME N" is kept; anything else that looks like it is an
+// ordinary line, copied as it is.
+TEST(LineRelayTallies, OnlyWellFormedTallyLinesAreKept) {
+  struct Case {
+    std::string line;
+    std::optional<std::pair<std::string, int64_t>> kept;  // none: copied
+  };
+  const std::string longest_name = "a" + std::string(30, 'b') + "9";
+  const Case cases[] = {
+      {"tally: safety stops 2", {{"safety stops", 2}}},
+      {"tally: x 0", {{"x", 0}}},
+      {"tally: 3 words here 2147483647", {{"3 words here", 2147483647}}},
+      {"tally: " + longest_name + " 7", {{longest_name, 7}}},
+      {"tally: leading 0007", {{"leading", 7}}},
+      // The name: lowercase letters, digits and single spaces, 1 to 32.
+      {"tally: Safety stops 2", std::nullopt},
+      {"tally: safety  stops 2", std::nullopt},
+      {"tally:  safety stops 2", std::nullopt},
+      {"tally: safety_stops 2", std::nullopt},
+      {"tally: caf\xc3\xa9 2", std::nullopt},
+      {"tally: " + longest_name + "c 7", std::nullopt},
+      {"tally:  2", std::nullopt},
+      // The value: a decimal whole number from 0 to 2^31-1, and nothing after.
+      {"tally: safety stops -1", std::nullopt},
+      {"tally: safety stops +1", std::nullopt},
+      {"tally: safety stops 2147483648", std::nullopt},
+      {"tally: safety stops 99999999999999999999999", std::nullopt},
+      {"tally: safety stops 1.5", std::nullopt},
+      {"tally: safety stops 0x10", std::nullopt},
+      {"tally: safety stops 2 ", std::nullopt},
+      {"tally: safety stops  2", std::nullopt},
+      {"tally: safety stops 2\r", std::nullopt},
+      {"tally: safety stops", std::nullopt},
+      {"tally: 5", std::nullopt},
+      // The prefix, exactly.
+      {"Tally: safety stops 2", std::nullopt},
+      {" tally: safety stops 2", std::nullopt},
+      {"tally:safety stops 2", std::nullopt},
+      {"tally safety stops 2", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RelayBytes(c.line + "\n");
+    const std::string shown = referee::protocol::ShowBytes(c.line);
+    if (c.kept) {
+      EXPECT_TRUE(outcome.lines.empty()) << shown;
+      EXPECT_EQ(outcome.tallies, (referee::protocol::Tallies{{c.kept->first, c.kept->second}}))
+          << shown;
+    } else {
+      EXPECT_TRUE(outcome.tallies.empty()) << shown;
+      EXPECT_EQ(outcome.lines, std::vector<std::string>{shown}) << shown;
+    }
+  }
+}
+
+// A child cannot grow the relay's memory or output with tally lines: the
+// latest value of each name is kept, for the first eight names only; a
+// flood of them writes nothing; an unfinished last line is a line, not a
+// tally; other lines around them are copied in their order.
+TEST(LineRelayTallies, TheLatestValueOfTheFirstEightNamesAndNoOutput) {
+  std::string bytes = "before\n";
+  for (int i = 0; i <= 100'000; ++i) bytes += "tally: flood " + std::to_string(i) + "\n";
+  for (int k = 1; k <= 20; ++k)
+    bytes += "tally: name " + std::to_string(k) + " " + std::to_string(k) + "\n";
+  bytes += "tally: name 3 33\nbetween\ntally: name 20 1\ntally: flood 5";
+  const Outcome outcome = RelayBytes(bytes);
+  EXPECT_EQ(outcome.lines, (std::vector<std::string>{"before", "between", "tally: flood 5"}));
+  const referee::protocol::Tallies expected = {{"flood", 100'000}, {"name 1", 1}, {"name 2", 2},
+                                               {"name 3", 33},     {"name 4", 4}, {"name 5", 5},
+                                               {"name 6", 6},      {"name 7", 7}};
+  EXPECT_EQ(outcome.tallies, expected);
+  EXPECT_EQ(expected.size(), referee::protocol::kMaxTallies);
+}
+
+// A relay started again keeps only the new child's tallies.
+TEST(LineRelayTallies, ARelayStartedAgainStartsAfresh) {
+  struct Child {
+    std::string line;
+    referee::protocol::Tallies tallies;
+  };
+  const Child children[] = {{"tally: first 1\n", {{"first", 1}}},
+                            {"tally: second 2\n", {{"second", 2}}}};
+  process::LineRelay relay;
+  for (const Child& child : children) {
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_TRUE(relay.Start(pipe[0], "p", out));
+    ASSERT_EQ(::write(pipe[1], child.line.data(), child.line.size()),
+              static_cast<ssize_t>(child.line.size()));
+    ::close(pipe[1]);
+    relay.Stop();
+    ::close(out);
+    EXPECT_EQ(relay.Tallies(), child.tallies) << child.line;
+  }
 }
 
 }  // namespace
