@@ -1,5 +1,6 @@
 #include "record/match_record.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -9,8 +10,11 @@
 
 #include "record/bounded_json.h"
 #include "record/situation_json.h"
+#include "rules/end_points.h"
+#include "rules/game.h"
 #include "rules/mixed_doubles.h"
 #include "rules/rules.h"
+#include "rules/situation.h"
 
 namespace report {
 namespace {
@@ -291,15 +295,63 @@ int NextEnd(const MatchRecord& record) {
   return last.shot == referee::LastDeliveredStone(record.rules) ? last.end + 1 : last.end;
 }
 
-void CheckEndLine(const LineCheck& check, const Json& line, referee::RuleSet rules) {
-  check.Whole("end", 0, kMaxEnds - 1);
+// The ends as the end lines told them, end by end, that the result line
+// must agree with.
+struct EndsSoFar {
+  int first_end = 0;  // the situation's end, or 0
+  std::array<int, 2> start_score{};
+  std::array<std::vector<int>, 2> points;
+  std::array<int64_t, 2> totals{};  // after the last end line, from the start score
+};
+
+EndsSoFar StartOfEnds(const MatchRecord& record) {
+  EndsSoFar ends;
+  if (record.start) {
+    ends.first_end = record.start->end;
+    ends.start_score = record.start->score;
+    ends.totals = {record.start->score[0], record.start->score[1]};
+  }
+  return ends;
+}
+
+// The game's ends, as its match line says.
+int GameEnds(const MatchRecord& record) {
+  return static_cast<int>(record.lines.at(0).at("options").at("ends").get<int64_t>());
+}
+
+std::string ScoreText(const std::array<int64_t, 2>& score) {
+  return std::to_string(score[0]) + "-" + std::to_string(score[1]);
+}
+
+// An end line: its fields, then its end, points and totals, each the next
+// of the ends so far, under the rules.
+void CheckEndLine(const LineCheck& check, const Json& line, const MatchRecord& record,
+                  EndsSoFar& ends) {
+  const referee::RuleSet rules = record.rules;
+  const int64_t end = check.Whole("end", 0, kMaxEnds - 1);
   check.Team(line, "hammer");
   check.Team(line, rules == referee::RuleSet::kMixedDoubles ? "next_decider" : "next_hammer");
-  check.PerTeam("points", [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, 8); });
-  check.PerTeam("totals",
-                [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
+  std::array<int64_t, 2> points{}, totals{};
+  const int most = referee::MaxScore(rules, 1);
+  check.PerTeam("points", [&](const Json& o, const std::string& t) {
+    points[t == "A" ? 0 : 1] = check.Whole(o, t, 0, most);
+  });
+  check.PerTeam("totals", [&](const Json& o, const std::string& t) {
+    totals[t == "A" ? 0 : 1] = check.Whole(o, t, 0, kMaxInt);
+  });
   check.PerTeam("clock_ms",
                 [&](const Json& o, const std::string& t) { check.Whole(o, t, -kMaxInt, kMaxInt); });
+  const int64_t due = ends.first_end + static_cast<int64_t>(ends.points[0].size());
+  if (end != due)
+    check.Fail("an end line for end " + std::to_string(end + 1) + " where end " +
+               std::to_string(due + 1) + " is next");
+  for (int t = 0; t < 2; ++t) ends.points[t].push_back(static_cast<int>(points[t]));
+  const std::string wrong = referee::WhatIsWrongWithEnds(ends.points, ends.start_score, rules,
+                                                         GameEnds(record), ends.first_end);
+  if (!wrong.empty()) check.Fail(wrong);
+  for (int t = 0; t < 2; ++t) ends.totals[t] += points[t];
+  if (totals != ends.totals)
+    check.Fail("\"totals\" " + ScoreText(totals) + " are not the ends' " + ScoreText(ends.totals));
 }
 
 // A secret game's secret line: its secret, and the seed of every shot before
@@ -322,7 +374,39 @@ void ReadSecretLine(const LineCheck& check, MatchRecord& record) {
   record.secret = secret;
 }
 
-void CheckResultLine(const LineCheck& check, const Json& line) {
+// The result's points, score and winner against the end lines and the
+// rules: its points are the end lines' own, its score what they add up to,
+// and a game played out won by the team with more points.
+void CheckResultAgainstEnds(const LineCheck& check, const Json& line, const EndsSoFar& ends) {
+  std::array<int64_t, 2> score{};
+  for (int t = 0; t < 2; ++t) {
+    const char* team = t == 0 ? "A" : "B";
+    const Json& points = line["points"][team];
+    const bool same = points.size() == ends.points[t].size() &&
+                      std::equal(points.begin(), points.end(), ends.points[t].begin(),
+                                 [](const Json& p, int e) { return p.get<int64_t>() == e; });
+    if (!same)
+      check.Fail("\"points\" of " + std::string(team) + " are not the ones of the end lines");
+    const int64_t start =
+        line.contains("start_score") ? line["start_score"][team].get<int64_t>() : 0;
+    if (start != ends.start_score[t])
+      check.Fail("\"start_score\" of " + std::string(team) + " is " + std::to_string(start) +
+                 ", the situation's " + std::to_string(ends.start_score[t]));
+    score[t] = line["score"][team].get<int64_t>();
+  }
+  if (score != ends.totals)
+    check.Fail("\"score\" " + ScoreText(score) + " is not what the ends add up to, " +
+               ScoreText(ends.totals));
+  const std::string reason = line["reason"].get<std::string>();
+  const bool draw = reason == referee::EndingName(referee::Ending::kDraw);
+  if (!draw && reason != referee::EndingName(referee::Ending::kScore)) return;
+  const std::string by_score = score[0] > score[1] ? "A" : score[1] > score[0] ? "B" : "none";
+  if (line["winner"] != by_score || draw != (by_score == "none"))
+    check.Fail("\"winner\" " + line["winner"].get<std::string>() + " and \"reason\" " + reason +
+               " disagree with the score " + ScoreText(score));
+}
+
+void CheckResultLine(const LineCheck& check, const Json& line, const EndsSoFar& ends) {
   check.Team(line, "winner", true);
   check.Text(line, "reason");
   check.PerTeam("score",
@@ -342,6 +426,7 @@ void CheckResultLine(const LineCheck& check, const Json& line) {
   if (line.contains("detail")) check.Text(line, "detail");
   if (line.contains("isolated") && !line["isolated"].is_boolean())
     check.Fail("\"isolated\" is not true or false");
+  CheckResultAgainstEnds(check, line, ends);
 }
 
 // Adds a shot read from its line, after the shots before it, with the
@@ -370,6 +455,7 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
   // line placed, until its first shot.
   Opening opening;
   SeedRule rule;
+  EndsSoFar ends;
   if (lines.empty()) throw NotARecord("not a match record: it is empty");
   for (size_t index = 0; index < lines.size(); ++index) {
     const int number = static_cast<int>(index) + 1;
@@ -391,6 +477,7 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
     if (index == 0) {
       if (type != "match") check.Fail("the first line is not the match line (\"type\": \"match\")");
       rule = ReadMatchLine(check, line, record);
+      ends = StartOfEnds(record);
     } else if (type == "shot") {
       AddShot(check, ReadShotLine(check, line, number, rule), opening, record);
     } else if (type == "placement" && mixed_doubles) {
@@ -400,13 +487,13 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
           (!record.shots.empty() && record.shots.back().end == opening.end))
         check.Fail("a placement line for end " + std::to_string(opening.end + 1) + " out of order");
     } else if (type == "end") {
-      CheckEndLine(check, line, record.rules);
+      CheckEndLine(check, line, record, ends);
     } else if (type == "secret" && rule.stated && record.shot_seeds == seeds::Derivation::kSecret) {
       ReadSecretLine(check, record);
     } else if (type == "result") {
       if (rule.stated && record.shot_seeds == seeds::Derivation::kSecret && !record.secret)
         check.Fail("a result before the secret line of a game of secret shot seeds");
-      CheckResultLine(check, line);
+      CheckResultLine(check, line, ends);
       record.finished = true;
     } else {
       check.Fail("unknown line type " + type.dump());

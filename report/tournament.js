@@ -11,10 +11,10 @@
   const percent = (share) => (share === null || share === undefined ? "\u2014" : (100 * share).toFixed(1) + "%");
   const signed = (elo) => {
     if (elo === null || elo === undefined) return "\u2014";
+    if (typeof elo === "string") return elo;  // an unbounded Elo, as the tables write it
     const whole = Math.round(elo);
     return whole > 0 ? "+" + whole : String(whole === 0 ? 0 : whole);
   };
-  const interval = (i) => (i ? "[" + signed(i.lower) + ", " + signed(i.upper) + "]" : "\u2014");
 
   function fill(table, head, rows) {
     const tr = table.insertRow();
@@ -46,7 +46,7 @@
 
   // Step 2. The pairings, their verdicts, and the players.
   const rowOf = (r) => [
-    r.games, `${r.wins}-${r.draws}-${r.losses}`, percent(r.score), signed(r.elo) + " " + interval(r.elo_interval),
+    r.games, `${r.wins}-${r.draws}-${r.losses}`, percent(r.score), r.elo_text,
     signed(r.normalized_elo), percent(r.los), percent(r.draw_ratio),
     r.margin ? r.margin.mean.toFixed(2) : null, r.pentanomial.join("/")];
   const statsHead = ["Games", "W-D-L", "Score", "Elo [95%]", "nElo", "LOS", "Draws", "Margin", "Pairs 0/¼/½/¾/1"];

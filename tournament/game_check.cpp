@@ -1,5 +1,6 @@
 #include "tournament/game_check.h"
 
+#include <cassert>
 #include <numeric>
 
 #include "rules/game.h"
@@ -66,6 +67,44 @@ std::string WhatIsWrongWithOutcome(const GameOutcome& game) {
     return "\"winner\" " + Seat(game.winner) + " and \"reason\" " + game.reason +
            " disagree with the score " + score;
   return "";
+}
+
+std::string WhatDiffersBetweenCopies(const GameOutcome& one, const GameOutcome& other) {
+  assert(one.key == other.key);
+  const auto pair_text = [](const std::array<int, 2>& values) {
+    return std::to_string(values[0]) + "-" + std::to_string(values[1]);
+  };
+  const auto points_text = [](const std::array<std::vector<int>, 2>& points) {
+    std::string text;
+    for (int t = 0; t < 2; ++t) {
+      text += t == 0 ? "A " : ", B ";
+      for (size_t e = 0; e < points[t].size(); ++e)
+        text += (e == 0 ? "" : " ") + std::to_string(points[t][e]);
+    }
+    return text;
+  };
+  const auto against = [](const std::string& what, const std::string& a, const std::string& b) {
+    return what + " " + a + " against " + b;
+  };
+  if (one.seat != other.seat) return "the seats differ";
+  if (one.totals != other.totals)
+    return against("the score", pair_text(one.totals), pair_text(other.totals));
+  if (one.start_score != other.start_score)
+    return against("the start score", pair_text(one.start_score), pair_text(other.start_score));
+  if (one.points != other.points)
+    return against("the points", "(" + points_text(one.points) + ")",
+                   "(" + points_text(other.points) + ")");
+  if (one.winner != other.winner)
+    return against("the winner", Seat(one.winner), Seat(other.winner));
+  if (one.reason != other.reason) return against("the reason", one.reason, other.reason);
+  if (one.failed != other.failed)
+    return against("the failed team", Seat(one.failed), Seat(other.failed));
+  return "";
+}
+
+std::string GameName(const GameKey& key) {
+  return "pair " + std::to_string(key.pair) + " of pairing " + std::to_string(key.pairing) +
+         ", leg " + std::to_string(key.leg);
 }
 
 std::string WhatIsWrongWithPlace(const GameOutcome& game, const Schedule& schedule,

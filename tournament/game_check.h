@@ -28,4 +28,14 @@ std::string WhatIsWrongWithOutcome(const GameOutcome& game);
 std::string WhatIsWrongWithPlace(const GameOutcome& game, const Schedule& schedule,
                                  const Shard& shard, const Identity& identity);
 
+// Two copies of one game (the same pairing, pair and leg), as two files or
+// two lines of one file may hold them: "" when they agree on what happened
+// (seats, points, scores, winner, reason and failed team; not the thinking
+// times or the words of a failure's detail, which no two runs share), else
+// the first thing they differ in, as "the score 5-3 against 4-3".
+std::string WhatDiffersBetweenCopies(const GameOutcome& one, const GameOutcome& other);
+
+// "pair 3 of pairing 1, leg 0", a game's place as a message names it.
+std::string GameName(const GameKey& key);
+
 }  // namespace referee::tournament

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "record/record.h"
+#include "tournament/game_check.h"
 #include "tournament/options.h"
 #include "tournament/results.h"
 #include "tournament/results_reader.h"
@@ -22,13 +23,6 @@ int Refuse(const std::string& message) {
 }
 
 void Warn(const std::string& message) { Say("merge: warning: " + message); }
-
-// A game line without the thinking times, which no two runs share.
-nlohmann::ordered_json Played(const GameOutcome& game, const std::vector<Entrant>& entrants) {
-  nlohmann::ordered_json line = GameLine(game, entrants);
-  line.erase("time_ms");
-  return line;
-}
 
 // The games of `schedule` that `standings` lacks, said in one line: their
 // pairs in schedule order and, when every file is a shard of the same
@@ -108,25 +102,28 @@ int MergeResults(const MergeSettings& settings) {
   // Step 4. The games: each once, whichever file holds it.
   Standings standings(identity.entrants, schedule,
                       !identity.gauntlet && identity.entrants.size() > 2, {}, identity.rules);
-  std::map<GameKey, GameOutcome> kept;  // whole games, for the merged file
-  int twice = 0, differing = 0;
-  for (const ResultsFile& file : files) {
+  std::map<GameKey, GameOutcome> kept;     // whole games, for the merged file
+  std::map<GameKey, std::string> kept_at;  // "FILE line N"
+  int twice = 0;
+  for (size_t f = 0; f < files.size(); ++f) {
+    const ResultsFile& file = files[f];
     twice += file.duplicates;
     for (const auto& [key, game] : file.games) {
-      if (!standings.Add(game)) {
-        ++twice;
-        differing += Played(kept.at(key), identity.entrants) != Played(game, identity.entrants);
-      } else {
+      const std::string at = settings.files[f] + " line " + std::to_string(file.line_of.at(key));
+      if (standings.Add(game)) {
         kept.emplace(key, game);
+        kept_at.emplace(key, at);
+        continue;
       }
+      // Two results of one game: which is right cannot be told.
+      ++twice;
+      if (const std::string differs = WhatDiffersBetweenCopies(kept.at(key), game);
+          !differs.empty())
+        return Refuse(kept_at.at(key) + " and " + at + " hold " + GameName(key) +
+                      " with different results (" + differs + "): keep one of them");
     }
   }
-  if (twice > 0)
-    Warn(std::to_string(twice) + " games found twice count once" +
-         (differing > 0 ? " (" + std::to_string(differing) +
-                              " with another result: the first file's is kept; are the players "
-                              "deterministic?)"
-                        : ""));
+  if (twice > 0) Warn(std::to_string(twice) + " games found twice count once");
   const bool complete = standings.Played() == standings.Scheduled();
   if (!complete) Warn(Missing(schedule, standings, shard_counts));
 

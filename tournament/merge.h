@@ -24,7 +24,8 @@ struct MergeSettings {
 // twice (counted once) and of games that no file has. Returns 2, with a
 // line saying why, when a file cannot be read, a line of a file does not
 // belong to its tournament (see results_reader.h), the files are of
-// different tournaments, or the merged results file exists; 1 when the
+// different tournaments, two files hold one game with different results
+// (both named, file and line), or the merged results file exists; 1 when the
 // merged results file cannot be written.
 int MergeResults(const MergeSettings& settings);
 

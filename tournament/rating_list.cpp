@@ -10,6 +10,7 @@
 
 #include "cli/cli_checks.h"
 #include "cli/version.h"
+#include "tournament/game_check.h"
 #include "tournament/ratings.h"
 #include "tournament/results.h"
 #include "tournament/results_reader.h"
@@ -48,6 +49,27 @@ struct Pool {
   std::string conditions;
 };
 
+// A game as a file holds it, and where ("FILE line N").
+struct Copy {
+  GameOutcome game;
+  std::string at;
+};
+
+// The games of `file` (at `path`) added to those of its tournament: copies of
+// a game (shards overlapping, a run given twice) count once, and only when
+// they agree. Throws std::runtime_error naming both when they do not.
+void AddCopies(std::map<GameKey, Copy>& games, const ResultsFile& file, const std::string& path) {
+  for (const auto& [key, game] : file.games) {
+    Copy copy{game, path + " line " + std::to_string(file.line_of.at(key))};
+    const auto [kept, added] = games.emplace(key, copy);
+    if (added) continue;
+    if (const std::string differs = WhatDiffersBetweenCopies(kept->second.game, game);
+        !differs.empty())
+      throw std::runtime_error(kept->second.at + " and " + copy.at + " hold " + GameName(key) +
+                               " with different results (" + differs + "): keep one of them");
+  }
+}
+
 // Step 1 of the list: every file read, checked against the first, its
 // players matched by name and its games grouped into pairs. Files of one
 // tournament (shards, or the same run twice) share their games: each counts
@@ -56,7 +78,7 @@ Pool ReadPool(const std::vector<std::string>& paths) {
   Pool pool;
   std::map<std::string, int> index;
   // A tournament is its header without the shard; its games by their key.
-  std::map<std::string, std::map<GameKey, GameOutcome>> tournaments;
+  std::map<std::string, std::map<GameKey, Copy>> tournaments;
   std::map<std::string, std::vector<Entrant>> entrants_of;
   for (const std::string& path : paths) {
     const ResultsFile file = ReadResults(path);
@@ -80,13 +102,14 @@ Pool ReadPool(const std::vector<std::string>& paths) {
     key.erase("shard");
     const std::string tournament = key.dump();
     entrants_of[tournament] = identity.entrants;
-    tournaments[tournament].insert(file.games.begin(), file.games.end());
+    AddCopies(tournaments[tournament], file, path);
   }
   // Step 2. Pairs: a pair's two games share a seed, and so its errors.
   for (const auto& [tournament, games] : tournaments) {
     const std::vector<Entrant>& entrants = entrants_of.at(tournament);
     std::map<std::pair<int, int>, ratings::RatedPair> pairs;
-    for (const auto& [key, game] : games) {
+    for (const auto& [key, copy] : games) {
+      const GameOutcome& game = copy.game;
       const int a = index.at(entrants[static_cast<size_t>(game.seat[0])].name);
       const int b = index.at(entrants[static_cast<size_t>(game.seat[1])].name);
       // B holds the hammer in the first end.
@@ -150,11 +173,8 @@ nlohmann::ordered_json RatingListJson(const RatingListSettings& settings) {
   const ratings::Fit fit = ratings::FitRatings(n, pool.pairs, fit_settings);
   const auto replicates =
       ratings::BootstrapRatings(n, pool.pairs, fit_settings, settings.bootstrap, settings.seed);
-  std::vector<int> order(static_cast<size_t>(n));
-  for (int p = 0; p < n; ++p) order[static_cast<size_t>(p)] = p;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return fit.elo[static_cast<size_t>(a)] > fit.elo[static_cast<size_t>(b)];
-  });
+  const ratings::Ranking ranking = ratings::RankRatings(fit.elo);
+  const std::vector<int>& order = ranking.order;
 
   // Step 4. The list, best first.
   const auto number_or_null = [](bool defined, double value) {
@@ -178,14 +198,17 @@ nlohmann::ordered_json RatingListJson(const RatingListSettings& settings) {
     const int p = order[r];
     const PlayerTotals& t = pool.players[static_cast<size_t>(p)];
     nlohmann::ordered_json row;
-    row["rank"] = r + 1;
+    row["rank"] = ranking.rank[r];
     row["name"] = t.name;
     row["command"] = t.command;
-    row["elo"] = fit.elo[static_cast<size_t>(p)];
-    row["lower"] = number_or_null(
-        intervals, intervals ? ratings::ReplicateQuantile(replicates, p, 0.025) : 0.0);
-    row["upper"] = number_or_null(
-        intervals, intervals ? ratings::ReplicateQuantile(replicates, p, 0.975) : 0.0);
+    // Players of one rank show one rating: the first of them's.
+    const size_t first_of_rank = static_cast<size_t>(ranking.rank[r] - 1);
+    row["elo"] = ratings::ShownRating(fit.elo[static_cast<size_t>(order[first_of_rank])]);
+    const auto quantile = [&](double q) {
+      return intervals ? ratings::ShownRating(ratings::ReplicateQuantile(replicates, p, q)) : 0.0;
+    };
+    row["lower"] = number_or_null(intervals, quantile(0.025));
+    row["upper"] = number_or_null(intervals, quantile(0.975));
     const bool next = intervals && r + 1 < order.size();
     row["los_next"] = number_or_null(
         next, next ? ratings::ReplicateSuperiority(replicates, p, order[r + 1]) : 0.0);
@@ -222,8 +245,8 @@ int PrintRatingList(const RatingListSettings& settings) {
   for (const auto& p : players) {
     std::string interval = "-", los = "-";
     if (!p.at("lower").is_null())
-      interval = "[" + stats::FormatElo(p.at("lower").get<double>()) + ", " +
-                 stats::FormatElo(p.at("upper").get<double>()) + "]";
+      interval = stats::FormatEloInterval(
+          {p.at("lower").get<double>(), p.at("upper").get<double>(), false});
     if (!p.at("los_next").is_null()) los = Percent(p.at("los_next").get<double>());
     std::printf("%-4zu  %-*s  %6s  %-16s  %-8s  %6lld  %6s\n", p.at("rank").get<size_t>(),
                 static_cast<int>(width), p.at("name").get<std::string>().c_str(),

@@ -26,7 +26,8 @@ nlohmann::ordered_json RatingListJson(const RatingListSettings& settings);
 // Prints the list (or, with `json`, one JSON object) and returns 0. Returns
 // 2, with a line saying why, when a file cannot be read or does not hold a
 // tournament's results (see results_reader.h), the files differ in their
-// rules, ends or noise, one name stands for two commands, the anchor is not
+// rules, ends or noise, two files hold one game with different results
+// (both named, file and line), one name stands for two commands, the anchor is not
 // a player, or the players are not all joined by games.
 int PrintRatingList(const RatingListSettings& settings);
 

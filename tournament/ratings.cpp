@@ -227,7 +227,7 @@ Fit FitTally(const Tally& tally, const Layout& layout, std::vector<double> x) {
     }
     for (size_t i = 0; i < x.size(); ++i) largest = std::max(largest, std::abs(next[i] - x[i]));
     x = next;
-    if (largest < 1e-10) break;
+    if (largest < kConvergedStep) break;
   }
   // Step 3. Elo's scale.
   fit.elo.assign(static_cast<size_t>(layout.players), 0.0);
@@ -258,6 +258,38 @@ std::vector<double> Parameters(const Fit& fit, const Layout& layout) {
 }
 
 }  // namespace
+
+bool SameRating(double a, double b) { return std::abs(a - b) <= kSameRatingElo; }
+
+double ShownRating(double elo) {
+  assert(std::isfinite(elo));
+  return std::round(elo / kSameRatingElo) * kSameRatingElo + 0.0;  // + 0.0: no "-0"
+}
+
+Ranking RankRatings(const std::vector<double>& elo) {
+  // Step 1. Best first.
+  Ranking ranking;
+  const int n = static_cast<int>(elo.size());
+  ranking.order.resize(elo.size());
+  std::iota(ranking.order.begin(), ranking.order.end(), 0);
+  std::stable_sort(ranking.order.begin(), ranking.order.end(), [&](int a, int b) {
+    return elo[static_cast<size_t>(a)] > elo[static_cast<size_t>(b)];
+  });
+  // Step 2. Runs of one rating (each next to the one before), each run in
+  // the players' order and at the rank of its first place.
+  ranking.rank.resize(elo.size());
+  for (int first = 0, last = 0; first < n; first = last) {
+    for (last = first + 1;
+         last < n &&
+         SameRating(elo[static_cast<size_t>(ranking.order[static_cast<size_t>(last - 1)])],
+                    elo[static_cast<size_t>(ranking.order[static_cast<size_t>(last)])]);
+         ++last) {
+    }
+    std::sort(ranking.order.begin() + first, ranking.order.begin() + last);
+    for (int r = first; r < last; ++r) ranking.rank[static_cast<size_t>(r)] = first + 1;
+  }
+  return ranking;
+}
 
 std::vector<std::vector<int>> ConnectedGroups(int players, std::span<const RatedPair> pairs) {
   std::vector<int> parent(static_cast<size_t>(players));
@@ -342,7 +374,7 @@ double ReplicateSuperiority(const std::vector<std::vector<double>>& replicates, 
   double above = 0.0;
   for (const auto& row : replicates) {
     const double a = row[static_cast<size_t>(better)], b = row[static_cast<size_t>(worse)];
-    above += a > b ? 1.0 : (a == b ? 0.5 : 0.0);
+    above += SameRating(a, b) ? 0.5 : (a > b ? 1.0 : 0.0);
   }
   return above / static_cast<double>(replicates.size());
 }

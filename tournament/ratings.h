@@ -36,6 +36,25 @@ struct RatedPair {
   std::vector<RatedGame> games;  // one or two
 };
 
+// The fit stops once no parameter (a natural-log strength) moves by more
+// than this in a Newton step.
+inline constexpr double kConvergedStep = 1e-10;
+
+// Ratings closer than this (in Elo) are one rating: the fit's stopping rule
+// leaves differences of about kConvergedStep * 400 / ln 10 = 1.7e-8 Elo
+// unresolved, so a smaller gap, such as two players with the very same
+// results rated 0 and -2e-14, is the arithmetic's rounding and not the data.
+// Fifty times that bound, and far below any shown digit.
+inline constexpr double kSameRatingElo = 1e-6;
+static_assert(kSameRatingElo > 50 * kConvergedStep * 173.7);
+
+// Whether two ratings are one (within kSameRatingElo).
+bool SameRating(double a, double b);
+
+// A rating as a list shows it: rounded to a whole multiple of kSameRatingElo,
+// so that what is below the fit's resolution is not shown (-2e-14 is 0).
+double ShownRating(double elo);
+
 struct FitSettings {
   int anchor = 0;              // rated 0
   double virtual_games = 2.0;  // a pairing that met, above 0
@@ -60,6 +79,16 @@ Fit FitRatings(int players, std::span<const RatedPair> pairs, const FitSettings&
 // `replicates` fits, each of the pairs drawn with replacement within each
 // pairing (the pairs of the same two players), from a generator seeded with
 // `seed`: row r holds replicate r's ratings.
+// The ranks of players with these ratings, from 1 (the best), and their
+// order, best first: players whose ratings are one (SameRating, joined in a
+// chain) share the rank of the best of them and keep their order of index
+// among themselves; the next rank counts the players above it ("1, 1, 3").
+struct Ranking {
+  std::vector<int> order;  // player indices, best first
+  std::vector<int> rank;   // rank[r]: the rank of order[r]
+};
+Ranking RankRatings(const std::vector<double>& elo);
+
 std::vector<std::vector<double>> BootstrapRatings(int players, std::span<const RatedPair> pairs,
                                                   const FitSettings& settings, int replicates,
                                                   uint64_t seed);
@@ -68,8 +97,8 @@ std::vector<std::vector<double>> BootstrapRatings(int players, std::span<const R
 // interpolated between ranks.
 double ReplicateQuantile(const std::vector<std::vector<double>>& replicates, int player, double q);
 
-// The share of replicates that rate `better` above `worse` (ties count one
-// half): the likelihood of superiority.
+// The share of replicates that rate `better` above `worse` (ratings that are
+// one, by SameRating, count one half): the likelihood of superiority.
 double ReplicateSuperiority(const std::vector<std::vector<double>>& replicates, int better,
                             int worse);
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "record/bounded_json.h"
+#include "rules/end_points.h"
 #include "tournament/game_check.h"
 
 namespace referee::tournament {
@@ -102,6 +103,8 @@ GameOutcome GameFromLine(const nlohmann::json& line, const Tournament& t) {
   // Step 2. Where the game is, then what it says.
   std::string wrong = WhatIsWrongWithPlace(game, t.schedule, t.shard, t.identity);
   if (wrong.empty()) wrong = WhatIsWrongWithOutcome(game);
+  if (wrong.empty())
+    wrong = WhatIsWrongWithEnds(game.points, game.start_score, t.identity.rules, t.identity.ends);
   if (!wrong.empty()) throw std::runtime_error(wrong);
   return game;
 }
@@ -131,19 +134,33 @@ ResultsFile ReadResults(const std::string& path) {
     if (!json->is_object()) throw std::runtime_error(where() + "not a JSON object");
     // Step 3. The header first, then games and tables.
     const nlohmann::json type = json->value("type", nlohmann::json());
+    std::optional<GameOutcome> game;
     try {
       if (number == 1) {
         tournament = FromHeader(*json);
         file.header = *json;
       } else if (type == "game") {
-        const GameOutcome game = GameFromLine(*json, tournament);
-        if (!file.games.emplace(game.key, game).second) ++file.duplicates;
+        game = GameFromLine(*json, tournament);
       } else if (type != "table") {
         throw std::runtime_error("unknown line type " + type.dump());
       }
     } catch (const std::exception& e) {
       throw std::runtime_error(where() + (type == "game" ? "not a game of this tournament: " : "") +
                                e.what());
+    }
+    // Step 4. A game once; a copy must agree with it.
+    if (game) {
+      const auto [at, added] = file.games.emplace(game->key, *game);
+      if (added) {
+        file.line_of[game->key] = number;
+      } else if (const std::string differs = WhatDiffersBetweenCopies(at->second, *game);
+                 !differs.empty()) {
+        throw std::runtime_error(where() + GameName(game->key) + " is also at line " +
+                                 std::to_string(file.line_of.at(game->key)) +
+                                 ", with another result (" + differs + ")");
+      } else {
+        ++file.duplicates;
+      }
     }
     file.good_bytes += text.size() + 1;
   }

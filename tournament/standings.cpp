@@ -104,7 +104,9 @@ Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
         const int first_seat = first->second.seat[0] == player ? 0 : 1;
         row.counts.pairs.Add(OutcomeFor(first->second.winner, first_seat),
                              OutcomeFor(game.winner, seat));
-        const auto margin = [](const Tallied& g, int s) { return g.totals[s] - g.totals[1 - s]; };
+        const auto margin = [](const Tallied& g, int s) {
+          return static_cast<double>(g.totals[s]) - g.totals[1 - s];  // no int can overflow here
+        };
         row.counts.pair_margins.Add(0.5 * (margin(first->second, first_seat) + margin(game, seat)));
       }
     }
@@ -196,13 +198,11 @@ std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const 
         cell, sizeof cell, "%-5lld  %-13s  ", static_cast<long long>(s.games),
         (std::to_string(w.wins) + "-" + std::to_string(w.draws) + "-" + std::to_string(w.losses))
             .c_str());
-    out +=
-        Pad(row.label, label_width) + cell + Pad(Percent(s.score), 8) +
-        Pad((s.elo ? stats::FormatElo(*s.elo) : "—") + " " + stats::FormatEloInterval(s.interval),
-            30) +
-        Pad(s.normalized_elo ? stats::FormatElo(*s.normalized_elo) : "\u2014", 8) +
-        Pad(s.los ? Percent(*s.los) : "\u2014", 8) + Pad(Percent(s.draw_ratio), 8) +
-        Pad(Margin(s.margin), 25);
+    out += Pad(row.label, label_width) + cell + Pad(Percent(s.score), 8) +
+           Pad(stats::FormatEloWithInterval(s.elo, s.interval), 30) +
+           Pad(s.normalized_elo ? stats::FormatElo(*s.normalized_elo) : "\u2014", 8) +
+           Pad(s.los ? Percent(*s.los) : "\u2014", 8) + Pad(Percent(s.draw_ratio), 8) +
+           Pad(Margin(s.margin), 25);
     std::snprintf(cell, sizeof cell, "%lld/%lld/%lld/%lld/%lld", static_cast<long long>(c[0]),
                   static_cast<long long>(c[1]), static_cast<long long>(c[2]),
                   static_cast<long long>(c[3]), static_cast<long long>(c[4]));
@@ -277,6 +277,7 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
     json["score"] = s.score ? nlohmann::ordered_json(*s.score) : nlohmann::ordered_json(nullptr);
     json["elo"] = stats::EloJson(s.elo);
     json["elo_interval"] = stats::EloIntervalJson(s.interval);
+    json["elo_text"] = stats::FormatEloWithInterval(s.elo, s.interval);  // as the tables show it
     json["los"] = s.los ? nlohmann::ordered_json(*s.los) : nlohmann::ordered_json(nullptr);
     json["normalized_elo"] = stats::EloJson(s.normalized_elo);
     json["draw_ratio"] =

@@ -266,13 +266,12 @@ Summary Summarize(const Counts& counts) {
 std::string Verdict(const std::string& first, const std::string& second, const Summary& summary) {
   if (!summary.interval || !summary.elo || !summary.los) return "too few pairs to tell";
   const auto figures = [&](double sign) {
-    const double low = sign > 0 ? summary.interval->lower : -summary.interval->upper;
-    const double high = sign > 0 ? summary.interval->upper : -summary.interval->lower;
+    const EloInterval& i = *summary.interval;
+    const EloInterval seen = sign > 0 ? i : EloInterval{-i.upper, -i.lower, i.single_point};
     char los[32];
     std::snprintf(los, sizeof los, "%.1f%%",
                   100.0 * (sign > 0 ? *summary.los : 1.0 - *summary.los));
-    return FormatElo(sign * *summary.elo) + " Elo [" + FormatElo(low) + ", " + FormatElo(high) +
-           "], LOS " + los;
+    return FormatEloWithInterval(sign * *summary.elo, seen, "Elo") + ", LOS " + los;
   };
   if (summary.interval->lower > 0.0) return first + " is stronger: " + figures(1.0);
   if (summary.interval->upper < 0.0) return second + " is stronger: " + figures(-1.0);
@@ -292,14 +291,24 @@ std::string FormatElo(double elo) {
   return SignedWhole(elo);
 }
 
-std::string FormatEloInterval(const std::optional<EloInterval>& interval) {
-  if (!interval) return "\u2014";
-  if (interval->single_point) return "[" + FormatElo(interval->lower) + "] (single point)";
-  return "[" + FormatElo(interval->lower) + ", " + FormatElo(interval->upper) + "]";
+std::string FormatEloInterval(const EloInterval& interval) {
+  return "[" + FormatElo(interval.lower) + ", " + FormatElo(interval.upper) + "]";
+}
+
+std::string FormatEloWithInterval(std::optional<double> elo,
+                                  const std::optional<EloInterval>& interval,
+                                  const std::string& unit) {
+  if (!elo) return "\u2014";
+  const std::string number = FormatElo(*elo) + (unit.empty() ? "" : " " + unit);
+  // Only a score of 0 or 1, every game lost or won, has an unbounded Elo.
+  if (std::isinf(*elo)) return number + (*elo > 0 ? " (every game won)" : " (every game lost)");
+  if (!interval) return number + " [too few pairs]";
+  return number + " " + FormatEloInterval(*interval);
 }
 
 nlohmann::json EloJson(std::optional<double> elo) {
-  if (!elo || !std::isfinite(*elo)) return nullptr;
+  if (!elo || std::isnan(*elo)) return nullptr;
+  if (std::isinf(*elo)) return FormatElo(*elo);
   return *elo;
 }
 

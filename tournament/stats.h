@@ -189,17 +189,31 @@ std::string Verdict(const std::string& first, const std::string& second, const S
 std::string FormatSprtParameters(const SprtParameters& parameters);
 
 // Table cells. An Elo difference is rounded to a whole number and shown with
-// its sign ("+72", "-262", "0"); -inf and +inf as "-inf" and "+inf".
+// its sign ("+72", "-262", "0"); an unbounded one as "+inf" or "-inf", the
+// one notation of an unbounded Elo in every table, verdict and page.
 std::string FormatElo(double elo);
 
-// "[-14, +27]"; "[+inf] (single point)" when v = 0; an em dash when undefined.
-std::string FormatEloInterval(const std::optional<EloInterval>& interval);
+// "[-14, +27]", an unbounded end as "+inf" or "-inf" ("[+92, +inf]").
+// Undefined intervals have no text: see FormatEloWithInterval.
+std::string FormatEloInterval(const EloInterval& interval);
 
-// JSON has no infinity: -inf, +inf, NaN and an undefined value are null;
-// any other value is the number itself, unrounded.
+// An Elo difference and its interval, as every table and verdict shows them:
+// "+72 [+43, +110]", with `unit` after the number ("+72 Elo [+43, +110]");
+// an unbounded difference in words, "+inf (every game won)" or "-inf (every
+// game lost)", without its interval (which then says nothing more); an
+// interval of no spread as its two equal ends ("0 [0, 0]"); without an
+// interval "+72 [too few pairs]"; an em dash without a game.
+std::string FormatEloWithInterval(std::optional<double> elo,
+                                  const std::optional<EloInterval>& interval,
+                                  const std::string& unit = "");
+
+// JSON has no infinity: an unbounded Elo is the text "+inf" or "-inf" (as the
+// tables write it), an undefined one (or NaN) null, and any other value the
+// number itself, unrounded.
 nlohmann::json EloJson(std::optional<double> elo);
 
-// {"lower": ..., "upper": ..., "single_point": ...}, or null when undefined.
+// {"lower": ..., "upper": ..., "single_point": ...} (each end as EloJson), or
+// null when undefined.
 nlohmann::json EloIntervalJson(const std::optional<EloInterval>& interval);
 
 // {"llr": ..., "lower_bound": ..., "upper_bound": ..., "decision": "H0"|"H1"|"none"}.

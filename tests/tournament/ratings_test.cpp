@@ -110,5 +110,56 @@ TEST(Ratings, BootstrapIntervalsHoldTheEstimateAndRepeatFromTheirSeed) {
               1e-12);
 }
 
+TEST(Ratings, RatingsWithinTheFitsResolutionShareARank) {
+  struct Case {
+    const char* name;
+    std::vector<double> elo;
+    std::vector<int> order;
+    std::vector<int> rank;
+  };
+  const Case cases[] = {
+      {"rounding below the anchor", {0.0, -2e-14, 305.0}, {2, 0, 1}, {1, 2, 2}},
+      {"rounding above the anchor", {0.0, 2e-14, 305.0}, {2, 0, 1}, {1, 2, 2}},
+      {"two best alike, then the next counts both",
+       {10.0, 0.0, 10.0 - 1e-9, -5.0},
+       {0, 2, 1, 3},
+       {1, 1, 3, 4}},
+      {"a thousandth of an Elo apart", {0.0, 1e-3}, {1, 0}, {1, 2}},
+      {"a chain of near ties", {0.0, 0.7e-6, 1.4e-6}, {0, 1, 2}, {1, 1, 1}},
+      {"one player", {0.0}, {0}, {1}},
+  };
+  for (const Case& c : cases) {
+    const Ranking ranking = RankRatings(c.elo);
+    EXPECT_EQ(ranking.order, c.order) << c.name;
+    EXPECT_EQ(ranking.rank, c.rank) << c.name;
+  }
+  EXPECT_EQ(ShownRating(-2e-14), 0.0);
+  EXPECT_FALSE(std::signbit(ShownRating(-2e-14)));  // shown as 0, not -0
+  EXPECT_NEAR(ShownRating(123.4567891234), 123.456789, 1e-9);
+}
+
+TEST(Ratings, TwoCopiesOfOnePlayerShareARankWithLos50) {
+  // Three players as a run of two copies of one deterministic player (0 and
+  // 1) and a stronger one (2) plays them: every pair of the copies ends
+  // 1/2-1/2, the hammer winning both games; the stronger one wins every game
+  // against each copy, the same games for both.
+  const RatedPair split{{{0, 1, Outcome::kWin}, {1, 0, Outcome::kWin}}};
+  const auto swept = [](int copy) {
+    return RatedPair{{{copy, 2, Outcome::kWin}, {2, copy, Outcome::kLoss}}};
+  };
+  const std::vector<RatedPair> pairs = {split, split, swept(0), swept(0), swept(1), swept(1)};
+  const Fit fit = FitRatings(3, pairs, {});
+  EXPECT_TRUE(SameRating(fit.elo[0], fit.elo[1]));
+  const Ranking ranking = RankRatings(fit.elo);
+  EXPECT_EQ(ranking.order, (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(ranking.rank, (std::vector<int>{1, 2, 2}));
+  // Every replicate draws the same games for both copies: neither is ever
+  // above the other.
+  const auto replicates = BootstrapRatings(3, pairs, {}, 1000, 1);
+  EXPECT_EQ(ReplicateSuperiority(replicates, 0, 1), 0.5);
+  EXPECT_EQ(ReplicateSuperiority(replicates, 1, 0), 0.5);
+  EXPECT_EQ(ReplicateSuperiority(replicates, 2, 0), 1.0);
+}
+
 }  // namespace
 }  // namespace referee::ratings

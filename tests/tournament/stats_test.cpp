@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 namespace referee::stats {
@@ -105,6 +106,9 @@ TEST(Stats, OneVerdictAPairingFollowsItsInterval) {
   EXPECT_EQ(verdict({22, 30, 40, 5, 3}), "B is stronger: +113 Elo [+77, +152], LOS 100.0%");
   EXPECT_EQ(verdict({1, 1, 2, 1, 1}), "no difference shown: A 0 Elo [-223, +223], LOS 50.0%");
   EXPECT_EQ(verdict({0, 0, 0, 0, 1}), "too few pairs to tell");
+  // Every game won or lost: an unbounded Elo, said so in words.
+  EXPECT_EQ(verdict({0, 0, 0, 0, 3}), "A is stronger: +inf Elo (every game won), LOS 100.0%");
+  EXPECT_EQ(verdict({3, 0, 0, 0, 0}), "B is stronger: +inf Elo (every game won), LOS 100.0%");
 }
 
 TEST(Stats, EloIsInfiniteAtAndBeyondTheEndsOfTheScale) {
@@ -354,22 +358,44 @@ TEST(Stats, TableCellsAsTextAndJson) {
                         {6.5, "+7"},   {kInf, "+inf"},   {-kInf, "-inf"}, {1234.0, "+1234"}};
   for (const Case& c : cases) EXPECT_EQ(FormatElo(c.elo), c.text) << c.elo;
 
-  EXPECT_EQ(FormatEloInterval(std::nullopt), "\u2014");
   EXPECT_EQ(FormatEloInterval(EloInterval{-14.2, 27.0, false}), "[-14, +27]");
   EXPECT_EQ(FormatEloInterval(EloInterval{92.4, kInf, false}), "[+92, +inf]");
-  EXPECT_EQ(FormatEloInterval(EloInterval{kInf, kInf, true}), "[+inf] (single point)");
-  EXPECT_EQ(FormatEloInterval(EloInterval{0.0, 0.0, true}), "[0] (single point)");
 
-  EXPECT_TRUE(EloJson(kInf).is_null());
-  EXPECT_TRUE(EloJson(-kInf).is_null());
+  // An Elo and its interval, as every table and verdict shows them: an
+  // unbounded Elo in one notation, with its reason in words.
+  struct Cell {
+    std::optional<double> elo;
+    std::optional<EloInterval> interval;
+    const char* unit;
+    const char* text;
+  };
+  const Cell cells[] = {
+      {72.4, EloInterval{43.0, 110.2, false}, "", "+72 [+43, +110]"},
+      {72.4, EloInterval{43.0, 110.2, false}, "Elo", "+72 Elo [+43, +110]"},
+      {708.0, EloInterval{514.0, kInf, false}, "Elo", "+708 Elo [+514, +inf]"},
+      {kInf, EloInterval{kInf, kInf, true}, "", "+inf (every game won)"},
+      {kInf, EloInterval{kInf, kInf, true}, "Elo", "+inf Elo (every game won)"},
+      {-kInf, EloInterval{-kInf, -kInf, true}, "", "-inf (every game lost)"},
+      {-kInf, std::nullopt, "", "-inf (every game lost)"},
+      {0.0, EloInterval{0.0, 0.0, true}, "", "0 [0, 0]"},
+      {35.0, std::nullopt, "", "+35 [too few pairs]"},
+      {std::nullopt, std::nullopt, "", "\u2014"},
+  };
+  for (const Cell& c : cells)
+    EXPECT_EQ(FormatEloWithInterval(c.elo, c.interval, c.unit), c.text) << c.text;
+
+  // JSON has no infinity: an unbounded Elo is written as the tables write it.
+  EXPECT_EQ(EloJson(kInf), "+inf");
+  EXPECT_EQ(EloJson(-kInf), "-inf");
   EXPECT_TRUE(EloJson(std::nullopt).is_null());
+  EXPECT_TRUE(EloJson(std::nan("")).is_null());
   EXPECT_EQ(EloJson(147.19071411783776).get<double>(), 147.19071411783776);
   EXPECT_TRUE(EloIntervalJson(std::nullopt).is_null());
   EXPECT_EQ(EloIntervalJson(EloInterval{92.5, kInf, false}),
-            nlohmann::json::parse(R"({"lower": 92.5, "upper": null, "single_point": false})"));
-  // Every value survives a round trip through text: JSON has no infinity.
+            nlohmann::json::parse(R"({"lower": 92.5, "upper": "+inf", "single_point": false})"));
+  // Every value survives a round trip through text.
   EXPECT_EQ(nlohmann::json::parse(EloIntervalJson(EloInterval{-kInf, kInf, false}).dump()),
-            nlohmann::json::parse(R"({"lower": null, "upper": null, "single_point": false})"));
+            nlohmann::json::parse(R"({"lower": "-inf", "upper": "+inf", "single_point": false})"));
 
   const nlohmann::json sprt = SprtJson(Sprt(Pairs({1, 5, 30, 40, 24}), SprtParameters{0, 50}));
   EXPECT_EQ(sprt["decision"], "H1");

@@ -155,6 +155,32 @@ class Ratings(unittest.TestCase):
         self.assertIn("anchored on draw at 0", text.stdout)
         self.assertIn("Rank", text.stdout)
 
+    def test_two_copies_of_one_deterministic_player_share_one_rank(self):
+        # Without noise, the draw baseline against itself: every pair split
+        # one game each; the greedy one plays both copies alike.
+        path = play(self.folder, "copies.jsonl",
+                    ["a=" + DRAW, "b=" + DRAW, "c=" + GREEDY],
+                    "--games", "4", "--ends", "1", "--noise", "0", "--seed", "1")
+        games = games_of(path)
+        # Every game was played out by players that threw their stones.
+        self.assertEqual(len(games), 12)
+        self.assertTrue(all(g["reason"] == "score" and len(g["points"]["A"]) == 1 for g in games))
+        with open(path) as f:
+            table = [json.loads(line) for line in f][-1]
+        copies = [r for r in table["pairings"] if {r["first"], r["second"]} == {"a", "b"}]
+        self.assertEqual(copies[0]["pentanomial"], [0, 0, 2, 0, 0])  # every pair 1/2-1/2
+        done = ratings("--json", path)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        players = json.loads(done.stdout)["players"]
+        listed = {p["name"]: p for p in players}
+        self.assertEqual(listed["a"]["rank"], listed["b"]["rank"])
+        self.assertEqual(listed["a"]["elo"], listed["b"]["elo"])
+        order = [p["name"] for p in players]
+        first_copy = "a" if order.index("a") < order.index("b") else "b"
+        self.assertEqual(listed[first_copy]["los_next"], 0.5)
+        text = ratings(path)
+        self.assertIn("50.0%", text.stdout)
+
     def test_files_that_cannot_be_rated_together_are_refused(self):
         other_ends = play(self.folder, "three-ends.jsonl", ["draw=" + DRAW, "random=" + RANDOM],
                           "--games", "2", "--ends", "3")

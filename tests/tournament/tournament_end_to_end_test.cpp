@@ -253,7 +253,7 @@ TEST(Tournament, AFailingPlayerLosesItsGamesButNotTheRun) {
   const nlohmann::json table = nlohmann::json::parse(run.out);
   const nlohmann::json& row = table["pairings"][0];
   EXPECT_EQ(row["losses"], 2);
-  EXPECT_EQ(row["elo"], nullptr);  // a score of 0 is -inf Elo, null in JSON
+  EXPECT_EQ(row["elo"], "-inf");  // a score of 0 is -inf Elo, written as the tables write it
   EXPECT_EQ(row["failures"]["crash by crasher"], 2);
   for (const auto& g : Games(Lines(folder / "r.jsonl"))) EXPECT_EQ(g["reason"], "crash");
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "record/bounded_json.h"
@@ -22,6 +23,8 @@
 #include "tournament/game_check.h"
 #include "tournament/game_process.h"
 #include "tournament/game_verdict.h"
+#include "tournament/merge.h"
+#include "tournament/rating_list.h"
 #include "tournament/results.h"
 #include "tournament/results_lock.h"
 #include "tournament/results_reader.h"
@@ -341,6 +344,200 @@ TEST(ResultsReader, ALineThatDoesNotBelongStopsTheReadNamingFileAndLine) {
     const std::string where = path + " line " + std::to_string(c.line) + ": ";
     EXPECT_EQ(refusal.rfind(where, 0), 0u) << c.name << ": " << refusal;
     EXPECT_NE(refusal.find(c.wrong), std::string::npos) << c.name << ": " << refusal;
+  }
+}
+
+TEST(ResultsReader, AGameNoGameOfItsRulesAndEndsCanBeIsRefusedNamingItsLine) {
+  const Folder folder("results_reader_rules");
+  const std::string path = folder / "r.jsonl";
+  using Json = nlohmann::json;
+  // The games above (A wins 3-1: 3-0, then 0-1) in runs of two ends.
+  Tournament standard;
+  standard.identity.ends = 2;
+  Tournament mixed_doubles = standard;
+  mixed_doubles.identity.rules = RuleSet::kMixedDoubles;
+  const auto score = [](Json& g, std::vector<int> a, std::vector<int> b) {
+    int total_a = 0, total_b = 0;
+    for (const int p : a) total_a += p;
+    for (const int p : b) total_b += p;
+    g["points"] = {{"A", a}, {"B", b}};
+    g["score"] = {{"A", total_a}, {"B", total_b}};
+    g["winner"] = total_a > total_b ? "A" : total_b > total_a ? "B" : "none";
+    g["reason"] = total_a == total_b ? "draw" : "score";
+  };
+  constexpr int kMaxInt = std::numeric_limits<int>::max();
+  struct Case {
+    const char* name;
+    const Tournament& t;
+    std::function<void(Json&)> change;
+    const char* wrong;  // "" for a game that reads
+  };
+  const Case cases[] = {
+      {"eight points, every stone of a team", standard,
+       [&](Json& g) {
+         score(g, {8, 0}, {0, 1});
+       },
+       ""},
+      {"nine points in an end", standard,
+       [&](Json& g) {
+         score(g, {9, 0}, {0, 1});
+       },
+       "end 1 gives A 9 points: a team scores 0 to 8 in an end (its stones) in standard"},
+      {"six points in mixed doubles", mixed_doubles,
+       [&](Json& g) {
+         score(g, {6, 0}, {0, 1});
+       },
+       ""},
+      {"seven points in mixed doubles", mixed_doubles,
+       [&](Json& g) {
+         score(g, {7, 0}, {0, 1});
+       },
+       "end 1 gives A 7 points: a team scores 0 to 6 in an end (its stones) in mixed-doubles"},
+      {"both teams scoring in one end", standard,
+       [&](Json& g) {
+         score(g, {3, 1}, {1, 0});
+       },
+       "end 1 gives points to both teams (3-1): only one team scores in an end"},
+      {"an extra end after a tie", standard,
+       [&](Json& g) {
+         score(g, {3, 0, 1}, {0, 3, 0});
+       },
+       ""},
+      {"an end beyond the run's ends after a lead", standard,
+       [&](Json& g) {
+         score(g, {3, 0, 1}, {0, 1, 0});
+       },
+       "end 3 is beyond the game's 2 ends, after a score of 3-1: an extra end follows a tie "
+       "only"},
+      {"2,147,483,647 points", standard,
+       [&](Json& g) {
+         g["points"]["A"][0] = kMaxInt;
+         g["score"]["A"] = kMaxInt;
+       },
+       "end 1 gives A 2147483647 points"},
+      {"a start score no two ends can give", standard,
+       [&](Json& g) {
+         g["start_score"] = {{"A", 0}, {"B", kMaxInt - 1}};
+         g["score"]["B"] = kMaxInt;
+         g["winner"] = "B";
+       },
+       "the start score of B is 2147483646: a game of 2 ends starts from 0 to 8"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = ResultsLines(c.t);
+    Json json = Json::parse(lines[2]);
+    c.change(json);
+    lines[2] = json.dump();
+    Write(path, lines);
+    const std::string refusal = Refusal(path);
+    if (*c.wrong == '\0') {
+      EXPECT_EQ(refusal, "") << c.name;
+      continue;
+    }
+    EXPECT_EQ(refusal.rfind(path + " line 3: ", 0), 0u) << c.name << ": " << refusal;
+    EXPECT_NE(refusal.find(c.wrong), std::string::npos) << c.name << ": " << refusal;
+  }
+}
+
+TEST(ResultsReader, TwoCopiesOfAGameMustAgreeOnWhatHappened) {
+  const Folder folder("results_reader_copies");
+  const Tournament t;
+  const std::string path = folder / "r.jsonl";
+  using Json = nlohmann::json;
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> change;
+    const char* wrong;  // "" for a copy that agrees
+  };
+  const Case cases[] = {
+      {"the same game", [](Json&) {}, ""},
+      {"other thinking times and detail",
+       [](Json& g) {
+         g["time_ms"] = {{"A", 5}, {"B", 6}};
+         g["detail"] = "another run";
+       },
+       ""},
+      {"another score",
+       [](Json& g) {
+         g["points"]["A"] = {4, 0};
+         g["score"]["A"] = 4;
+       },
+       "line 6: pair 0 of pairing 0, leg 1 is also at line 3, with another result (the score 3-1 "
+       "against 4-1)"},
+      {"another end won",
+       [](Json& g) {
+         g["points"] = {{"A", {0, 3}}, {"B", {1, 0}}};
+       },
+       "(the points (A 3 0, B 0 1) against (A 0 3, B 1 0))"},
+      {"a crash in place of the score",
+       [](Json& g) {
+         g["reason"] = "crash";
+         g["failed"] = "B";
+       },
+       "(the reason score against crash)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = ResultsLines(t);
+    Json copy = Json::parse(lines[2]);
+    c.change(copy);
+    lines.push_back(copy.dump());
+    Write(path, lines);
+    if (*c.wrong == '\0') {
+      EXPECT_EQ(Refusal(path), "") << c.name;
+      EXPECT_EQ(ReadResults(path).duplicates, 1) << c.name;
+      continue;
+    }
+    const std::string refusal = Refusal(path);
+    EXPECT_EQ(refusal.rfind(path + " line 6: ", 0), 0u) << c.name << ": " << refusal;
+    EXPECT_NE(refusal.find(c.wrong), std::string::npos) << c.name << ": " << refusal;
+  }
+}
+
+TEST(ResultsReader, FilesThatDisagreeOnAGameAreRefusedNamingBoth) {
+  const Folder folder("results_copies_across_files");
+  const Tournament t;
+  const std::string first = folder / "first.jsonl", second = folder / "second.jsonl";
+  Write(first, ResultsLines(t));
+  // Both programs that pool files: the merge and the rating list.
+  const auto merge = [&]() {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    MergeSettings settings;
+    settings.files = {first, second};
+    const int code = MergeResults(settings);
+    testing::internal::GetCapturedStdout();
+    return std::make_pair(code, testing::internal::GetCapturedStderr());
+  };
+  const auto ratings = [&]() {
+    try {
+      RatingListSettings settings;
+      settings.files = {first, second};
+      settings.bootstrap = 0;
+      RatingListJson(settings);
+      return std::make_pair(0, std::string());
+    } catch (const std::runtime_error& e) {
+      return std::make_pair(2, std::string(e.what()));
+    }
+  };
+  // The same run twice: each game counts once.
+  Write(second, ResultsLines(t));
+  EXPECT_EQ(merge().first, 0) << merge().second;
+  EXPECT_EQ(ratings().first, 0) << ratings().second;
+  // The second file's copy of line 3's game with another score.
+  std::vector<std::string> lines = ResultsLines(t);
+  nlohmann::json game = nlohmann::json::parse(lines[2]);
+  game["points"]["A"] = {4, 0};
+  game["score"]["A"] = 4;
+  lines[2] = game.dump();
+  Write(second, lines);
+  const std::string both = first + " line 3 and " + second +
+                           " line 3 hold pair 0 of pairing 0, leg 1 with different results (the "
+                           "score 3-1 against 4-1)";
+  for (const auto& [name, run] : {std::make_pair("merge", std::function(merge)),
+                                  std::make_pair("ratings", std::function(ratings))}) {
+    const auto [code, said] = run();
+    EXPECT_EQ(code, 2) << name;
+    EXPECT_NE(said.find(both), std::string::npos) << name << ": " << said;
   }
 }
 
