@@ -26,8 +26,9 @@ namespace referee {
 // "start_score"; format 4 says how the shots' seeds were made ("shot_seeds"
 // in the options): "public", from the options' "seed", each shot line with
 // its seed; or "secret", with no seed anywhere until the game is over, when
-// the secret line before the result gives the secret and every shot's seed.
-inline constexpr int kRecordFormat = 4;
+// the secret line before the result gives the secret and every shot's seed;
+// format 5 gives in the result the stones each team threw ("shots").
+inline constexpr int kRecordFormat = 5;
 
 // Where record lines go.
 class RecordSink {

@@ -40,8 +40,9 @@ import shot_seeds  # noqa: E402
 # set ("rules" in the options, absent before: the standard game) and mixed
 # doubles' placement lines; format 3 the players' names, which replay needs not,
 # and "start", the situation a game started from; format 4 "shot_seeds", how
-# the shots' seeds were made, and a secret game's secret line.
-RECORD_FORMATS = (1, 2, 3, 4)
+# the shots' seeds were made, and a secret game's secret line; format 5 the
+# stones each team threw in the result, which replay needs not.
+RECORD_FORMATS = (1, 2, 3, 4, 5)
 SHOT_SEEDS_FORMAT = 4
 
 
