@@ -151,7 +151,8 @@ TEST(HostilePlayer, IsolatedAPlayerSeesNoResultsAndNoRecordsOfItsRun) {
     EXPECT_EQ(game["isolated"], true) << game.dump();
     EXPECT_FALSE(game.contains("failed")) << game.dump();
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(records), fs::directory_iterator()), 4);
+  // Four records, and the mark that says whose they are.
+  EXPECT_EQ(std::distance(fs::directory_iterator(records), fs::directory_iterator()), 5);
   // A folder that holds a player cannot be hidden from it: refused before
   // any game.
   const packet::Finished refused =
@@ -308,11 +309,12 @@ TEST(ResultsLock, OneRunAtATimeOnAResultsFileAndACrashLeavesNoLock) {
 TEST(HostileName, TextFromOutsideReachesTheTerminalWithItsControlCharactersShown) {
   const Folder folder("tournament_escapes");
   // A player whose program's name (and so the player's) clears the screen,
-  // and who crashes, so that its name is in the failures too.
+  // and who crashes after its third stone, so that its name is in the
+  // failures too.
   const std::string evil = folder / "evil\x1b[2J";
   fs::create_symlink(kMock, evil);
   const std::string results = folder / "r.jsonl";
-  const packet::Finished run = Tournament({"'" + evil + "' crash_on_go", kMock + " good", "--games",
+  const packet::Finished run = Tournament({"'" + evil + "' exit_midway", kMock + " good", "--games",
                                            "2", "--ends", "1", "--results", results});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string shown = "evil\\x1B[2J";
