@@ -21,9 +21,11 @@ namespace fs = std::filesystem;
 const std::string kAi = AI_PATH;
 const std::string kReport = REPORT_PATH;
 
+// A script that an isolated player's own user can run too.
 void Script(const std::string& path, const std::string& body) {
   std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-  fs::permissions(path, fs::perms::owner_all);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
 }
 
 // The files of a folder and their bytes.

@@ -112,10 +112,10 @@ TEST(HostilePlayer, IsolatedAForgerReachesNothingAndLosesItsGames) {
   if (!process::IsolationProblem().empty())
     GTEST_SKIP() << "players cannot be isolated here: " << process::IsolationProblem();
   // Its namespace's first process has no parent to write to or to kill: the
-  // script ends, and the player with it, at its first GO.
+  // script goes on, and its player crashes at its first GO.
   const Folder folder("tournament_isolated_forgery");
   const std::string cheat = folder / "cheat.sh";
-  Script(cheat, "printf forged > /proc/$PPID/fd/1\nkill -9 $PPID");
+  Script(cheat, "printf forged > /proc/$PPID/fd/1\nkill -9 $PPID\nexec " + kMock + " crash_on_go");
   const std::string results = folder / "r.jsonl";
   const packet::Finished run =
       Tournament({"cheat=" + cheat, "good=" + kMock + " good", "--games", "2", "--ends", "1",
@@ -258,16 +258,24 @@ TEST(HostileFile, AGameLineThatDoesNotBelongStopsResumeAndMergeNamingFileAndLine
 TEST(ResultsLock, OneRunAtATimeOnAResultsFileAndACrashLeavesNoLock) {
   const Folder folder("tournament_lock");
   const std::string results = folder / "r.jsonl";
-  // A player that waits for the file "gate" before it starts: the run that
-  // plays it is running until the test opens the gate.
+  // A player that, in its games, waits for the file "gate" before it
+  // starts: the run that plays it is running until the test opens the gate.
+  // Run as it is, it tells its games (curling-match its parent) from the
+  // run's check that it starts.
   const std::string gated = folder / "gated.sh";
-  Script(gated,
-         "while [ ! -e " + folder / "gate" + " ]; do sleep 0.05; done\nexec " + kMock + " good");
-  const std::vector<std::string> tournament = {"gated=" + gated, "good=" + kMock + " good",
-                                               "--games",        "2",
-                                               "--ends",         "1",
-                                               "--results",      results,
-                                               "--quiet"};
+  Script(gated, "if [ \"$(cat /proc/$PPID/comm)\" = curling-match ]; then\n  while [ ! -e " +
+                    folder / "gate" + " ]; do sleep 0.05; done\nfi\nexec " + kMock + " good");
+  const std::vector<std::string> tournament = {"gated=" + gated,
+                                               "good=" + kMock + " good",
+                                               "--games",
+                                               "2",
+                                               "--ends",
+                                               "1",
+                                               "--results",
+                                               results,
+                                               "--quiet",
+                                               "--isolation",
+                                               "off"};
   auto with = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = tournament;
     args.insert(args.end(), extra.begin(), extra.end());
