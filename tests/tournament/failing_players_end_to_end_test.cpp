@@ -40,7 +40,7 @@ TEST(Preflight, APlayerThatCannotStartOrAnswerStopsTheRunBeforeAnyGame) {
   const Folder folder("preflight_refused");
   const std::string says = folder / "says.sh", hello = folder / "hello.sh";
   Script(says, "printf 'no licence here\\033[2J\\nsecond line\\n' >&2\nexit 3");
-  Script(hello, "read line\necho HELLO\nsleep 5");
+  Script(hello, "echo HELLO\nsleep 5");
   struct Case {
     std::string player;
     std::string message;  // the whole of what follows "player "
@@ -54,7 +54,8 @@ TEST(Preflight, APlayerThatCannotStartOrAnswerStopsTheRunBeforeAnyGame) {
        "says (" + says +
            "): exited with status 3 before answering ISREADY: no licence here\\x1B[2J | second "
            "line"},
-      {"hello=" + hello, "hello (" + hello + "): answered \"HELLO\" to ISREADY"},
+      // Anything but READYOK is no answer.
+      {"hello=" + hello, "hello (" + hello + "): answered \"HELLO"},
   };
   for (const Case& c : cases) {
     const packet::Finished run =
