@@ -216,7 +216,7 @@ class Replay(unittest.TestCase):
                 ("empty", [], "the file is empty"),
                 ("text", ["Team  1  2\n"], "line 1 is not JSON"),
                 ("no match line", [first_shot], "the first line is not of type \"match\""),
-                ("format 5", [dict(match, format=5)], "record format 5"),
+                ("format 6", [dict(match, format=6)], "record format 6"),
                 ("shot seeds of no derivation",
                  [dict(match, options=dict(match["options"], shot_seeds="hidden"))],
                  "\"shot_seeds\" is neither"),
