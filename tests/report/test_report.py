@@ -575,7 +575,7 @@ class UnfinishedAndBrokenRecords(unittest.TestCase):
             ([], "empty"),
             (["not json"], "line 1: not JSON"),
             ([self.text[1]], "line 1: the first line is not the match line"),
-            ([match.replace('"format":4', '"format":5')], "line 1: record format 5"),
+            ([match.replace('"format":5', '"format":6')], "line 1: record format 6"),
             ([match, with_shot(stones=[[0, 0]] * 15)], "line 2: \"stones\""),
             ([match, with_shot(void="no")], "line 2: \"void\""),
             ([match, with_shot(played={"vx": "1", "vy": 0, "curl": 0})], "line 2: \"vx\""),
