@@ -490,6 +490,7 @@ class Game {
     // A secret game's seeds wait for its end, with its secret: while it goes,
     // its record holds none.
     shot_seeds_.push_back(seed);
+    ++result_.shots[Index(team)];
     const bool secret = options_.seeding.derivation() == seeds::Derivation::kSecret;
     Write(ShotLine({end, shot, team, reply.velocity, secret ? std::nullopt : std::optional(seed),
                     played, void_shot, used, state}));

@@ -28,7 +28,8 @@ PlayerProcess::~PlayerProcess() {
 }
 
 bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& error,
-                          const process::Isolation& isolation, const std::string& error_label) {
+                          const process::Isolation& isolation, const std::string& error_label,
+                          int errors_to) {
   const process::Errors errors =
       error_label.empty() ? process::Errors::kInherited : process::Errors::kPiped;
   // Step 1. A memory cgroup, where the machine offers them.
@@ -44,7 +45,8 @@ bool PlayerProcess::Start(const std::vector<std::string>& argv, std::string& err
     memory_.reset();
     return false;
   }
-  if (child->errors >= 0 && !errors_.Start(child->errors, error_label, STDERR_FILENO)) {
+  if (child->errors >= 0 &&
+      !errors_.Start(child->errors, error_label, errors_to >= 0 ? errors_to : STDERR_FILENO)) {
     error = "cannot start the thread that relays its standard error";
     ::kill(-child->pid, SIGKILL);
     ::close(child->input);

@@ -61,10 +61,12 @@ class PlayerProcess {
   // `isolation` says so (its memory limit then in a memory cgroup of its
   // own where the machine offers one); it is killed when the referee dies. With an
   // `error_label`, each line of its standard error goes to the referee's
-  // with that label (see line_relay.h); without one it writes to the
-  // referee's itself. False, with a reason, when it cannot be started.
+  // with that label (see line_relay.h), or to `errors_to` when one is given;
+  // without one it writes to the referee's itself. False, with a reason,
+  // when it cannot be started.
   bool Start(const std::vector<std::string>& argv, std::string& error,
-             const process::Isolation& isolation = {}, const std::string& error_label = "");
+             const process::Isolation& isolation = {}, const std::string& error_label = "",
+             int errors_to = -1);
 
   // Writes one message with one write, waiting until `deadline` at most
   // for room in the player's input: a player that stops reading cannot

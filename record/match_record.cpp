@@ -406,6 +406,20 @@ void CheckResultAgainstEnds(const LineCheck& check, const Json& line, const Ends
                " disagree with the score " + ScoreText(score));
 }
 
+// From format 5, each team's stones thrown; with tally lines, what each
+// player reported of itself: names to whole numbers.
+void CheckShotsAndTallies(const LineCheck& check, const Json& line) {
+  if (line.contains("shots"))
+    check.PerTeam("shots",
+                  [&](const Json& o, const std::string& t) { check.Whole(o, t, 0, kMaxInt); });
+  if (line.contains("tallies"))
+    check.PerTeam("tallies", [&](const Json& o, const std::string& t) {
+      const Json& tallies = check.Object(o, t);
+      for (const auto& [name, value] : tallies.items())
+        check.Whole(tallies, name, 0, std::numeric_limits<int32_t>::max());
+    });
+}
+
 void CheckResultLine(const LineCheck& check, const Json& line, const EndsSoFar& ends) {
   check.Team(line, "winner", true);
   check.Text(line, "reason");
@@ -427,6 +441,7 @@ void CheckResultLine(const LineCheck& check, const Json& line, const EndsSoFar& 
   if (line.contains("isolated") && !line["isolated"].is_boolean())
     check.Fail("\"isolated\" is not true or false");
   CheckResultAgainstEnds(check, line, ends);
+  CheckShotsAndTallies(check, line);
 }
 
 // Adds a shot read from its line, after the shots before it, with the

@@ -137,7 +137,8 @@ nlohmann::ordered_json ResultLine(const GameResult& r) {
                                  {"reason", EndingName(r.ending)},
                                  {"score", PerTeam(r.totals)},
                                  {"points", PerTeam(r.points)},
-                                 {"time_ms", PerTeam(r.time_used_ms)}};
+                                 {"time_ms", PerTeam(r.time_used_ms)},
+                                 {"shots", PerTeam(r.shots)}};
   if (r.start_score != std::array<int, 2>{}) line["start_score"] = PerTeam(r.start_score);
   if (r.failed) line["failed"] = Letter(*r.failed);
   if (!r.detail.empty()) line["detail"] = r.detail;

@@ -27,8 +27,9 @@ namespace referee {
 // in the options): "public", from the options' "seed", each shot line with
 // its seed; or "secret", with no seed anywhere until the game is over, when
 // the secret line before the result gives the secret and every shot's seed;
-// format 5 adds to the result what each player reported of itself on tally
-// lines ("tallies": {"A": {"safety stops": 2}, "B": {}}), when any did.
+// format 5 gives in the result the stones each team threw ("shots") and
+// what each player reported of itself on tally lines ("tallies": {"A":
+// {"safety stops": 2}, "B": {}}), when any did.
 inline constexpr int kRecordFormat = 5;
 
 // Where record lines go.

@@ -69,6 +69,10 @@ int Run(int argc, char** argv) {
                           ? " (" + std::to_string(files.unreadable_records) +
                                 " records unreadable: not linked)"
                           : std::string())
+                  << (files.foreign_records > 0
+                          ? " (" + std::to_string(files.foreign_records) +
+                                " records of other games, another run's: not linked)"
+                          : std::string())
                   << "\n";
     } catch (const report::ReportError& e) {
       std::cerr << "curling-report: " << e.what() << "\n";

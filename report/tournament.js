@@ -42,7 +42,9 @@
   const o = header.options;
   document.getElementById("conditions").textContent =
     `${data.table.games} of ${data.table.games_scheduled} games; ${o.games} a pairing, ` +
-    `seed ${o.seed}, ${o.ends} ends, noise ${o.noise} m` + (o.time ? `, ${o.time} s a team` : "");
+    `seed ${o.seed}, ${o.ends} ends, noise ${o.noise} m` + (o.time ? `, ${o.time} s a team` : "") +
+    (data.table.games_not_played ? `; ${data.table.games_not_played} not played (a player failed ` +
+                                   "before its first shot): counted for nobody" : "");
 
   // Step 2. The pairings, their verdicts, and the players.
   const rowOf = (r) => [
@@ -84,16 +86,19 @@
                                      percent(p.los_next), p.games, percent(p.score)]));
   }
 
-  // Step 4. The games, each linked to its report when its record was kept.
+  // Step 4. The games, each linked to its report when its record was kept
+  // and is this game's; a game not played is said so, apart from the others.
+  const result = (g) => g.not_played
+    ? `not played: ${g[g.failed]} failed before its first shot (${g.reason})`
+    : (g.winner === "none" ? "draw" : g.winner + " wins") + " (" + g.reason + ")";
   fill(document.getElementById("games"), ["Game", "A", "B", "Score", "Result", "Report"],
        data.games.map((g) => {
-         let link = null;
+         let link = g.no_report ? "no link: " + g.no_report : null;
          if (g.report) {
            link = document.createElement("a");
            link.href = g.report;
            link.textContent = "report";
          }
-         return [g.number, g.A, g.B, `${g.score.A}-${g.score.B}`,
-                 (g.winner === "none" ? "draw" : g.winner + " wins") + " (" + g.reason + ")", link];
+         return [g.number, g.A, g.B, `${g.score.A}-${g.score.B}`, result(g), link];
        }));
 })();

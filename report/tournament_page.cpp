@@ -22,6 +22,37 @@ namespace report {
 namespace fs = std::filesystem;
 namespace tn = referee::tournament;
 
+namespace {
+
+// "" when `record` is the record of `game` (its seed or secret, its players
+// and its score agree with the results line), else what differs, in one
+// line: a record left there by another run is never linked as this game's.
+std::string WhyNotItsRecord(const MatchRecord& record, const tn::GameOutcome& game,
+                            const std::vector<tn::Entrant>& entrants) {
+  // Step 1. The players, by their names.
+  const std::array<std::string, 2> names = {entrants.at(game.seat[0]).name,
+                                            entrants.at(game.seat[1]).name};
+  if (record.names != names) return "its record is of other players";
+  // Step 2. The pair's secret (or, in older files, its public seed).
+  if (const auto* secret = std::get_if<seeds::Secret>(&game.seed)) {
+    if (record.secret != *secret) return "its record is of another secret";
+  } else {
+    // The reader checked that the match line has its options.
+    const nlohmann::ordered_json& options = record.lines.at(0).at("options");
+    if (record.shot_seeds != seeds::Derivation::kPublic || !options.contains("seed") ||
+        options.at("seed") != std::get<uint64_t>(game.seed))
+      return "its record is of another seed";
+  }
+  // Step 3. The score of its result line (checked whole numbers by the reader).
+  if (!record.finished) return "its record has no result";
+  const nlohmann::ordered_json& score = record.lines.back().at("score");
+  if (score.at("A") != game.totals[0] || score.at("B") != game.totals[1])
+    return "its record has another score";
+  return "";
+}
+
+}  // namespace
+
 bool IsResultsFile(const std::string& path) {
   std::ifstream in(path);
   std::string first;
@@ -78,13 +109,21 @@ TournamentPageFiles TournamentPage(const std::string& results, const std::string
       fs::path report = record;
       report.replace_extension(".html");
       try {
-        WriteReportFile(ReportPage(ReadRecord(RecordLines(record.string()))), report.string());
-        line["report"] = fs::relative(fs::absolute(report), page_folder).generic_string();
-        ++out.game_reports;
+        const MatchRecord read = ReadRecord(RecordLines(record.string()));
+        if (const std::string why = WhyNotItsRecord(read, game, identity.entrants); !why.empty()) {
+          line["no_report"] = why;
+          ++out.foreign_records;
+        } else {
+          WriteReportFile(ReportPage(read), report.string());
+          line["report"] = fs::relative(fs::absolute(report), page_folder).generic_string();
+          ++out.game_reports;
+        }
       } catch (const NotARecord&) {
+        line["no_report"] = "its record is not a record";
         ++out.unreadable_records;  // listed without a link
       }
     }
+    if (tn::NotPlayed(game)) line["not_played"] = true;
     data["games"].push_back(line);
   }
   std::sort(data["games"].begin(), data["games"].end(),

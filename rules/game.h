@@ -123,6 +123,9 @@ struct GameResult {
   int first_end = 0;
   std::array<int, 2> start_score{};
   std::array<int64_t, 2> time_used_ms{};  // thinking time each team used
+  // Stones each team threw (placements are not shots): a team that failed
+  // before its first shot did not play the game.
+  std::array<int, 2> shots{};
   Team first_hammer = Team::kB;
   RuleSet rules = RuleSet::kStandard;
   // Mixed doubles: the end (from 0) of each team's power play, if it took one.

@@ -42,7 +42,7 @@ import shot_seeds  # noqa: E402
 # doubles' placement lines; format 3 the players' names, which replay needs not,
 # and "start", the situation a game started from; format 4 "shot_seeds", how
 # the shots' seeds were made, and a secret game's secret line; format 5 the
-# result's "tallies", which replay needs not.
+# stones each team threw in the result and its "tallies", which replay needs not.
 RECORD_FORMATS = (1, 2, 3, 4, 5)
 SHOT_SEEDS_FORMAT = 4
 

@@ -18,6 +18,7 @@
 #include "tournament/entrants.h"
 #include "tournament/merge.h"
 #include "tournament/options.h"
+#include "tournament/preflight.h"
 #include "tournament/rating_list.h"
 #include "tournament/results_reader.h"
 #include "tournament/runner.h"
@@ -120,6 +121,24 @@ std::optional<int> HideRunFiles(const std::string& results, const std::string& r
       return Usage("player " + referee::protocol::ShowBytes(entrant.name) + ": " + problem);
   }
   return std::nullopt;
+}
+
+// Each player started once, as its games will start it, and asked ISREADY:
+// one that cannot answer is bad usage, found before any game.
+std::optional<int> Preflight(const std::string& results, const std::string& records,
+                             const std::string& isolation, uint64_t player_memory,
+                             const std::vector<std::string>& player_env,
+                             const referee::tournament::Identity& id) {
+  referee::GameOptions options;
+  options.isolation = referee::IsolationModes().at(isolation);
+  options.player_memory_mib = player_memory;
+  options.player_env = player_env;
+  options.hidden = {results};
+  if (!records.empty()) options.hidden.push_back(records);
+  const std::string problem = referee::tournament::PreflightProblem(id.entrants, options);
+  if (problem.empty()) return std::nullopt;
+  referee::tournament::Say("player " + problem);
+  return 2;
 }
 
 std::optional<int> SetSuite(const std::string& path, referee::tournament::Identity& id) {
@@ -228,6 +247,16 @@ int Run(int argc, char** argv) {
   app.add_flag("--resume", resume, "continue the results file of the same tournament");
   app.add_flag("--quiet", quiet, "print only the final table");
   app.add_flag("--json", json, "print the final table as one JSON object instead");
+  int max_failures = referee::tournament::kDefaultMaxFailures;
+  app.add_option("--max-failures", max_failures,
+                 "stop the run when a player fails this many games in a row before its first "
+                 "shot (games it did not play)")
+      ->check(cli::WholeNumber(1, referee::tournament::kMaxGamesPerPairing))
+      ->type_name("N")
+      ->capture_default_str();
+  bool keep_going = false;
+  app.add_flag("--keep-going", keep_going,
+               "play on whatever players fail (their games not played are counted apart)");
   bool dry_run = false;
   app.add_flag("--dry-run", dry_run,
                "check the options and players, say what would be played, and play nothing");
@@ -304,6 +333,10 @@ int Run(int argc, char** argv) {
   }
   if (const auto status = SetRunSeed(seed_text, resume, results, id)) return *status;
   if (const auto status = HideRunFiles(results, records, isolation, settings)) return *status;
+  if (const auto status = Preflight(results, records, isolation, player_memory, player_env, id))
+    return *status;
+  settings.max_failures = max_failures;
+  settings.keep_going = keep_going;
   settings.results_path = results;
   settings.records_dir = records;
   settings.resume = resume;

@@ -46,6 +46,7 @@ struct Pool {
   std::vector<PlayerTotals> players;
   std::vector<ratings::RatedPair> pairs;
   int64_t games = 0;
+  int64_t left_out = 0;  // games not rated: not played, or lost by a failure on request
   std::string conditions;
 };
 
@@ -74,7 +75,7 @@ void AddCopies(std::map<GameKey, Copy>& games, const ResultsFile& file, const st
 // players matched by name and its games grouped into pairs. Files of one
 // tournament (shards, or the same run twice) share their games: each counts
 // once. Throws std::runtime_error saying what does not fit.
-Pool ReadPool(const std::vector<std::string>& paths) {
+Pool ReadPool(const std::vector<std::string>& paths, bool leave_out_failures) {
   Pool pool;
   std::map<std::string, int> index;
   // A tournament is its header without the shard; its games by their key.
@@ -110,6 +111,10 @@ Pool ReadPool(const std::vector<std::string>& paths) {
     std::map<std::pair<int, int>, ratings::RatedPair> pairs;
     for (const auto& [key, copy] : games) {
       const GameOutcome& game = copy.game;
+      if (NotPlayed(game) || (leave_out_failures && game.failed >= 0)) {
+        ++pool.left_out;
+        continue;
+      }
       const int a = index.at(entrants[static_cast<size_t>(game.seat[0])].name);
       const int b = index.at(entrants[static_cast<size_t>(game.seat[1])].name);
       // B holds the hammer in the first end.
@@ -144,7 +149,7 @@ std::string Names(const std::vector<int>& group, const std::vector<PlayerTotals>
 
 nlohmann::ordered_json RatingListJson(const RatingListSettings& settings) {
   // Step 1. The games, pooled.
-  const Pool pool = ReadPool(settings.files);
+  const Pool pool = ReadPool(settings.files, settings.leave_out_failures);
   const int n = static_cast<int>(pool.players.size());
   if (pool.games == 0) throw std::runtime_error("the files hold no finished game");
 
@@ -185,6 +190,7 @@ nlohmann::ordered_json RatingListJson(const RatingListSettings& settings) {
   out["files"] = settings.files;
   out["conditions"] = pool.conditions;
   out["games"] = pool.games;
+  out["games_left_out"] = pool.left_out;
   out["pairs"] = pool.pairs.size();
   out["anchor"] = pool.players[static_cast<size_t>(fit_settings.anchor)].name;
   out["model"] = {{"hammer_elo", fit.hammer_elo},
@@ -238,6 +244,11 @@ int PrintRatingList(const RatingListSettings& settings) {
               players.size(), list.at("games").get<long long>(), list.at("pairs").get<size_t>(),
               list.at("conditions").get<std::string>().c_str(),
               list.at("anchor").get<std::string>().c_str());
+  if (const auto left_out = list.at("games_left_out").get<long long>(); left_out > 0)
+    std::printf("Left out: %lld games %s\n", left_out,
+                settings.leave_out_failures
+                    ? "lost by a failure (--leave-out-failures), played or not"
+                    : "not played (a player failed before its first shot)");
   size_t width = 6;
   for (const auto& p : players) width = std::max(width, p.at("name").get<std::string>().size());
   std::printf("%-4s  %-*s  %6s  %-16s  %-8s  %6s  %6s\n", "Rank", static_cast<int>(width), "Player",
@@ -287,6 +298,9 @@ int RatingsCommand(int argc, char** argv) {
       ->check(cli::Seed())
       ->capture_default_str();
   app.add_flag("--json", settings.json, "print the list as one JSON object");
+  app.add_flag("--leave-out-failures", settings.leave_out_failures,
+               "leave out every game lost by a failure (games not played, where a player failed "
+               "before its first shot, are always left out)");
   if (const auto done = cli::Parse(app, argc, argv, "curling-tournament ratings",
                                    cli::ProgramVersion("curling-tournament")))
     return *done;

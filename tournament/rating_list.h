@@ -17,6 +17,9 @@ struct RatingListSettings {
   int bootstrap = 1000;        // replicates behind the intervals and LOS
   uint64_t seed = 1;           // of the bootstrap's draws
   bool json = false;
+  // Games not played (see NotPlayed in results.h) are always left out;
+  // with this, every game that a player lost by failing too.
+  bool leave_out_failures = false;
 };
 
 // The list as one JSON object (what `--json` prints). Throws

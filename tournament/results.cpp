@@ -63,6 +63,27 @@ nlohmann::ordered_json SchedulePart(const Schedule& schedule) {
           {"games", schedule.TotalGames()}};
 }
 
+// The stones thrown, when the result gives them, and the tallies: at most
+// kMaxTallies names a player, each a tally name of a whole number.
+void ReadShotsAndTallies(const nlohmann::json& result, GameOutcome& g) {
+  constexpr int64_t kMaxInt = std::numeric_limits<int>::max();
+  for (int t = 0; t < 2; ++t) {
+    const std::string team = Letter(t);
+    if (result.contains("shots")) {
+      if (!g.shots) g.shots.emplace();
+      (*g.shots)[t] = static_cast<int>(
+          WholeNumber(result.at("shots").at(team), "\"shots\" of " + team, 0, kMaxInt));
+    }
+    if (!result.contains("tallies")) continue;
+    const nlohmann::json& tallies = result.at("tallies").at(team);
+    if (!tallies.is_object() || tallies.size() > kMaxTallies)
+      throw std::runtime_error("\"tallies\" of " + team + " is not an object of at most " +
+                               std::to_string(kMaxTallies) + " tallies");
+    for (const auto& [name, value] : tallies.items())
+      g.tallies[t][name] = WholeNumber(value, "tally \"" + name + "\" of " + team, 0, kMaxInt);
+  }
+}
+
 }  // namespace
 
 nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& schedule,
@@ -99,7 +120,14 @@ nlohmann::ordered_json GameLine(const GameOutcome& g, const std::vector<Entrant>
     line["start_score"] = {{"A", g.start_score[0]}, {"B", g.start_score[1]}};
   if (g.failed >= 0) line["failed"] = Letter(g.failed);
   if (!g.detail.empty()) line["detail"] = g.detail;
+  if (g.shots) line["shots"] = {{"A", (*g.shots)[0]}, {"B", (*g.shots)[1]}};
+  if (!g.tallies[0].empty() || !g.tallies[1].empty())
+    line["tallies"] = {{"A", g.tallies[0]}, {"B", g.tallies[1]}};
   return line;
+}
+
+bool NotPlayed(const GameOutcome& game) {
+  return game.failed >= 0 && game.shots && (*game.shots)[game.failed] == 0;
 }
 
 int64_t WholeNumber(const nlohmann::json& json, const std::string& what, int64_t low,
@@ -154,6 +182,7 @@ GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key,
   if (result.contains("failed")) g.failed = seat_of("failed", false);
   if (result.contains("detail")) g.detail = result.at("detail").get<std::string>();
   g.isolated = result.value("isolated", false);
+  ReadShotsAndTallies(result, g);
   return g;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -26,10 +27,13 @@ namespace referee::tournament {
 // suite to the options (a file without it has none) and a game's
 // "start_score". Format 4 plays each pair from its secret (GameSecret), which
 // its game lines give as "secret"; before, from a public seed (GameSeed),
-// their "seed".
-inline constexpr int kResultsFormat = 4;
+// their "seed". Format 5 gives each game's stones thrown a team ("shots";
+// unknown before) and what its players reported of themselves ("tallies").
+inline constexpr int kResultsFormat = 5;
 inline constexpr int kOldestResultsFormat = 1;
 inline constexpr int kSecretSeedsFormat = 4;  // the first format of secret pairs
+// The most tallies a player's game keeps (the referee keeps no more).
+inline constexpr size_t kMaxTallies = 8;
 
 // What makes two runs the same tournament (a resumed run must match it).
 struct Identity {
@@ -70,9 +74,18 @@ struct GameOutcome {
   std::string detail;
   std::array<int64_t, 2> time_ms{};  // thinking time used by A and B
   bool isolated = false;             // the referee ran both players in sandboxes
+  // Stones thrown by A and by B; unknown in results before format 5.
+  std::optional<std::array<int, 2>> shots;
+  // What A and B reported of themselves: tally name -> latest value.
+  std::array<std::map<std::string, int64_t>, 2> tallies;
 
   bool operator==(const GameOutcome&) const = default;
 };
+
+// A game that a player failed before it threw its own first shot: not
+// played, so counted for nobody (apart from wins, draws and losses). A
+// game whose shots are unknown (an older results file) counts as played.
+bool NotPlayed(const GameOutcome& game);
 
 // A results file's name for a run that names none: tournament-DATE-TIME.jsonl
 // in the working folder, from the local time now ("tournament-20261213-

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "process/stop_signals.h"
+#include "protocol/messages.h"
 #include "record/record.h"
 #include "tournament/game_process.h"
 #include "tournament/game_verdict.h"
@@ -103,6 +104,7 @@ class TournamentRun {
                    settings.shard, settings.identity.rules),
         progress_(settings.quiet || settings.json, standings_.Scheduled()) {
     if (settings.sprt) sequential_test_.emplace(*settings.sprt);
+    failures_in_row_.resize(settings.identity.entrants.size());
   }
 
   int PlayAll() {
@@ -110,7 +112,10 @@ class TournamentRun {
     // games of the one resumed, locked for the run. Either failing stops the
     // run before any game.
     std::string error;
-    if (!records_.Open(s_.records_dir, error)) {
+    const FolderRun run{
+        FolderTournament(nlohmann::json(HeaderLine(s_.identity, s_.schedule, s_.shard))), s_.shard,
+        s_.results_path};
+    if (!records_.Open(s_.records_dir, run, error)) {
       Say(error);
       return s_.records_dir.empty() ? 1 : 2;
     }
@@ -124,9 +129,9 @@ class TournamentRun {
 
     // Step 2. Games in schedule order, at most `concurrency` at once, until
     // all are played, the test decides, or a signal stops the run.
-    const auto more_to_start = [&] { return !queue.empty() && !Decided() && stop::Signal() == 0; };
+    const auto more_to_start = [&] { return !queue.empty() && !Halted(); };
     while (more_to_start() || !running_.empty()) {
-      if (stop::Signal() != 0 || Decided()) StopAll();
+      if (Halted()) StopAll();
       while (more_to_start() && static_cast<int>(running_.size()) < s_.concurrency) {
         if (!Launch(queue.front())) return 1;
         queue.pop_front();
@@ -144,6 +149,8 @@ class TournamentRun {
     std::string note;
     if (stop::Signal() != 0)
       note = ", stopped by a signal: --resume completes the run";
+    else if (!failing_player_.empty())
+      note = ", stopped: " + failing_player_;
     else if (!complete)
       note = ", " + unplayed;
     progress_.Clear();
@@ -161,12 +168,34 @@ class TournamentRun {
       return 1;
     }
     if (stop::Signal() != 0) return 128 + stop::Signal();
+    if (!failing_player_.empty()) Say("stopped: " + failing_player_);
     if (!complete && s_.json) Say("games: " + unplayed);
-    return complete ? 0 : 1;
+    return complete && failing_player_.empty() ? 0 : 1;
   }
 
  private:
   bool Decided() const { return sprt_ && sprt_->decision != stats::SprtDecision::kNone; }
+  // No more games: a signal, a decided test, or a player that cannot play.
+  bool Halted() const { return stop::Signal() != 0 || Decided() || !failing_player_.empty(); }
+
+  // Counts the games each player failed in a row before its first shot; a
+  // game played resets both players' counts. A player at `max_failures`
+  // stops the run, unless it is to go on regardless.
+  void CountFailures(const GameOutcome& game) {
+    if (!NotPlayed(game)) {
+      for (const int entrant : game.seat) failures_in_row_[entrant] = 0;
+      return;
+    }
+    const int entrant = game.seat[game.failed];
+    const int failures = ++failures_in_row_[entrant];
+    if (s_.keep_going || failures < s_.max_failures || !failing_player_.empty()) return;
+    const Entrant& player = s_.identity.entrants[entrant];
+    failing_player_ = protocol::ShowBytes(player.name) + " (" +
+                      protocol::ShowBytes(player.command) + ") failed " + std::to_string(failures) +
+                      " games in a row before its first shot, the last: " +
+                      protocol::ShowBytes(game.detail.empty() ? game.reason : game.detail) +
+                      " (--keep-going plays on; --resume continues the run)";
+  }
 
   int OpenResults() {
     namespace fs = std::filesystem;
@@ -199,7 +228,8 @@ class TournamentRun {
       if (resume) {
         const ResultsFile file = ReadResults(path);
         const std::string differs = WhatDiffers(file.header, s_.identity, s_.schedule);
-        const std::optional<int> grows_from = differs.empty() ? std::nullopt : GrowsFrom(file);
+        std::optional<int> grows_from;
+        if (!differs.empty()) grows_from = GrowsFrom(file);
         if (!differs.empty() && !grows_from) {
           Say(path + " is another tournament: " + differs);
           return 2;
@@ -359,7 +389,7 @@ class TournamentRun {
     played.output = std::move(worker.text);
     played.overflowed = worker.overflowed;
     played.record_path = records_.PathOf(worker.key);
-    if (stop::Signal() != 0 || Decided()) return true;
+    if (Halted()) return true;
     // Step 2. Judged, then its record let go (removed unless kept).
     std::string why;
     const std::optional<GameOutcome> game =
@@ -376,6 +406,7 @@ class TournamentRun {
     try {
       standings_.Add(*game);
       results_->Write(LineText(GameLine(*game, s_.identity.entrants)));
+      CountFailures(*game);
     } catch (const RecordError& e) {
       StopAll();
       Say(e.what());
@@ -409,6 +440,8 @@ class TournamentRun {
   std::map<int, GameProcess> running_;  // by output descriptor
   std::optional<SequentialTest> sequential_test_;
   std::optional<stats::SprtResult> sprt_;
+  std::vector<int> failures_in_row_;  // per entrant: games failed before its first shot
+  std::string failing_player_;        // the player that stopped the run, and why
 };
 
 }  // namespace

@@ -7,9 +7,12 @@ SequentialTest::SequentialTest(const stats::SprtParameters& parameters)
 
 void SequentialTest::Update(const Standings& standings) {
   while (!Decided()) {
-    const auto pair = standings.FirstPairingPair(static_cast<int>(pairs_.Pairs()));
+    const auto pair = standings.FirstPairingPair(next_pair_);
     if (!pair) return;
-    pairs_.Add(pair->first, pair->second);
+    ++next_pair_;
+    // A pair with a game not played tells nothing of the players' strength.
+    if (!pair->outcomes) continue;
+    pairs_.Add(pair->outcomes->first, pair->outcomes->second);
     result_ = stats::Sprt(pairs_, parameters_);
   }
 }

@@ -21,7 +21,8 @@ class SequentialTest {
 
  private:
   stats::SprtParameters parameters_;
-  stats::Pentanomial pairs_;  // pairs 0 to pairs_.Pairs() - 1
+  int next_pair_ = 0;         // the pairs before it are read
+  stats::Pentanomial pairs_;  // of those, the pairs whose two games were played
   stats::SprtResult result_;
 };
 

@@ -55,6 +55,17 @@ std::string SprtOutcome(const stats::SprtResult& sprt) {
              : std::string(stats::DecisionName(sprt.decision)) + " accepted";
 }
 
+// "not played: N (what 1; what 2)" and a line end.
+std::string NotPlayedText(const std::map<std::string, int>& not_played) {
+  int games = 0;
+  std::string each;
+  for (const auto& [what, count] : not_played) {
+    games += count;
+    each += (each.empty() ? "" : "; ") + protocol::ShowBytes(what) + " " + std::to_string(count);
+  }
+  return "not played: " + std::to_string(games) + " (" + each + ")\n";
+}
+
 }  // namespace
 
 Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player,
@@ -64,17 +75,26 @@ Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_
       per_player_(per_player),
       shard_(shard),
       rules_(rules),
-      scheduled_(static_cast<int>(schedule_.Games(shard).size())) {}
+      scheduled_(static_cast<int>(schedule_.Games(shard).size())),
+      reported_(entrants_.size()) {}
 
 bool Standings::Add(const GameOutcome& game) {
   const bool added =
       games_
           .emplace(game.key, Tallied{game.seat, game.totals, game.winner, game.failed,
                                      game.failed >= 0 ? game.reason : std::string(), game.time_ms,
-                                     static_cast<int>(game.points[0].size())})
+                                     static_cast<int>(game.points[0].size()), NotPlayed(game)})
           .second;
-  if (added && game.isolated) ++isolated_;
-  return added;
+  if (!added) return false;
+  if (game.isolated) ++isolated_;
+  if (NotPlayed(game)) ++not_played_;
+  for (const int seat : {0, 1})
+    for (const auto& [name, value] : game.tallies[seat]) {
+      Reported& reported = reported_.at(game.seat[seat])[name];
+      reported.sum += value;
+      ++reported.games;
+    }
+  return true;
 }
 
 std::string Standings::Unprotected() const {
@@ -92,7 +112,12 @@ Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
     // Step 1. The games of this player (and opponent).
     const int seat = game.seat[0] == player ? 0 : game.seat[1] == player ? 1 : -1;
     if (seat < 0 || (opponent && game.seat[1 - seat] != *opponent)) continue;
-    // Step 2. Every game counts in W, D and L.
+    // Step 2. A game not played counts apart; every other one in W, D and L.
+    if (game.not_played) {
+      ++row.not_played[entrants_[game.seat[game.failed]].name +
+                       " failed before its first shot: " + game.failure];
+      continue;
+    }
     row.counts.wdl.Add(OutcomeFor(game.winner, seat));
     if (game.failed >= 0)
       ++row.failures[game.failure + " by " + entrants_[game.seat[game.failed]].name];
@@ -100,7 +125,7 @@ Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
     // margin of its two games.
     if (key.leg == 1) {
       const auto first = games_.find({key.pairing, key.pair, 0});
-      if (first != games_.end()) {
+      if (first != games_.end() && !first->second.not_played) {
         const int first_seat = first->second.seat[0] == player ? 0 : 1;
         row.counts.pairs.Add(OutcomeFor(first->second.winner, first_seat),
                              OutcomeFor(game.winner, seat));
@@ -146,14 +171,15 @@ std::vector<std::optional<double>> Standings::ThinkingPerShot() const {
   return mean;
 }
 
-std::optional<std::pair<stats::Outcome, stats::Outcome>> Standings::FirstPairingPair(
-    int pair) const {
+std::optional<Standings::FinishedPair> Standings::FirstPairingPair(int pair) const {
   const int player = schedule_.pairings.at(0).first;
   const auto first = games_.find({0, pair, 0});
   const auto second = games_.find({0, pair, 1});
   if (first == games_.end() || second == games_.end()) return std::nullopt;
-  return std::pair{OutcomeFor(first->second.winner, first->second.seat[0] == player ? 0 : 1),
-                   OutcomeFor(second->second.winner, second->second.seat[0] == player ? 0 : 1)};
+  if (first->second.not_played || second->second.not_played) return FinishedPair{};
+  return FinishedPair{
+      std::pair{OutcomeFor(first->second.winner, first->second.seat[0] == player ? 0 : 1),
+                OutcomeFor(second->second.winner, second->second.seat[0] == player ? 0 : 1)}};
 }
 
 stats::Pentanomial Standings::CompletePairs() const {
@@ -165,6 +191,9 @@ std::string Standings::FinalLine(const std::optional<stats::SprtResult>& sprt,
                                  const std::string& note) const {
   std::string line = "Games: " + std::to_string(Played()) + " of " + std::to_string(scheduled_);
   if (!shard_.Whole()) line += " in " + ShardName(shard_);
+  if (not_played_ > 0)
+    line += ", " + std::to_string(not_played_) +
+            " not played (a player failed before its first shot): counted for nobody";
   line += note;
   if (sprt)
     line += ", SPRT (" + stats::FormatSprtParameters(sprt->parameters) +
@@ -214,7 +243,9 @@ std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const 
         out += " " + protocol::ShowBytes(what) + " " + std::to_string(count) + ";";
       out.back() = '\n';
     }
+    if (!row.not_played.empty()) out += Pad("", label_width) + NotPlayedText(row.not_played);
   }
+  out += ReportedText();
   // Each player's thinking, which depends on timing, apart from the table.
   out += "\nThinking, mean a shot:";
   const std::vector<std::optional<double>> thinking = ThinkingPerShot();
@@ -241,6 +272,30 @@ std::string Standings::Text(const std::optional<stats::SprtResult>& sprt) const 
            SprtOutcome(*sprt) + "\n";
   }
   return out;
+}
+
+std::string Standings::ReportedText() const {
+  std::string out;
+  for (size_t p = 0; p < entrants_.size(); ++p) {
+    if (reported_[p].empty()) continue;
+    out += (out.empty() ? "\n" : "") + protocol::ShowBytes(entrants_[p].name) + " reported:";
+    for (const auto& [name, reported] : reported_[p])
+      out += " " + protocol::ShowBytes(name) + " " + std::to_string(reported.sum) + " in " +
+             std::to_string(reported.games) + (reported.games == 1 ? " game;" : " games;");
+    out.back() = '\n';
+  }
+  return out;
+}
+
+nlohmann::ordered_json Standings::ReportedJson() const {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  for (size_t p = 0; p < entrants_.size(); ++p) {
+    if (reported_[p].empty()) continue;
+    nlohmann::ordered_json& player = json[entrants_[p].name];
+    for (const auto& [name, reported] : reported_[p])
+      player[name] = {{"sum", reported.sum}, {"games", reported.games}};
+  }
+  return json;
 }
 
 std::string Standings::Brief() const {
@@ -293,6 +348,7 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
     }
     json["pentanomial"] = row.counts.pairs.counts;
     json["failures"] = row.failures;
+    json["not_played"] = row.not_played;
     if (pairing) {
       json["verdict"] = stats::Verdict(row.first, row.second, s);
       pairings.push_back(json);
@@ -304,6 +360,7 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
                                   {"games", Played()},
                                   {"games_scheduled", scheduled_},
                                   {"games_isolated", isolated_},
+                                  {"games_not_played", not_played_},
                                   {"pairings", pairings}};
   nlohmann::ordered_json thinking = nlohmann::ordered_json::object();
   const std::vector<std::optional<double>> per_shot = ThinkingPerShot();
@@ -311,6 +368,7 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
     thinking[entrants_[p].name] =
         per_shot[p] ? nlohmann::ordered_json(*per_shot[p]) : nlohmann::ordered_json(nullptr);
   table["thinking_ms_per_shot"] = thinking;
+  table["reported"] = ReportedJson();
   if (per_player_)
     table["players"] = players;
   else if (!players.empty())

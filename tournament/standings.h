@@ -29,7 +29,10 @@ class Standings {
   // A finished game; false when the same game was already there.
   bool Add(const GameOutcome& game);
   bool Has(const GameKey& key) const { return games_.count(key) > 0; }
+  // Every finished game, played or not (see NotPlayed in results.h).
   int Played() const { return static_cast<int>(games_.size()); }
+  // The finished games that a player failed before its first shot.
+  int NotPlayedGames() const { return not_played_; }
   // The games whose players ran isolated from each other and the referee.
   int Isolated() const { return isolated_; }
   // "" when every game's players were isolated; else that the results are
@@ -37,13 +40,17 @@ class Standings {
   std::string Unprotected() const;
   int Scheduled() const { return scheduled_; }
 
-  // The two results of pair `pair` of pairing 0 for its first player, once
-  // both games are played.
-  std::optional<std::pair<stats::Outcome, stats::Outcome>> FirstPairingPair(int pair) const;
+  // Pair `pair` of pairing 0 once both its games are finished: the two
+  // results for its first player, or none when a game of it was not played.
+  struct FinishedPair {
+    std::optional<std::pair<stats::Outcome, stats::Outcome>> outcomes;
+  };
+  std::optional<FinishedPair> FirstPairingPair(int pair) const;
   // Every complete pair of pairing 0, in any order.
   stats::Pentanomial CompletePairs() const;
 
-  // "Games: P of S", then `note`, then the test's state when there is one.
+  // "Games: P of S", the games not played, then `note`, then the test's
+  // state when there is one.
   std::string FinalLine(const std::optional<stats::SprtResult>& sprt,
                         const std::string& note = "") const;
 
@@ -68,12 +75,21 @@ class Standings {
     std::string failure;               // the reason, when a player failed
     std::array<int64_t, 2> time_ms{};  // thinking time of A and of B
     int ends = 0;                      // ends played
+    bool not_played = false;           // failed before the failing player's first shot
   };
   struct Row {
     std::string label;
     std::string first, second;  // a pairing's players; first alone for a player's row
     stats::Counts counts;
     std::map<std::string, int> failures;  // "reason by player" -> games
+    // Games not played: "player failed before its first shot: reason" -> games.
+    std::map<std::string, int> not_played;
+  };
+  // What a player reported of itself over its games: a tally's sum, and
+  // the games that reported it.
+  struct Reported {
+    int64_t sum = 0;
+    int games = 0;
   };
   // The counts of the games in which `player` plays (against `opponent`
   // only, when one is given), from `player`'s view.
@@ -92,6 +108,12 @@ class Standings {
   int scheduled_;
   std::map<GameKey, Tallied> games_;
   int isolated_ = 0;
+  int not_played_ = 0;
+  std::vector<std::map<std::string, Reported>> reported_;  // per entrant, by tally name
+  // "curling-ai reported: safety stops 3 in 2 games", a line a player that
+  // reported any tally.
+  std::string ReportedText() const;
+  nlohmann::ordered_json ReportedJson() const;
 };
 
 }  // namespace referee::tournament

@@ -131,7 +131,7 @@ TEST(EndToEnd, SeatsJsonAndBadUsage) {
   EXPECT_EQ(seat_b.record.front()["players"]["B"], kMock + " good");
   EXPECT_NE(seat_b.record.front()["players"]["A"].get<std::string>().find("curling-player"),
             std::string::npos);
-  EXPECT_EQ(seat_b.record.front()["format"], 4);
+  EXPECT_EQ(seat_b.record.front()["format"], 5);
   // Without --name-a/--name-b, a player's name is its command line.
   EXPECT_EQ(seat_b.record.front()["names"]["B"], kMock + " good");
   EXPECT_EQ(seat_b.record.front()["names"]["A"], seat_b.record.front()["players"]["A"]);

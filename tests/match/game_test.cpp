@@ -148,6 +148,12 @@ TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
     EXPECT_EQ(last["type"], "result") << what;
     EXPECT_EQ(last["reason"], EndingName(c.ending)) << what;
     EXPECT_EQ(last["failed"], std::string(1, TeamLetter(c.failed))) << what;
+    // The stones each team threw, as its shot lines say, in the result.
+    std::array<int, 2> thrown{};
+    for (const auto& line : game.record)
+      if (line["type"] == "shot") ++thrown[line["team"] == "A" ? 0 : 1];
+    EXPECT_EQ(game.result.shots, thrown) << what;
+    EXPECT_EQ(last["shots"], (nlohmann::json{{"A", thrown[0]}, {"B", thrown[1]}})) << what;
     EXPECT_GE(game.pids.size(), 2u) << what;
   }
 }

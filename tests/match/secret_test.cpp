@@ -148,7 +148,7 @@ TEST(SecretSeeds, NoPlayerFindsTheSecretOrASeedWhileTheGameGoesHoweverItEnds) {
     ASSERT_EQ(played.finished.exit_code, 0) << played.finished.err;
     ASSERT_GE(played.lines.size(), 3u);
     const nlohmann::json match = nlohmann::json::parse(played.lines.front());
-    EXPECT_EQ(match["format"], 4);
+    EXPECT_EQ(match["format"], 5);
     EXPECT_EQ(match["options"]["shot_seeds"], "secret");
     EXPECT_FALSE(match["options"].contains("seed"));
     EXPECT_TRUE(c.reasons.contains(nlohmann::json::parse(played.lines.back())["reason"]))

@@ -112,10 +112,10 @@ TEST(HostilePlayer, IsolatedAForgerReachesNothingAndLosesItsGames) {
   if (!process::IsolationProblem().empty())
     GTEST_SKIP() << "players cannot be isolated here: " << process::IsolationProblem();
   // Its namespace's first process has no parent to write to or to kill: the
-  // script ends, and the player with it, at its first GO.
+  // script goes on, and its player crashes at its first GO.
   const Folder folder("tournament_isolated_forgery");
   const std::string cheat = folder / "cheat.sh";
-  Script(cheat, "printf forged > /proc/$PPID/fd/1\nkill -9 $PPID");
+  Script(cheat, "printf forged > /proc/$PPID/fd/1\nkill -9 $PPID\nexec " + kMock + " crash_on_go");
   const std::string results = folder / "r.jsonl";
   const packet::Finished run =
       Tournament({"cheat=" + cheat, "good=" + kMock + " good", "--games", "2", "--ends", "1",
@@ -151,7 +151,8 @@ TEST(HostilePlayer, IsolatedAPlayerSeesNoResultsAndNoRecordsOfItsRun) {
     EXPECT_EQ(game["isolated"], true) << game.dump();
     EXPECT_FALSE(game.contains("failed")) << game.dump();
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(records), fs::directory_iterator()), 4);
+  // Four records, and the mark that says whose they are.
+  EXPECT_EQ(std::distance(fs::directory_iterator(records), fs::directory_iterator()), 5);
   // A folder that holds a player cannot be hidden from it: refused before
   // any game.
   const packet::Finished refused =
@@ -257,16 +258,24 @@ TEST(HostileFile, AGameLineThatDoesNotBelongStopsResumeAndMergeNamingFileAndLine
 TEST(ResultsLock, OneRunAtATimeOnAResultsFileAndACrashLeavesNoLock) {
   const Folder folder("tournament_lock");
   const std::string results = folder / "r.jsonl";
-  // A player that waits for the file "gate" before it starts: the run that
-  // plays it is running until the test opens the gate.
+  // A player that, in its games, waits for the file "gate" before it
+  // starts: the run that plays it is running until the test opens the gate.
+  // Run as it is, it tells its games (curling-match its parent) from the
+  // run's check that it starts.
   const std::string gated = folder / "gated.sh";
-  Script(gated,
-         "while [ ! -e " + folder / "gate" + " ]; do sleep 0.05; done\nexec " + kMock + " good");
-  const std::vector<std::string> tournament = {"gated=" + gated, "good=" + kMock + " good",
-                                               "--games",        "2",
-                                               "--ends",         "1",
-                                               "--results",      results,
-                                               "--quiet"};
+  Script(gated, "if [ \"$(cat /proc/$PPID/comm)\" = curling-match ]; then\n  while [ ! -e " +
+                    folder / "gate" + " ]; do sleep 0.05; done\nfi\nexec " + kMock + " good");
+  const std::vector<std::string> tournament = {"gated=" + gated,
+                                               "good=" + kMock + " good",
+                                               "--games",
+                                               "2",
+                                               "--ends",
+                                               "1",
+                                               "--results",
+                                               results,
+                                               "--quiet",
+                                               "--isolation",
+                                               "off"};
   auto with = [&](std::vector<std::string> extra) {
     std::vector<std::string> args = tournament;
     args.insert(args.end(), extra.begin(), extra.end());
@@ -308,11 +317,12 @@ TEST(ResultsLock, OneRunAtATimeOnAResultsFileAndACrashLeavesNoLock) {
 TEST(HostileName, TextFromOutsideReachesTheTerminalWithItsControlCharactersShown) {
   const Folder folder("tournament_escapes");
   // A player whose program's name (and so the player's) clears the screen,
-  // and who crashes, so that its name is in the failures too.
+  // and who crashes after its third stone, so that its name is in the
+  // failures too.
   const std::string evil = folder / "evil\x1b[2J";
   fs::create_symlink(kMock, evil);
   const std::string results = folder / "r.jsonl";
-  const packet::Finished run = Tournament({"'" + evil + "' crash_on_go", kMock + " good", "--games",
+  const packet::Finished run = Tournament({"'" + evil + "' exit_midway", kMock + " good", "--games",
                                            "2", "--ends", "1", "--results", results});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string shown = "evil\\x1B[2J";

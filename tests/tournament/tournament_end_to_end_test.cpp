@@ -24,6 +24,7 @@
 #include "seeds/secret.h"
 #include "seeds/secret_handover.h"
 #include "tests/tournament/tournament_runs.h"
+#include "tournament/records_folder.h"
 #include "tournament/schedule.h"
 #include "tournament/stats.h"
 
@@ -80,7 +81,9 @@ TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
     EXPECT_EQ(legs[0]["secret"], legs[1]["secret"]) << pair;
     EXPECT_EQ(legs[0]["A"], legs[1]["B"]) << pair;
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "records"), {}), 6);
+  // Six records, and the mark that says whose they are.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "records"), {}), 7);
+  EXPECT_TRUE(fs::is_regular_file(folder.path / "records" / referee::tournament::kRunMarkName));
 
   // Players run isolated where the machine allows it: every game says
   // whether they were, the table counts them, and a run with games not
@@ -133,7 +136,7 @@ TEST(Tournament, PairedLegsShareTheirSecretWhichNoPlayerSeesWhileTheyPlay) {
       Tournament({"snoop=" + kMock + " snoop " + (folder / "no-record") + " " + found,
                   "good=" + kMock + " good", "--games", "4", "--ends", "2", "--concurrency", "2",
                   "--isolation", "off", "--results", folder / "r.jsonl", "--records",
-                  folder / "records", "--quiet"});
+                  folder / "records", "--quiet", "--seed", "9876543210123"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // Step 1. Each game's secret, its pair's under the seed the run drew and
   // kept in its results file's header, in its record too.
@@ -170,6 +173,7 @@ TEST(Tournament, PairedLegsShareTheirSecretWhichNoPlayerSeesWhileTheyPlay) {
   const std::string text = Read(found);
   EXPECT_NE(text.find("--game-number"), std::string::npos) << text;
   EXPECT_EQ(text.find("--seed"), std::string::npos) << text;
+  EXPECT_EQ(text.find("9876543210123"), std::string::npos) << text;
   for (const auto& g : games)
     EXPECT_EQ(text.find(g["secret"].get<std::string>()), std::string::npos);
 }
@@ -182,13 +186,15 @@ TEST(Tournament, MixedDoublesIsPassedToEveryGameAndNeverMixesWithTheStandardGame
   // game's record of these rules; the bundled player, which plays only the
   // standard game, loses each of its games with "unsupported rules".
   // One seed for every run, so that runs differ only where this test says.
+  // The bundled player fails every game before its first shot: the run
+  // plays on regardless.
   std::vector<std::string> args = players;
   args.insert(args.end(), {"--rules", "mixed-doubles", "--games", "2", "--seed", "3", "--results",
-                           mixed, "--records", folder / "records", "--quiet"});
+                           mixed, "--records", folder / "records", "--quiet", "--keep-going"});
   const packet::Finished run = Tournament(args);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<nlohmann::json> lines = Lines(mixed);
-  EXPECT_EQ(lines.front()["format"], 4);
+  EXPECT_EQ(lines.front()["format"], 5);
   EXPECT_EQ(lines.front()["options"]["rules"], "mixed-doubles");
   EXPECT_EQ(lines.front()["options"]["ends"], 8);
   const std::vector<nlohmann::json> games = Games(lines);
@@ -203,8 +209,10 @@ TEST(Tournament, MixedDoublesIsPassedToEveryGameAndNeverMixesWithTheStandardGame
       EXPECT_GE(g["points"]["A"].size(), 8u) << g.dump();
     }
   }
-  for (const auto& record : fs::directory_iterator(folder.path / "records"))
+  for (const auto& record : fs::directory_iterator(folder.path / "records")) {
+    if (record.path().filename() == referee::tournament::kRunMarkName) continue;
     EXPECT_EQ(Lines(record.path()).front()["options"]["rules"], "mixed-doubles") << record.path();
+  }
 
   // Step 2. The same players and options under the standard game are
   // another tournament: not resumed into the file, not merged with it.
@@ -246,8 +254,9 @@ TEST(Tournament, MixedDoublesIsPassedToEveryGameAndNeverMixesWithTheStandardGame
 
 TEST(Tournament, AFailingPlayerLosesItsGamesButNotTheRun) {
   const Folder folder("tournament_failure");
+  // It exits after its third stone: it played, and lost.
   const packet::Finished run =
-      Tournament({"crasher=" + kMock + " crash_on_go", kMock + " good", "--games", "2", "--ends",
+      Tournament({"crasher=" + kMock + " exit_midway", kMock + " good", "--games", "2", "--ends",
                   "1", "--results", folder / "r.jsonl", "--json"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const nlohmann::json table = nlohmann::json::parse(run.out);
@@ -276,7 +285,7 @@ TEST(Tournament, NamesReachEveryRecordAndPlayersStandardErrorIsLabelled) {
         Lines((folder.path / "records" / ("game-0-0-" + std::to_string(leg) + ".jsonl")).string());
     const nlohmann::json& match = record.front();
     const std::string chatter = leg == 0 ? "A" : "B", other = leg == 0 ? "B" : "A";
-    EXPECT_EQ(match["format"], 4);
+    EXPECT_EQ(match["format"], 5);
     EXPECT_EQ(match["names"][chatter], "chatter") << match.dump();
     EXPECT_EQ(match["names"][other], "mock_player") << match.dump();
     EXPECT_EQ(match["players"][chatter], kMock + " chatty") << match.dump();
@@ -346,7 +355,7 @@ TEST(Tournament, ASuitePlaysEachSituationOnceASeatAndBelongsToTheRunsIdentity) {
       run_with({"--results", folder / "r.jsonl", "--records", folder / "records"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<nlohmann::json> lines = Lines(folder / "r.jsonl");
-  EXPECT_EQ(lines.front()["format"], 4);
+  EXPECT_EQ(lines.front()["format"], 5);
   EXPECT_EQ(lines.front()["options"]["suite"]["file"], "suite.jsonl");
   EXPECT_EQ(lines.front()["options"]["suite"]["situations"], 2);
   const std::vector<nlohmann::json> games = Games(lines);
@@ -408,11 +417,13 @@ TEST(Tournament, AGauntletOfTheBundledPlayerAgainstTwoBaselinesEndsWithATableAnd
 }
 
 TEST(Tournament, GamesLeftWithoutAResultFailTheRun) {
-  // A player that can run once: its first game is played, and after it
-  // curling-match refuses the program, so those games have no result.
+  // A player that can run twice: the run's check that it starts, then its
+  // first game; after it curling-match refuses the program, so those games
+  // have no result.
   const Folder folder("tournament_unplayed");
   const std::string once = folder / "once.sh";
-  std::ofstream(once) << "#!/bin/sh\nchmod -x \"$0\"\nexec " << kMock << " good\n";
+  std::ofstream(once) << "#!/bin/sh\n[ -e \"$0.ran\" ] && chmod -x \"$0\"\ntouch \"$0.ran\"\nexec "
+                      << kMock << " good\n";
   fs::permissions(once, fs::perms::owner_all);
   // As they are: an isolated player could neither read nor change the script.
   const packet::Finished run =

@@ -210,7 +210,7 @@ TEST(Results, AHeaderSaysItsTournamentAndItsShard) {
 
   // A file before format 4 played its pairs from public seeds: read still,
   // and written again so (a merge of such files), but no run's tournament.
-  EXPECT_EQ(header["format"], 4);
+  EXPECT_EQ(header["format"], 5);
   EXPECT_EQ(IdentityFromHeader(header).shot_seeds, seeds::Derivation::kSecret);
   nlohmann::json old = header;
   old["format"] = 3;
