@@ -76,6 +76,7 @@ CLI::Option* AddJson(CLI::App& app, bool& json, const std::string& what);
 template <typename Map>
 std::vector<std::string> Names(const Map& by_name) {
   std::vector<std::string> names;
+  names.reserve(by_name.size());
   for (const auto& [name, value] : by_name) names.push_back(name);
   return names;
 }

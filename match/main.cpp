@@ -249,7 +249,7 @@ int Run(int argc, char** argv) {
       ->capture_default_str();
   cli::AddSeed(app, seed_text,
                "a public game seed, for research and reproducible experiments, never for "
-               "competitions: anyone who knows it (or assumes it) can predict every shot's "
+               "competitions: anyone who knows the seed (or guesses it) can predict every shot's "
                "execution error and cancel it. The same seed plays the same game. Without it, "
                "the game draws a secret from the system, which the record and the scoreboard "
                "show only when the game is over");

@@ -47,6 +47,7 @@ std::vector<Entrant> NameEntrants(const std::vector<std::string>& specs, std::st
   }
   // Step 4. Unique names.
   std::vector<std::string> names;
+  names.reserve(entrants.size());
   for (const Entrant& entrant : entrants) names.push_back(entrant.name);
   cli::MakeUnique(names);
   for (size_t i = 0; i < entrants.size(); ++i) entrants[i].name = names[i];
