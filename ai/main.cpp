@@ -23,6 +23,7 @@
 #include "ai/time_budget.h"
 #include "ai/win_table.h"
 #include "cli/cli_checks.h"
+#include "cli/shared_options.h"
 #include "cli/version.h"
 #include "kit/protocol_loop.h"
 #include "protocol/messages.h"
@@ -184,21 +185,18 @@ int Run(int argc, char** argv) {
       "A strong curling player: shots judged under the execution error, ends played out, "
       "the chance to win the game as the value."};
   std::string seed_text = "1";
-  app.add_option("--seed", seed_text,
-                 "seed of every sample, 0 to 2^64-1: the same seed plays the same shots")
-      ->check(cli::Seed())
+  cli::AddSeed(app, seed_text, "seed of every sample: the same seed plays the same shots")
       ->capture_default_str();
-  app.add_option("--threads", options.threads, "threads that sample")
-      ->check(CLI::Range(1, 64))
-      ->capture_default_str();
-  app.add_option("--move-time", options.move_time_ms,
-                 "the most thinking time of one move (ms); 0: no cap, a share of the clock left")
-      ->check(CLI::Range(int64_t{0}, int64_t{3'600'000}))
-      ->capture_default_str();
-  app.add_option("--noise", options.noise,
-                 "the execution error it plans for until its own shots show the referee's "
-                 "(metres per axis)")
-      ->check(CLI::Range(0.0, 2.0))
+  cli::AddThreads(app, options.threads, "threads that sample")->capture_default_str();
+  auto* move_time =
+      cli::AddMoveTime(app, options.move_time_ms, "the most thinking time of one move, in ms")
+          ->capture_default_str();
+  bool spend_the_clock = false;
+  app.add_flag("--spend-the-clock", spend_the_clock,
+               "no cap on a move's time: each move takes its share of the clock left");
+  cli::AddNoise(app, options.noise,
+                "the execution error it plans for until its own shots show the referee's "
+                "(metres per axis)")
       ->capture_default_str();
   app.add_flag("--verbose", options.verbose,
                "each decision on standard error, and a summary at the end of the game");
@@ -227,7 +225,10 @@ int Run(int argc, char** argv) {
           cli::Parse(app, argc, argv, "curling-ai", cli::ProgramVersion("curling-ai")))
     return *status;
   if (print_win_table) return PrintWinTable();
+  if (spend_the_clock && move_time->count() > 0)
+    return cli::Usage("curling-ai", "--spend-the-clock and --move-time: a move has a cap or not");
   options.seed = cli::ParseSeed(seed_text);
+  if (spend_the_clock) options.move_time_ms = ai::kSpendTheClock;
   options.win_probability = value == "game";
   ai::MeasurePaths();
   Memory memory{ai::NoiseEstimate(options.noise), std::nullopt, {}};

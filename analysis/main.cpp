@@ -21,6 +21,8 @@
 #include "analysis/shot_analysis.h"
 #include "analysis/shot_situations.h"
 #include "cli/cli_checks.h"
+#include "cli/exit_status.h"
+#include "cli/shared_options.h"
 #include "cli/version.h"
 #include "record/match_record.h"
 
@@ -112,30 +114,25 @@ int Run(int argc, char** argv) {
   app.add_option("RECORD", paths, "game records (curling-match --record), or folders of them")
       ->required();
   std::string out_path;
-  app.add_option("-o,--output", out_path,
+  cli::AddOutput(app, out_path,
                  "the analysis of a single record ('-': standard output); by default each "
                  "record's analysis goes beside it as NAME.analysis.jsonl");
   analysis::AnalysisSettings settings;
-  app.add_option("--move-time", settings.move_time_ms,
-                 "the search's work for the best shot, as curling-ai's for a move of this many ms")
-      ->check(CLI::Range(int64_t{1}, int64_t{600'000}))
+  cli::AddMoveTime(app, settings.move_time_ms,
+                   "the search's work for the best shot, as curling-ai's for a move of this "
+                   "many ms")
       ->capture_default_str();
-  app.add_option("--threads", settings.threads, "threads of each search")
-      ->check(CLI::Range(1, 64))
-      ->capture_default_str();
+  cli::AddThreads(app, settings.threads, "threads of each search")->capture_default_str();
   app.add_option("--samples", settings.samples,
                  "samples of each valuation (the shot sent, the best, the position left)")
       ->check(CLI::Range(1, 100'000))
       ->capture_default_str();
   std::string seed_text = "1";
-  app.add_option("--seed", seed_text, "seed of every sample and search, 0 to 2^64-1")
-      ->check(cli::Seed())
-      ->capture_default_str();
+  cli::AddSeed(app, seed_text, "seed of every sample and search")->capture_default_str();
   int concurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  app.add_option("--concurrency", concurrency, "records analysed at once (default: the cores)")
-      ->check(CLI::Range(1, 256));
+  cli::AddConcurrency(app, concurrency, "records analysed at once, by default one a core");
   bool quiet = false;
-  app.add_flag("--quiet", quiet, "no progress line");
+  cli::AddQuiet(app, quiet, "no progress line, and no line naming each analysis written");
   if (const auto status = cli::Parse(app, argc, argv, kProgram, cli::ProgramVersion(kProgram)))
     return *status;
   settings.seed = cli::ParseSeed(seed_text);
@@ -152,7 +149,7 @@ int Run(int argc, char** argv) {
       games.push_back(analysis::ShotsOf(report::ReadRecord(report::RecordLines(record))));
     } catch (const report::NotARecord& e) {
       std::cerr << kProgram << ": " << record << ": " << e.what() << std::endl;
-      return 1;
+      return cli::kExitUsage;
     }
     progress.total += static_cast<long>(games.back().shots.size());
   }
@@ -183,14 +180,14 @@ int Run(int argc, char** argv) {
   if (progress.shown) std::fprintf(stderr, "\n");
   if (!failure.empty()) {
     std::cerr << kProgram << ": " << failure << std::endl;
-    return 1;
+    return cli::kExitFailure;
   }
   // Step 3. Where the analyses went.
   if (out_path != "-" && !quiet)
     for (const std::string& record : records)
       std::cerr << kProgram << ": " << (out_path.empty() ? AnalysisPathFor(record) : out_path)
                 << std::endl;
-  return 0;
+  return cli::kExitDone;
 }
 
 }  // namespace

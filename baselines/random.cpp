@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/cli_checks.h"
+#include "cli/shared_options.h"
 #include "cli/version.h"
 #include "kit/protocol_loop.h"
 #include "rules/sheet.h"
@@ -26,9 +27,7 @@ double Uniform(std::mt19937_64& generator) {
 int Run(int argc, char** argv) {
   CLI::App app{"A curling player that throws at a random target in and around the house."};
   std::string seed_text = "1";
-  app.add_option("--seed", seed_text, "seed of the player's generator, 0 to 2^64-1")
-      ->check(cli::Seed())
-      ->capture_default_str();
+  cli::AddSeed(app, seed_text, "seed of the player's generator")->capture_default_str();
   if (const auto status =
           cli::Parse(app, argc, argv, "baseline-random", cli::ProgramVersion("baseline-random")))
     return *status;

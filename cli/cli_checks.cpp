@@ -1,11 +1,15 @@
 #include "cli/cli_checks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+
+#include "cli/exit_status.h"
+#include "cli/suggestion.h"
 
 namespace cli {
 namespace {
@@ -92,7 +96,7 @@ uint64_t ParseSeed(const std::string& text) { return std::strtoull(text.c_str(),
 
 int Usage(const std::string& program, const std::string& message) {
   std::cerr << program << ": " << message << "\nRun with --help for usage.\n";
-  return 2;
+  return kExitUsage;
 }
 
 int Guarded(const std::string& program, const std::function<int()>& body) noexcept {
@@ -103,22 +107,27 @@ int Guarded(const std::string& program, const std::function<int()>& body) noexce
   } catch (...) {
     std::fprintf(stderr, "%s: error: an unknown exception\n", program.c_str());
   }
-  return 1;
+  return kExitFailure;
 }
 
 std::optional<int> Parse(CLI::App& app, int argc, char** argv, const std::string& program,
                          const std::string& version) {
+  // Step 1. The program's own name in its usage line, not the path it was
+  // run by: --help reads the same wherever the program is.
+  app.name(program);
   app.set_version_flag("--version", version);
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  // Step 2. The arguments; a mistyped option gets the one meant.
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
-    return 0;
+    return kExitDone;
   } catch (const CLI::CallForVersion&) {
     std::cout << version << "\n";
-    return 0;
+    return kExitDone;
   } catch (const CLI::ParseError& e) {
-    return Usage(program, e.what());
+    return Usage(program, e.what() + DidYouMean(app, args, e.what()));
   }
   return std::nullopt;
 }

@@ -8,6 +8,9 @@
 #include <optional>
 
 #include "cli/cli_checks.h"
+#include "cli/exit_status.h"
+#include "cli/player_names.h"
+#include "cli/shared_options.h"
 #include "cli/version.h"
 #include "match/analysed_report.h"
 #include "match/game.h"
@@ -26,8 +29,6 @@
 #include "seeds/secret_handover.h"
 
 namespace {
-
-constexpr double kMaxTimeSeconds = 1e7;
 
 int Usage(const std::string& message) { return cli::Usage("curling-match", message); }
 
@@ -105,7 +106,7 @@ std::optional<int> SayIsolation(referee::Isolation isolation, uint64_t player_me
   const std::string& problem = process::IsolationProblem();
   if (!problem.empty() && isolation == referee::Isolation::kRequired) {
     std::cerr << "curling-match: players cannot be isolated here: " << problem << "\n";
-    return 2;
+    return cli::kExitUsage;
   }
   if (quiet) return std::nullopt;
   if (!problem.empty())
@@ -218,8 +219,8 @@ int Run(int argc, char** argv) {
   app.add_option("-b,--player-b", player_b, "command line of player B");
   app.add_option("--name-a", names[0],
                  "name of player A: shown, recorded and labelling its standard error lines "
-                 "(default: its command line)");
-  app.add_option("--name-b", names[1], "name of player B (default: its command line)");
+                 "(default: its program's name, made unique)");
+  app.add_option("--name-b", names[1], "name of player B (default: its program's name)");
   app.add_option("--game-number", game_number,
                  "the game's number in a tournament, 1 to 2^31-1: its players' standard error "
                  "lines are labelled \"[game N NAME]\" instead of \"[NAME]\"")
@@ -233,31 +234,25 @@ int Run(int argc, char** argv) {
                  "which situation of the --start file, from 0 (default: the first)")
       ->check(cli::WholeNumber(0, std::numeric_limits<int>::max()))
       ->type_name("N");
-  app.add_option("--rules", rules_name,
-                 "the rules: standard (the four-player game) or mixed-doubles")
-      ->check(CLI::IsMember(referee::RuleSetsByName()))
-      ->type_name("RULES")
+  cli::AddRules(app, rules_name, cli::Names(referee::RuleSetsByName()),
+                "the rules: standard (the four-player game) or mixed-doubles")
       ->capture_default_str();
   auto* ends_option =
       app.add_option("--ends", ends, "ends in the game, 1 to 10 (default 10; 8 in mixed doubles)")
           ->check(cli::WholeNumber(1, referee::kMaxEnds));
   auto* time_option =
-      app.add_option("--time", time_seconds,
-                     "thinking time per team for the game, in seconds, 0.001 to 10000000 "
-                     "(default 228 s per end, +270 s per extra end; in mixed doubles 165 s per "
-                     "end, set to 210 s for each extra end)")
-          ->check(cli::Number(0.001, kMaxTimeSeconds, "1 ms (0.001)"));
-  app.add_option("--noise", noise, "execution error: deviation of the rest point, in metres")
-      ->check(cli::Number(0.0, 1e6, "0"))
+      cli::AddTime(app, time_seconds,
+                   "thinking time per team for the game, in seconds (default 228 s per end, "
+                   "+270 s per extra end; in mixed doubles 165 s per end, set to 210 s for each "
+                   "extra end)");
+  cli::AddNoise(app, noise, "execution error: deviation of the rest point, in metres")
       ->capture_default_str();
-  app.add_option("--seed", seed_text,
-                 "a public game seed, 0 to 2^64-1, for research and reproducible experiments, "
-                 "never for competitions: anyone who knows N (or assumes it) can predict every "
-                 "shot's execution error and cancel it. The same seed plays the same game. "
-                 "Without it, the game draws a secret from the system, which the record and "
-                 "the scoreboard show only when the game is over")
-      ->check(cli::Seed())
-      ->type_name("N");
+  cli::AddSeed(app, seed_text,
+               "a public game seed, for research and reproducible experiments, never for "
+               "competitions: anyone who knows the seed (or guesses it) can predict every shot's "
+               "execution error and cancel it. The same seed plays the same game. Without it, "
+               "the game draws a secret from the system, which the record and the scoreboard "
+               "show only when the game is over");
   app.add_option("--record", record_path, "write the game's record (JSON Lines) to FILE")
       ->type_name("FILE");
   app.add_option("--report", report_path,
@@ -268,46 +263,39 @@ int Run(int argc, char** argv) {
                "with --report: analyse the game when it ends (curling-analyse, beside this "
                "program, on its record) and write the analysed report; the analysis goes "
                "beside the report as NAME.analysis.jsonl");
-  app.add_option("--analyse-move-time", analyse_move_time,
-                 "the analysis's search work for each shot's best, as a move of MS (default: "
-                 "curling-analyse's)")
-      ->check(cli::WholeNumber(1, 600'000))
-      ->type_name("MS");
+  cli::AddAnalyseMoveTime(app, analyse_move_time,
+                          "the analysis's search work for each shot's best, as a move of MS, "
+                          "as curling-analyse --move-time (default: curling-analyse's)");
   app.add_option("--log", log_path,
                  "write a transcript to FILE: every message both ways, with the seconds since "
                  "the game started and the seat, for player authors")
       ->type_name("FILE");
-  app.add_option("--isolation", isolation_mode,
-                 "how players run: auto (isolated where the machine allows it, else as they "
-                 "are, with a warning), required (isolated, or no game), off (as they are)")
-      ->check(CLI::IsMember(referee::IsolationModes()))
-      ->type_name("MODE")
+  cli::AddIsolation(app, isolation_mode, cli::Names(referee::IsolationModes()),
+                    "how players run: auto (isolated where the machine allows it, else as they "
+                    "are, with a warning), required (isolated, or no game), off (as they are)")
       ->capture_default_str();
-  app.add_option("--player-memory", player_memory,
-                 "memory of each isolated player, in MiB: all its processes and the files it "
-                 "writes in memory (/tmp, /run, /dev/shm) together, past which it loses by "
-                 "over_limit; where the machine has no memory cgroup for it (they need root), "
-                 "the address space of each of its processes alone; 0 for no limit")
-      ->check(cli::WholeNumber(0, 1 << 30))
-      ->type_name("MIB")
+  cli::AddPlayerMemory(app, player_memory,
+                       "memory of each isolated player, in MiB: all its processes and the files "
+                       "it writes in memory (/tmp, /run, /dev/shm) together, past which it loses "
+                       "by over_limit; where the machine has no memory cgroup for it (they need "
+                       "root), the address space of each of its processes alone; 0 for no limit")
       ->capture_default_str();
-  app.add_option("--player-env", player_env,
-                 "pass a variable to isolated players, NAME (its value here) or NAME=VALUE; "
-                 "they get only PATH, LANG, LC_*, TZ and a private HOME and TMPDIR otherwise "
-                 "(repeat for more)")
-      ->check(cli::PlayerVariable());
+  cli::AddPlayerEnv(app, player_env,
+                    "pass a variable to isolated players, NAME (its value here) or NAME=VALUE; "
+                    "they get only PATH, LANG, LC_*, TZ and a private HOME and TMPDIR otherwise "
+                    "(repeat for more)");
   app.add_option("--hide", hidden,
                  "a file or folder that isolated players must not see, such as a tournament's "
                  "results and records (repeat for more); the game's own record, report and "
                  "transcript are hidden from them already")
       ->type_name("PATH");
-  app.add_flag("--ponder", ponder,
-               "let each player's processes run while its opponent thinks; by default they are "
-               "stopped then, so that they cannot take the processor from the one whose clock "
-               "runs");
-  app.add_flag("--quiet", quiet,
-               "no progress lines and no isolation warning; the scoreboard is still printed");
-  app.add_flag("--json", json,
+  cli::AddPonder(app, ponder,
+                 "let each player's processes run while its opponent thinks; by default they "
+                 "are stopped then, so that they cannot take the processor from the one whose "
+                 "clock runs");
+  cli::AddQuiet(app, quiet,
+                "no progress lines and no isolation warning; the scoreboard is still printed");
+  cli::AddJson(app, json,
                "print the record's result object as one JSON line instead of the scoreboard; "
                "progress goes to standard error");
   app.footer(std::string("A program that runs curling-match for others (curling-tournament) hands "
@@ -323,7 +311,14 @@ int Run(int argc, char** argv) {
   std::array<std::string, 2> commands = {player_a, player_b};
   referee::GameSetup setup;
   if (const auto status = SeatPlayers(positional, commands, setup)) return *status;
-  for (int t = 0; t < 2; ++t) setup.players[t].name = names[t];
+  // Unnamed players go by their programs' names, made unique as in a
+  // tournament; names given are the user's, kept as they are.
+  std::vector<std::string> unique(names.begin(), names.end());
+  const std::vector<bool> given = {!names[0].empty(), !names[1].empty()};
+  for (size_t t = 0; t < 2; ++t)
+    if (!given[t]) unique[t] = cli::ProgramName(setup.players[t].command[0]);
+  cli::MakeUnique(unique, given);
+  for (size_t t = 0; t < 2; ++t) setup.players[t].name = unique[t];
   setup.game_number = game_number;
   // Names and command lines come from outside: shown escaped, on one line.
   const std::array<std::string, 2> shown = {
@@ -391,18 +386,20 @@ int Run(int argc, char** argv) {
           report::ReadRecord(kept->lines()), record_path, report_path,
           analyse ? std::optional<int64_t>(analyse_move_time) : std::nullopt);
     ShowResult(result, setup, shown, json, quiet, progress);
+    // A stop signal ends it as the signal would have, in the shell's terms.
     if (result.stop_signal != 0) return 128 + result.stop_signal;
     // An analysis asked for and not made is a failure of the run, said last.
     if (analysis_failure) {
       std::cerr << "curling-match: the analysis failed (" << *analysis_failure << "): the report "
-                << report_path << " is written without it\n";
-      return 1;
+                << report_path << " is written without it
+";
+      return cli::kExitFailure;
     }
-    return 0;
+    return cli::kExitDone;
   } catch (const std::exception& e) {
     std::cerr << "curling-match: " << e.what() << "\n"
               << referee::FormatSecretAtEnd(setup.options.seeding);
-    return 1;
+    return cli::kExitFailure;
   }
 }
 

@@ -12,8 +12,7 @@ int main(int argc, char** argv) {
     std::printf(
         "A curling player: a referee writes messages to its standard input, and it answers\n"
         "each GO with a shot on standard output.\n"
-        "Usage: %s [--help | --version]\n",
-        argv[0]);
+        "Usage: curling-player [--help | --version]\n");
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -21,7 +20,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1) {
-    std::fprintf(stderr, "%s: takes no arguments but --help and --version\n", argv[0]);
+    std::fprintf(stderr, "curling-player: takes no arguments but --help and --version\n");
     return 2;
   }
   return RunCommandLoop();

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "cli/cli_checks.h"
+#include "cli/exit_status.h"
+#include "cli/shared_options.h"
 #include "cli/version.h"
 #include "record/match_record.h"
 #include "report/report_page.h"
@@ -34,17 +36,19 @@ int Run(int argc, char** argv) {
   app.add_option("RECORD", record_path,
                  "the match record (JSON Lines), or a tournament's results file")
       ->required();
-  app.add_option("-o,--output", output, "the page to write (default: RECORD with .html)")
-      ->type_name("FILE");
-  app.add_option("--records", records,
-                 "a tournament's records folder (its --records): each game's report is "
-                 "written beside its record and linked from the tournament's page")
-      ->type_name("DIR")
-      ->check(CLI::ExistingDirectory);
+  cli::AddOutput(app, output, "the page to write (default: RECORD with .html)");
+  cli::AddRecords(app, records,
+                  "a tournament's records folder (its --records): each game's report is "
+                  "written beside its record and linked from the tournament's page")
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
   app.add_option("--analysis", analysis_path,
                  "the game's analysis (curling-analyse's file): the page adds the chance to win "
                  "over the game, every shot's mark, the best shots and each player's summary")
       ->type_name("FILE");
+  bool quiet = false;
+  cli::AddQuiet(app, quiet,
+                "print nothing when the page is written (by default its name, and with --records "
+                "the count of game reports)");
   app.footer(
       "Given a tournament's results file (curling-tournament --results), writes the\n"
       "tournament's page: its table, its rating list and its games.");
@@ -57,13 +61,13 @@ int Run(int argc, char** argv) {
   if (report::IsResultsFile(record_path)) {
     if (!analysis_path.empty()) {
       std::cerr << "curling-report: --analysis is for a game's record\n";
-      return 2;
+      return cli::kExitUsage;
     }
     try {
       const report::TournamentPageFiles files =
           report::TournamentPage(record_path, records, output);
       report::WriteReportFile(files.page, output);
-      if (!records.empty())
+      if (!records.empty() && !quiet)
         std::cerr << "curling-report: " << files.game_reports << " game reports in " << records
                   << (files.unreadable_records > 0
                           ? " (" + std::to_string(files.unreadable_records) +
@@ -76,17 +80,17 @@ int Run(int argc, char** argv) {
                   << "\n";
     } catch (const report::ReportError& e) {
       std::cerr << "curling-report: " << e.what() << "\n";
-      return 1;
+      return cli::kExitFailure;
     } catch (const std::exception& e) {
       std::cerr << "curling-report: " << record_path << ": " << e.what() << "\n";
-      return 2;
+      return cli::kExitUsage;
     }
-    std::cout << output << "\n";
-    return 0;
+    if (!quiet) std::cout << output << "\n";
+    return cli::kExitDone;
   }
   if (!records.empty()) {
     std::cerr << "curling-report: --records is for a tournament's results file\n";
-    return 2;
+    return cli::kExitUsage;
   }
 
   // Step 3. The record; anything that is not one is refused in one line.
@@ -95,7 +99,7 @@ int Run(int argc, char** argv) {
     record = report::ReadRecord(report::RecordLines(record_path));
   } catch (const report::NotARecord& e) {
     std::cerr << "curling-report: " << record_path << ": " << e.what() << "\n";
-    return 2;
+    return cli::kExitUsage;
   }
 
   // Step 4. The analysis, refused unless it is this record's.
@@ -106,7 +110,7 @@ int Run(int argc, char** argv) {
       report::CheckAnalysisOf(*analysis, record, record_path);
     } catch (const report::BadAnalysis& e) {
       std::cerr << "curling-report: " << analysis_path << ": " << e.what() << "\n";
-      return 2;
+      return cli::kExitUsage;
     }
   }
 
@@ -116,10 +120,10 @@ int Run(int argc, char** argv) {
         analysis ? report::ReportPage(record, *analysis) : report::ReportPage(record), output);
   } catch (const report::ReportError& e) {
     std::cerr << "curling-report: " << e.what() << "\n";
-    return 1;
+    return cli::kExitFailure;
   }
-  std::cout << output << "\n";
-  return 0;
+  if (!quiet) std::cout << output << "\n";
+  return cli::kExitDone;
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "tournament/entrants.h"
 
-#include <map>
-#include <set>
-
+#include "cli/player_names.h"
 #include "process/player_process.h"
 
 namespace referee::tournament {
@@ -44,21 +42,15 @@ std::vector<Entrant> NameEntrants(const std::vector<std::string>& specs, std::st
       return {};
     }
     // Step 3. Without a name, the program's file name.
-    if (entrant.name.empty()) entrant.name = words[0].substr(words[0].rfind('/') + 1);
+    if (entrant.name.empty()) entrant.name = cli::ProgramName(words[0]);
     entrants.push_back(entrant);
   }
-  // Step 4. Unique names: a name's second holder and later get -2, -3, ...,
-  // skipping every suffixed name that another player holds already.
-  std::set<std::string> taken;
-  for (const Entrant& entrant : entrants) taken.insert(entrant.name);
-  std::map<std::string, int> seen;
-  for (Entrant& entrant : entrants) {
-    int& count = seen[entrant.name];
-    if (++count == 1) continue;
-    while (taken.contains(entrant.name + "-" + std::to_string(count))) ++count;
-    entrant.name += "-" + std::to_string(count);
-    taken.insert(entrant.name);
-  }
+  // Step 4. Unique names.
+  std::vector<std::string> names;
+  names.reserve(entrants.size());
+  for (const Entrant& entrant : entrants) names.push_back(entrant.name);
+  cli::MakeUnique(names);
+  for (size_t i = 0; i < entrants.size(); ++i) entrants[i].name = names[i];
   return entrants;
 }
 

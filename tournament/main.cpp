@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "cli/cli_checks.h"
+#include "cli/exit_status.h"
+#include "cli/shared_options.h"
 #include "cli/version.h"
 #include "process/isolation.h"
 #include "process/player_process.h"
@@ -42,7 +44,7 @@ int DryRun(const referee::tournament::RunSettings& settings) {
     std::cout << "; from the " << suite->situations << " situations of the suite " << suite->file
               << " (" << suite->hash << "), pair k from situation k mod " << suite->situations;
   std::cout << "; nothing played\n";
-  return 0;
+  return cli::kExitDone;
 }
 
 // The sequential test and the shard, when given: a test needs two players
@@ -87,7 +89,7 @@ std::optional<int> SetRunSeed(const std::string& seed_text, bool resume, const s
               .seed;
     } catch (const std::exception& e) {
       referee::tournament::Say(e.what());
-      return 2;
+      return cli::kExitUsage;
     }
   } else {
     id.seed = seeds::DrawSeed();
@@ -176,49 +178,39 @@ int Run(int argc, char** argv) {
   app.add_option("--games", games, "games per pairing; an odd count is rounded up to whole pairs")
       ->check(cli::WholeNumber(1, referee::tournament::kMaxGamesPerPairing))
       ->capture_default_str();
-  app.add_option("--seed", seed_text,
-                 "the run's seed, 0 to 2^64-1: each pair's secret comes from it, the same for "
-                 "the pair's two games. Anyone who knows it can predict every shot's execution "
-                 "error of every game: give one for research and reproducible runs, or a secret "
-                 "one to every shard of a run (--shard needs it). Default: drawn from the system "
-                 "and kept in the results file (which --resume reads it from: keep that file "
-                 "out of the players' sight)")
-      ->check(cli::Seed())
-      ->type_name("N");
-  app.add_option("--concurrency", concurrency, "games at once (default: the number of cores)")
-      ->check(cli::WholeNumber(1, 1024));
-  app.add_option("--rules", rules_name, "the rules of every game, as curling-match")
-      ->check(CLI::IsMember(referee::RuleSetsByName()))
-      ->type_name("RULES")
+  cli::AddSeed(app, seed_text,
+               "the run's seed: each pair's secret comes from it, the same for the pair's two "
+               "games. Anyone who knows it can predict every shot's execution error of every "
+               "game: give one for research and reproducible runs, or a secret one to every "
+               "shard of a run (--shard needs it). Default: drawn from the system and kept in "
+               "the results file (which --resume reads it from: keep that file out of the "
+               "players' sight)");
+  cli::AddConcurrency(app, concurrency, "games at once, by default one a core");
+  cli::AddRules(app, rules_name, cli::Names(referee::RuleSetsByName()),
+                "the rules of every game, as curling-match")
       ->capture_default_str();
   auto* ends_option =
       app.add_option("--ends", ends, "ends per game, 1 to 10 (default 10; 8 in mixed doubles)")
           ->check(cli::WholeNumber(1, referee::kMaxEnds));
-  auto* time_option = app.add_option("--time", time_seconds,
-                                     "thinking time per team per game, seconds, as curling-match")
-                          ->check(cli::Number(0.001, 1e7, "1 ms (0.001)"));
-  app.add_option("--noise", noise, "execution error in metres, as curling-match")
-      ->check(cli::Number(0.0, 1e6, "0"))
-      ->capture_default_str();
+  auto* time_option = cli::AddTime(app, time_seconds,
+                                   "thinking time per team per game, in seconds, as curling-match");
+  cli::AddNoise(app, noise, "execution error in metres, as curling-match")->capture_default_str();
   std::string isolation = "auto";
-  app.add_option("--isolation", isolation,
-                 "how players run, as curling-match: auto, required or off")
-      ->check(CLI::IsMember(referee::IsolationModes()))
+  cli::AddIsolation(app, isolation, cli::Names(referee::IsolationModes()),
+                    "how players run, as curling-match")
       ->capture_default_str();
   uint64_t player_memory = referee::kDefaultPlayerMemoryMiB;
-  app.add_option("--player-memory", player_memory,
-                 "memory of each isolated player in MiB, as curling-match: its processes and "
-                 "its files in memory together where the machine has memory cgroups; 0: no limit")
-      ->check(cli::WholeNumber(0, 1 << 30))
-      ->type_name("MIB")
+  cli::AddPlayerMemory(app, player_memory,
+                       "memory of each isolated player in MiB, as curling-match: its processes "
+                       "and its files in memory together where the machine has memory cgroups; "
+                       "0: no limit")
       ->capture_default_str();
   std::vector<std::string> player_env;
-  app.add_option("--player-env", player_env,
-                 "pass a variable to isolated players, as curling-match (repeat for more)")
-      ->check(cli::PlayerVariable());
+  cli::AddPlayerEnv(app, player_env,
+                    "pass a variable to isolated players, as curling-match (repeat for more)");
   bool ponder = false;
-  app.add_flag("--ponder", ponder,
-               "let each player's processes run while its opponent thinks, as curling-match");
+  cli::AddPonder(app, ponder,
+                 "let each player's processes run while its opponent thinks, as curling-match");
   app.add_option("--sprt", sprt_text,
                  "elo0=E0,elo1=E1[,alpha=A,beta=B]: stop when the sequential test decides "
                  "(two players only; alpha and beta default to 0.05)");
@@ -240,13 +232,14 @@ int Run(int argc, char** argv) {
       ->type_name("I/N");
   app.add_flag("--merge", merge,
                "FILE...: the table of results files of one tournament (also: merge FILE...)");
-  app.add_option("--results", results,
-                 "results file (JSON Lines; default: a new tournament-DATE-TIME.jsonl here); "
-                 "with --merge, the merged file (default: none)");
-  app.add_option("--records", records, "keep every game's full record in DIR")->type_name("DIR");
+  cli::AddOutput(app, results,
+                 "the results file (JSON Lines; default: a new tournament-DATE-TIME.jsonl "
+                 "here); with --merge, the merged file (default: none)",
+                 /*results_alias=*/true);
+  cli::AddRecords(app, records, "keep every game's full record in DIR");
   app.add_flag("--resume", resume, "continue the results file of the same tournament");
-  app.add_flag("--quiet", quiet, "print only the final table");
-  app.add_flag("--json", json, "print the final table as one JSON object instead");
+  cli::AddQuiet(app, quiet, "print only the final table");
+  cli::AddJson(app, json, "print the final table as one JSON object instead");
   int max_failures = referee::tournament::kDefaultMaxFailures;
   app.add_option("--max-failures", max_failures,
                  "stop the run when a player fails this many games in a row before its first "

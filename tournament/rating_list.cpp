@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "cli/cli_checks.h"
+#include "cli/exit_status.h"
+#include "cli/shared_options.h"
 #include "cli/version.h"
 #include "tournament/game_check.h"
 #include "tournament/ratings.h"
@@ -21,7 +23,7 @@ namespace {
 
 int Refuse(const std::string& message) {
   Say("ratings: " + message);
-  return 2;
+  return cli::kExitUsage;
 }
 
 // What every pooled game must share: the rules, the ends and the noise (the
@@ -294,10 +296,8 @@ int RatingsCommand(int argc, char** argv) {
                  "replicates behind the intervals and LOS (0: none)")
       ->check(cli::WholeNumber(0, 100'000))
       ->capture_default_str();
-  app.add_option("--seed", seed_text, "seed of the bootstrap's draws")
-      ->check(cli::Seed())
-      ->capture_default_str();
-  app.add_flag("--json", settings.json, "print the list as one JSON object");
+  cli::AddSeed(app, seed_text, "seed of the bootstrap's draws")->capture_default_str();
+  cli::AddJson(app, settings.json, "print the list as one JSON object");
   app.add_flag("--leave-out-failures", settings.leave_out_failures,
                "leave out every game lost by a failure (games not played, where a player failed "
                "before its first shot, are always left out)");

@@ -227,11 +227,11 @@ TEST(AnalyseProgram, BadUsageExitsTwo) {
     EXPECT_EQ(f.exit_code, 2) << argv.size();
     EXPECT_FALSE(f.err.empty());
   }
-  // A file that is not a record: a clear failure, status 1.
+  // A file that is not a record: bad input, refused before any work.
   const std::string bad = ::testing::TempDir() + "/not-a-record.jsonl";
   std::ofstream(bad) << "{\"type\":\"nonsense\"}\n";
   const packet::Finished f = packet::Run({kAnalyse, bad}, {});
-  EXPECT_EQ(f.exit_code, 1);
+  EXPECT_EQ(f.exit_code, 2);
   EXPECT_NE(f.err.find("not-a-record.jsonl"), std::string::npos) << f.err;
 }
 

@@ -132,9 +132,9 @@ TEST(EndToEnd, SeatsJsonAndBadUsage) {
   EXPECT_NE(seat_b.record.front()["players"]["A"].get<std::string>().find("curling-player"),
             std::string::npos);
   EXPECT_EQ(seat_b.record.front()["format"], 5);
-  // Without --name-a/--name-b, a player's name is its command line.
-  EXPECT_EQ(seat_b.record.front()["names"]["B"], kMock + " good");
-  EXPECT_EQ(seat_b.record.front()["names"]["A"], seat_b.record.front()["players"]["A"]);
+  // Without --name-a/--name-b, a player's name is its program's.
+  EXPECT_EQ(seat_b.record.front()["names"]["B"], "mock_player");
+  EXPECT_EQ(seat_b.record.front()["names"]["A"], "curling-player");
   EXPECT_EQ(seat_b.record.front()["options"]["rules"], "standard");
   // --json: standard output holds the record's result line and nothing else.
   ASSERT_FALSE(seat_b.record.empty());
@@ -224,7 +224,12 @@ TEST(EndToEnd, PlayersStandardErrorIsRelayedLineByLineWithALabel) {
   };
   const std::string chatty = kMock + " chatty";
   const Case cases[] = {
-      {{"-a", chatty, "-b", chatty}, chatty, "[" + chatty + "] ", "[" + chatty + "] "},
+      // Unnamed, the second holder of a program's name gets "-2".
+      {{"-a", chatty, "-b", chatty}, "mock_player", "[mock_player] ", "[mock_player-2] "},
+      {{"-a", chatty, "-b", chatty, "--name-a", "same", "--name-b", "same"},
+       "same",
+       "[same] ",
+       "[same] "},
       {{"-a", chatty, "-b", chatty, "--name-a", "one", "--name-b", "two"},
        "one",
        "[one] ",

@@ -221,7 +221,7 @@ TEST(PublicSeed, GivesEveryShotTheSeedItAlwaysGaveAndNoSecret) {
   EXPECT_EQ(played.finished.out.find("Secret"), std::string::npos);
   // Its help says what a known seed gives away.
   const packet::Finished help = packet::Run({kMatch, "--help"}, {});
-  EXPECT_NE(help.out.find("anyone who knows N"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("anyone who knows the seed"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("never for competitions"), std::string::npos) << help.out;
 }
 

@@ -272,7 +272,7 @@ class MatchWithAnalysis(unittest.TestCase):
             seconds = time.monotonic() - started
             self.assertEqual(os.listdir(scratch), [])
             analysis = read_lines(os.path.join(folder, "m.analysis.jsonl"))
-            self.assertEqual(analysis[0]["players"]["A"], BASELINE_GREEDY)
+            self.assertEqual(analysis[0]["players"]["A"], os.path.basename(BASELINE_GREEDY))
             self.assertTrue(analysis[0]["record"].startswith(scratch + "/"), analysis[0])
             with open(report, "rb") as file:
                 dom, console, _ = open_in_chromium(file.read())

@@ -11,6 +11,8 @@
 #include <set>
 
 #include "cli/cli_checks.h"
+#include "cli/exit_status.h"
+#include "cli/shared_options.h"
 #include "cli/version.h"
 #include "tools/regret/benchmark_file.h"
 #include "tools/regret/oracle_search.h"
@@ -21,36 +23,52 @@ int Positions(const std::vector<std::string>& records, const std::string& out_pa
   std::ofstream out(out_path);
   if (!out) {
     std::cerr << "curling-oracle: " << out_path << ": cannot be written\n";
-    return 1;
+    return cli::kExitFailure;
   }
   size_t count = 0;
   for (const std::string& path : records) {
     std::ifstream in(path);
     if (!in) {
       std::cerr << "curling-oracle: " << path << ": cannot be read\n";
-      return 1;
+      return cli::kExitUsage;
     }
-    for (const regret::LastStonePosition& p : regret::PositionsFromRecord(in, path)) {
+    std::vector<regret::LastStonePosition> positions;
+    try {
+      positions = regret::PositionsFromRecord(in, path);
+    } catch (const std::exception& e) {
+      std::cerr << "curling-oracle: " << e.what() << '\n';
+      return cli::kExitUsage;
+    }
+    for (const regret::LastStonePosition& p : positions) {
       out << regret::PositionLine(p) << '\n';
       ++count;
     }
   }
   std::cerr << "curling-oracle: " << count << " positions\n";
-  return out.flush() ? 0 : 1;
+  return out.flush() ? cli::kExitDone : cli::kExitFailure;
 }
 
 int Search(const std::string& positions_path, const std::string& answers_path,
            const regret::OracleSettings& settings, uint64_t value_seed) {
-  const auto positions = regret::ReadRows(positions_path, &regret::ParsePosition);
+  // Step 1. The positions, and the answers found already: bad input when
+  // they cannot be read.
+  std::vector<regret::LastStonePosition> positions;
   std::set<std::string> done;
-  if (std::ifstream existing(answers_path); existing) {
-    for (const regret::Answer& a : regret::ReadRows(answers_path, &regret::ParseAnswer))
-      done.insert(a.position.id);
+  try {
+    positions = regret::ReadRows(positions_path, &regret::ParsePosition);
+    if (std::ifstream existing(answers_path); existing) {
+      for (const regret::Answer& a : regret::ReadRows(answers_path, &regret::ParseAnswer))
+        done.insert(a.position.id);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "curling-oracle: " << e.what() << '\n';
+    return cli::kExitUsage;
   }
+  // Step 2. Each position not answered yet.
   std::ofstream out(answers_path, std::ios::app);
   if (!out) {
     std::cerr << "curling-oracle: " << answers_path << ": cannot be written\n";
-    return 1;
+    return cli::kExitFailure;
   }
   for (size_t i = 0; i < positions.size(); ++i) {
     const regret::LastStonePosition& p = positions[i];
@@ -75,7 +93,7 @@ int Search(const std::string& positions_path, const std::string& answers_path,
               << a.value.mean << " ± " << a.value.standard_error << " (search " << a.search_value
               << "), " << found.simulations << " simulations in " << seconds << " s\n";
   }
-  return out ? 0 : 1;
+  return out ? cli::kExitDone : cli::kExitFailure;
 }
 
 int Run(int argc, char** argv) {
@@ -89,7 +107,7 @@ int Run(int argc, char** argv) {
   positions->add_option("RECORD", records, "records of curling-match --record")
       ->required()
       ->check(CLI::ExistingFile);
-  positions->add_option("-o,--output", out_path, "the positions file to write")->required();
+  cli::AddOutput(*positions, out_path, "the positions file to write")->required();
 
   std::string positions_path;
   regret::OracleSettings settings;
@@ -98,16 +116,14 @@ int Run(int argc, char** argv) {
   search->add_option("POSITIONS", positions_path, "a positions file")
       ->required()
       ->check(CLI::ExistingFile);
-  search->add_option("-o,--output", out_path, "the answers file to append to")->required();
-  search->add_option("--threads", settings.threads, "threads that sample")
-      ->check(CLI::Range(1, 64))
-      ->capture_default_str();
-  search->add_option("--seed", settings.set.seed, "seed of the samples that choose the shot")
+  cli::AddOutput(*search, out_path, "the answers file to append to")->required();
+  cli::AddThreads(*search, settings.threads, "threads that sample")->capture_default_str();
+  cli::AddSeed(*search, settings.set.seed, "seed of the samples that choose the shot")
       ->capture_default_str();
   search->add_option("--value-seed", value_seed, "seed of the independent samples that value it")
+      ->check(cli::Seed())
       ->capture_default_str();
-  search->add_option("--noise", settings.set.noise, "the execution error, metres per axis")
-      ->check(CLI::Range(0.0, 2.0))
+  cli::AddNoise(*search, settings.set.noise, "the execution error, metres per axis")
       ->capture_default_str();
   search
       ->add_option("--samples", settings.final_samples, "samples of the finalists and of the value")
@@ -121,12 +137,12 @@ int Run(int argc, char** argv) {
     if (settings.set.seed == value_seed) {
       std::cerr << "curling-oracle: --seed and --value-seed must differ: the value must not come "
                    "from the samples that chose the shot\n";
-      return 2;
+      return cli::kExitUsage;
     }
     return Search(positions_path, out_path, settings, value_seed);
   } catch (const std::exception& e) {
     std::cerr << "curling-oracle: " << e.what() << '\n';
-    return 1;
+    return cli::kExitFailure;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/cli_checks.h"
+#include "cli/exit_status.h"
 #include "cli/version.h"
 #include "process/player_process.h"
 #include "protocol/messages.h"
@@ -111,11 +112,11 @@ int Run(int argc, char** argv) {
     answers = regret::ReadRows(answers_path, &regret::ParseAnswer);
   } catch (const std::exception& e) {
     std::cerr << "curling-regret: " << e.what() << '\n';
-    return 1;
+    return cli::kExitUsage;
   }
   if (answers.empty()) {
     std::cerr << "curling-regret: " << answers_path << ": no positions\n";
-    return 1;
+    return cli::kExitUsage;
   }
   std::printf(
       "%zu positions before the hammer's last stone; loss: the stored best shot's mean "
