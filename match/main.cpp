@@ -391,8 +391,7 @@ int Run(int argc, char** argv) {
     // An analysis asked for and not made is a failure of the run, said last.
     if (analysis_failure) {
       std::cerr << "curling-match: the analysis failed (" << *analysis_failure << "): the report "
-                << report_path << " is written without it
-";
+                << report_path << " is written without it\n";
       return cli::kExitFailure;
     }
     return cli::kExitDone;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "curlsim/simulator.h"
 #include "physics/shot_observer.h"
 #include "physics/stone.h"
 
@@ -23,7 +24,7 @@ inline constexpr int kStoneCount = 16;
 // between the bundled players, the longest took 4034 iterations (1.5 ms;
 // 3997 contacts). The cap sits a quarter above that, so that no input,
 // however hostile, costs much more than the longest shot of play.
-inline constexpr int kIterationCap = 5000;
+inline constexpr int kIterationCap = CURLSIM_WORK_CAP_STEPS;
 
 // And by this many collisions. The longest shot of those games had 3997, one
 // an iteration; stones given jammed together (a ring of touching stones, a

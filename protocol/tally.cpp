@@ -5,9 +5,7 @@
 
 namespace referee::protocol {
 
-namespace {
-
-bool ValidName(std::string_view name) {
+bool IsTallyName(std::string_view name) {
   if (name.empty() || name.size() > kMaxTallyNameBytes) return false;
   if (name.front() == ' ' || name.back() == ' ') return false;
   char before = '\0';
@@ -19,8 +17,6 @@ bool ValidName(std::string_view name) {
   return true;
 }
 
-}  // namespace
-
 std::optional<Tally> ParseTally(std::string_view line) {
   // Step 1. The prefix, then the name up to the last space.
   if (!line.starts_with(kTallyPrefix)) return std::nullopt;
@@ -29,7 +25,7 @@ std::optional<Tally> ParseTally(std::string_view line) {
   if (space == std::string_view::npos) return std::nullopt;
   const std::string_view name = line.substr(0, space);
   const std::string_view digits = line.substr(space + 1);
-  if (!ValidName(name)) return std::nullopt;
+  if (!IsTallyName(name)) return std::nullopt;
   // Step 2. The value: digits only (no sign, no blank), within the range.
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
     return std::nullopt;
@@ -42,7 +38,7 @@ std::optional<Tally> ParseTally(std::string_view line) {
 }
 
 std::string TallyLine(std::string_view name, int64_t value) {
-  assert(ValidName(name) && value >= 0 && value <= kMaxTallyValue);
+  assert(IsTallyName(name) && value >= 0 && value <= kMaxTallyValue);
   return std::string(kTallyPrefix) + std::string(name) + " " + std::to_string(value);
 }
 

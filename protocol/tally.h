@@ -31,6 +31,9 @@ struct Tally {
   int64_t value = 0;
 };
 
+// Whether `name` may name a tally.
+bool IsTallyName(std::string_view name);
+
 // The tally that `line` (without its line end) reports, or nothing when it
 // is any other line.
 std::optional<Tally> ParseTally(std::string_view line);

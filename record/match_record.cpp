@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "protocol/tally.h"
 #include "record/bounded_json.h"
 #include "record/situation_json.h"
 #include "rules/end_points.h"
@@ -415,8 +416,14 @@ void CheckShotsAndTallies(const LineCheck& check, const Json& line) {
   if (line.contains("tallies"))
     check.PerTeam("tallies", [&](const Json& o, const std::string& t) {
       const Json& tallies = check.Object(o, t);
-      for (const auto& [name, value] : tallies.items())
-        check.Whole(tallies, name, 0, std::numeric_limits<int32_t>::max());
+      if (tallies.size() > referee::protocol::kMaxTallies)
+        check.Fail("\"tallies\" of " + t + " has more than " +
+                   std::to_string(referee::protocol::kMaxTallies) + " names");
+      for (const auto& [name, value] : tallies.items()) {
+        if (!referee::protocol::IsTallyName(name))
+          check.Fail("\"tallies\" of " + t + " has a name no tally has");
+        check.Whole(tallies, name, 0, referee::protocol::kMaxTallyValue);
+      }
     });
 }
 

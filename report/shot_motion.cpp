@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "physics/shot_loop.h"
+#include "curlsim/simulator.h"
 
 namespace report {
 namespace {
@@ -16,7 +16,7 @@ bool OutOfPlay(StonePosition s) { return s.x == 0.0f && s.y == 0.0f; }
 
 // The most frames of one shot's trace: the library's bound on one shot's
 // steps (a shot of play needs a few hundred frames at kFrameInterval).
-constexpr int32_t kMostFrames = curlsim::kIterationCap;
+constexpr int32_t kMostFrames = CURLSIM_WORK_CAP_STEPS;
 
 // The buffers of one shot's trace, kept from shot to shot: a buffer too
 // small is grown to its count, frames up to kMostFrames.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "cli/version.h"
+#include "protocol/tally.h"
 
 namespace referee::tournament {
 namespace {
@@ -64,7 +65,8 @@ nlohmann::ordered_json SchedulePart(const Schedule& schedule) {
 }
 
 // The stones thrown, when the result gives them, and the tallies: at most
-// kMaxTallies names a player, each a tally name of a whole number.
+// protocol::kMaxTallies names a player (the referee keeps no more), each a
+// tally's name and value.
 void ReadShotsAndTallies(const nlohmann::json& result, GameOutcome& g) {
   constexpr int64_t kMaxInt = std::numeric_limits<int>::max();
   for (int t = 0; t < 2; ++t) {
@@ -76,11 +78,15 @@ void ReadShotsAndTallies(const nlohmann::json& result, GameOutcome& g) {
     }
     if (!result.contains("tallies")) continue;
     const nlohmann::json& tallies = result.at("tallies").at(team);
-    if (!tallies.is_object() || tallies.size() > kMaxTallies)
+    if (!tallies.is_object() || tallies.size() > protocol::kMaxTallies)
       throw std::runtime_error("\"tallies\" of " + team + " is not an object of at most " +
-                               std::to_string(kMaxTallies) + " tallies");
-    for (const auto& [name, value] : tallies.items())
-      g.tallies[t][name] = WholeNumber(value, "tally \"" + name + "\" of " + team, 0, kMaxInt);
+                               std::to_string(protocol::kMaxTallies) + " tallies");
+    for (const auto& [name, value] : tallies.items()) {
+      if (!protocol::IsTallyName(name))
+        throw std::runtime_error("\"tallies\" of " + team + " has a name no tally has");
+      g.tallies[t][name] =
+          WholeNumber(value, "tally \"" + name + "\" of " + team, 0, protocol::kMaxTallyValue);
+    }
   }
 }
 

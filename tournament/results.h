@@ -32,8 +32,6 @@ namespace referee::tournament {
 inline constexpr int kResultsFormat = 5;
 inline constexpr int kOldestResultsFormat = 1;
 inline constexpr int kSecretSeedsFormat = 4;  // the first format of secret pairs
-// The most tallies a player's game keeps (the referee keeps no more).
-inline constexpr size_t kMaxTallies = 8;
 
 // What makes two runs the same tournament (a resumed run must match it).
 struct Identity {

@@ -9,6 +9,10 @@
 
 #include "curlsim/version.h"  // CURLSIM_VERSION_MAJOR, _MINOR, _PATCH, _STRING
 
+// The library's work cap on one shot: at most this many steps, whatever the
+// input (see the result -2 of Simulation below).
+#define CURLSIM_WORK_CAP_STEPS 5000
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -254,12 +254,13 @@ def simulate(state, velocity, error=0.0, seed=0, time_limit_ms=-1):
 
     Returns the number of collisions; -1 (state untouched) for arguments that
     cannot be simulated (shot_num outside 0-15, a velocity that is not finite,
-    a negative or non-finite error, a time limit below -1); -2 if the shot hit
-    the library's work cap (every stone stopped where it was). Raises
-    ValueError for a seed or time limit beyond its C type (0 to 2**32 - 1,
-    up to 2**31 - 1), which ctypes would pass on wrapped.
+    a time limit below -1); -2 if the shot hit the library's work cap (every
+    stone stopped where it was). Raises ValueError for a negative or
+    non-finite error, and for a seed or time limit beyond its C type (0 to
+    2**32 - 1, up to 2**31 - 1), which ctypes would pass on wrapped.
     """
     _check_shot("simulate", state, velocity)
+    checks.execution_error(error, "simulate: error")
     return _lib.Simulation(ctypes.byref(state), velocity, error, _seed(seed, "simulate: seed"),
                            _time_limit(time_limit_ms, "simulate: time_limit_ms"))
 
@@ -288,8 +289,10 @@ def simulate_motion(state, velocity, interval, error=0.0, seed=0, time_limit_ms=
     events: MotionEvents, every collision, removal and rest, in order of time.
     result: as simulate returns; on -1 (refused arguments, also an interval
     that is not above 0) the state is untouched and both lists are empty.
+    Raises ValueError where simulate does.
     """
     _check_shot("simulate_motion", state, velocity)
+    checks.execution_error(error, "simulate_motion: error")
     seed = _seed(seed, "simulate_motion: seed")
     time_limit_ms = _time_limit(time_limit_ms, "simulate_motion: time_limit_ms")
     before = state.copy()

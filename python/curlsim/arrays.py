@@ -69,6 +69,20 @@ def _refuse(check, array, wrong, what, *rule):
     raise AssertionError(f"{check.__name__} let {what} {first!r} through")
 
 
+def _errors(values, what):
+    """values, each an execution error the library plays (checks.execution_error):
+    an error it would refuse is refused here, not voided shot by shot."""
+    array = np.asarray(values)
+    if array.dtype.kind not in "biuf":  # no numbers: each value checked alone
+        return np.array([checks.execution_error(value, what) for value in array.flat],
+                        np.float64).reshape(array.shape)
+    with np.errstate(over="ignore"):  # a value beyond float32 is refused just below
+        wrong = ~np.isfinite(array.astype(np.float32)) | (array < 0)
+    if wrong.any():
+        _refuse(checks.execution_error, array, wrong, what)
+    return array
+
+
 def _curls(values, what):
     """values as a uint8 array of curls, each 0 or 1 (checks.curl)."""
     array = np.asarray(values)
@@ -192,7 +206,8 @@ def simulate_batch(positions, shot_nums, velocities, errors=0.0, seeds=0, time_l
     _curls(velocity_array["curl"], "simulate_batch: velocities' curl")
     shot_nums = _column(_integers(shot_nums, ctypes.c_int32, "simulate_batch: shot_nums"),
                         np.int32, count, "simulate_batch: shot_nums", optional=False)
-    errors = _column(errors, np.float32, count, "simulate_batch: errors")
+    errors = _column(_errors(errors, "simulate_batch: errors"), np.float32, count,
+                     "simulate_batch: errors")
     seeds = _column(_integers(seeds, ctypes.c_uint32, "simulate_batch: seeds"), np.uint32,
                     count, "simulate_batch: seeds")
     time_limit_ms = checks.integer(time_limit_ms, ctypes.c_int32, "simulate_batch: time_limit_ms")

@@ -94,7 +94,7 @@ class Functions(unittest.TestCase):
         for shot_num, velocity, error, limit in [
                 (16, aim, 0.0, -1), (-1, aim, 0.0, -1),
                 (0, curlsim.ShotVelocity(math.nan, -2.0, 0), 0.0, -1),
-                (0, aim, -0.1, -1), (0, aim, 0.0, -2)]:
+                (0, aim, 0.0, -2)]:
             with self.subTest(shot_num=shot_num, velocity=velocity, error=error, limit=limit):
                 state = state_with_stones(shot_num, (2.4, 4.7))
                 before = bytes(state)
@@ -140,6 +140,10 @@ class Functions(unittest.TestCase):
                  "simulate_motion: time_limit_ms 2147483648 is not a whole number"),
                 ("simulate_motion's seed", lambda: curlsim.simulate_motion(state, aim, 0.1, 0.1, -1),
                  "simulate_motion: seed -1 is not a whole number"),
+                ("simulate's error negative", lambda: curlsim.simulate(state, aim, -0.1, 5),
+                 "simulate: error -0.1 is not a finite number of metres from 0"),
+                ("simulate's error infinite", lambda: curlsim.simulate(state, aim, math.inf, 5),
+                 "simulate: error inf is not a finite number of metres from 0"),
                 ("perturb_shot's error NaN", lambda: curlsim.perturb_shot(aim, math.nan, 5),
                  "perturb_shot: error nan is not a finite number of metres from 0"),
                 ("perturb_shot's velocity NaN",

@@ -87,9 +87,11 @@ class Batch(unittest.TestCase):
         shot = curlsim.create_shot(curlsim.TEE_X, curlsim.TEE_Y, 1)
         positions = np.stack([position(GUARDS_AND_HOUSE)] * 4)
         shot_nums = [6, 16, 6, 6]  # the second cannot be thrown
-        errors = [0.145, 0.145, 0.145, float("nan")]
+        errors = [0.145, 0.145, 0.145, 0.145]
         seeds = [3, 3, 0, 3]  # the third would draw from the shared generator
-        out, results = curlsim.simulate_batch(positions, shot_nums, shot, errors, seeds)
+        velocities = arrays.velocities([shot.vx] * 4, [shot.vy] * 4, [shot.curl] * 4)
+        velocities["vx"][3] = float("nan")
+        out, results = curlsim.simulate_batch(positions, shot_nums, velocities, errors, seeds)
         self.assertEqual(results[1:].tolist(), [-1, -1, -1])
         self.assertTrue(np.array_equal(out[1:], positions[1:]))
         self.assertEqual((int(results[0]), out[0].tobytes()),
@@ -160,6 +162,7 @@ class Batch(unittest.TestCase):
         # Each would be played as another value: a shot_num of 2**32 + 6 as 6,
         # a curl of 256 as 0, a seed of 2**32 + 1 as 1.
         shot = arrays.velocities(0.0, -2.4, 0)
+        shot_velocity = curlsim.ShotVelocity(0.0, -2.4, 0)
         positions = np.zeros((2, 16, 2), np.float32)
         hand_made = np.zeros(2, arrays.VELOCITY_DTYPE)
         hand_made["curl"] = [1, 2]
@@ -191,7 +194,22 @@ class Batch(unittest.TestCase):
                  "simulate_batch: time_limit_ms 4294967295 is not a whole number"),
                 ("shot_nums of another length",
                  lambda: curlsim.simulate_batch(positions, [0, 1, 2], shot),
-                 "simulate_batch: shot_nums must be one number or 2 of them, not (3,)")]:
+                 "simulate_batch: shot_nums must be one number or 2 of them, not (3,)"),
+                ("an error NaN", lambda: curlsim.simulate_batch(positions, 0, shot,
+                                                                [0.1, float("nan")], 1),
+                 "simulate_batch: errors nan is not a finite number of metres from 0"),
+                ("an error for all, infinite",
+                 lambda: curlsim.simulate_batch(positions, 0, shot, float("inf"), 1),
+                 "simulate_batch: errors inf is not a finite number of metres from 0"),
+                ("an error beyond float32",
+                 lambda: curlsim.simulate_batch(positions, 0, shot, [0.1, 1e39], 1),
+                 "simulate_batch: errors 1e+39 is not a finite number of metres from 0"),
+                ("a negative error", lambda: curlsim.simulate_batch(positions, 0, shot,
+                                                                    [-0.1, 0.1], 1),
+                 "simulate_batch: errors -0.1 is not a finite number of metres from 0"),
+                ("simulate's error NaN",
+                 lambda: curlsim.simulate(curlsim.GameState(), shot_velocity, float("nan"), 1),
+                 "simulate: error nan is not a finite number of metres from 0")]:
             with self.subTest(name):
                 with self.assertRaises(ValueError) as refused:
                     call()

@@ -209,7 +209,8 @@ SIDE_WORDS = {"-": "to the right as drawn", "+": "to the left as drawn"}
 def placement_words(lines, placement):
     """A placement line as the page says it in full."""
     decider = placement["decider"]
-    words = (f"{decider} ({lines[0]['players'][decider]}) decided: "
+    names = lines[0].get("names", lines[0]["players"])  # names from format 3
+    words = (f"{decider} ({names[decider]}) decided: "
              f"{PLACEMENT_WORDS[placement['placement']]}")
     if placement["side"]:
         words += f" {placement['side']}, the house stone {SIDE_WORDS[placement['side']]}"
@@ -515,7 +516,9 @@ class FailedPlayerMatch(ReportOfMatch, unittest.TestCase):
         os.mkdir(os.path.join(cls.player_folder, "mock<"))
         hostile = os.path.join(cls.player_folder, "mock</script><!--player")
         os.symlink(MOCK_PLAYER, hostile)
-        cls.match_args = ["-b", f"'{hostile}' exit_midway", "--ends", "2"]
+        # Its name, given too, holds the same text (a default name is the file's name alone).
+        cls.match_args = ["-b", f"'{hostile}' exit_midway", "--name-b", "</script><!--player",
+                          "--ends", "2"]
         super().setUpClass()
 
     @classmethod

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "protocol/tally.h"
 #include "tests/tournament/test_folder.h"
 #include "tournament/records_folder.h"
 #include "tournament/results.h"
@@ -84,7 +85,7 @@ TEST(Results, StonesThrownAndTalliesGoThroughAGameLineAndOlderLinesHaveNone) {
     EXPECT_ANY_THROW(OutcomeFromResult(wrong, g.key, g.seed, g.seat)) << wrong.dump();
   }
   nlohmann::json crowded = line;
-  for (int t = 0; t <= static_cast<int>(kMaxTallies); ++t)
+  for (int t = 0; t <= static_cast<int>(protocol::kMaxTallies); ++t)
     crowded["tallies"]["B"]["tally " + std::to_string(t)] = t;
   EXPECT_ANY_THROW(OutcomeFromResult(crowded, g.key, g.seed, g.seat));
 }
