@@ -23,8 +23,8 @@ namespace report {
 // Record layouts that can be read: every format up to the one written
 // (format 2 added the rule set and mixed doubles' placement lines, format 3
 // the players' names, format 4 how the shots' seeds were made and a secret
-// game's secret line, format 5 the stones each team threw), and the records written before the first line said
-// its format (format 1's layout).
+// game's secret line, format 5 the stones each team threw), and the records written before the
+// first line said its format (format 1's layout).
 inline constexpr int kOldestReadableFormat = 1;
 inline constexpr int kNewestReadableFormat = referee::kRecordFormat;
 
