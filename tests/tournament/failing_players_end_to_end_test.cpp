@@ -97,7 +97,8 @@ TEST(Preflight, ADryRunStartsNoPlayerAndARunStartsEachOnceBeforeItsGames) {
 // A player that plays one way a start, in turn: `modes` of mock_player,
 // the first at the run's check that it starts.
 std::string Flaky(const Folder& folder, const std::vector<std::string>& modes) {
-  const std::string script = folder / "flaky.sh", count = folder / "count";
+  std::string script = folder / "flaky.sh";
+  const std::string count = folder / "count";
   std::string body = "n=$(cat " + count + " 2>/dev/null || echo 0)\necho $((n + 1)) > " + count +
                      "\ncase $((n % " + std::to_string(modes.size()) + ")) in\n";
   for (size_t m = 0; m < modes.size(); ++m)

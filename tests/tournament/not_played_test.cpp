@@ -113,9 +113,10 @@ TEST(Standings, GamesNotPlayedAreApartFromTheCountsAndTalliesAreSummedPerPlayer)
   EXPECT_EQ(row["games"], 4);
   EXPECT_EQ(row["wins"], 2);  // leg 0 of pairs 1 and 2 (ghost failed after its shots)
   EXPECT_EQ(row["losses"], 2);
-  EXPECT_EQ(row["pentanomial"], (nlohmann::json{0, 0, 2, 0, 0}));  // pairs 1 and 2 only
-  EXPECT_EQ(row["failures"], (nlohmann::json{{"crash by ghost", 1}}));
-  EXPECT_EQ(row["not_played"], (nlohmann::json{{"ghost failed before its first shot: crash", 2}}));
+  EXPECT_EQ(row["pentanomial"], (nlohmann::ordered_json{0, 0, 2, 0, 0}));  // pairs 1 and 2 only
+  EXPECT_EQ(row["failures"], (nlohmann::ordered_json{{"crash by ghost", 1}}));
+  EXPECT_EQ(row["not_played"],
+            (nlohmann::ordered_json{{"ghost failed before its first shot: crash", 2}}));
   EXPECT_EQ(nlohmann::json(json["reported"]),
             (nlohmann::json{{"a", {{"safety stops", {{"sum", 3}, {"games", 2}}}}}}));
 
