@@ -60,8 +60,10 @@ std::string Kept(const std::string& help) {
   const std::string option = "--player-memory MIB=";
   std::string kept = help;
   for (size_t at = kept.find(option); at != std::string::npos; at = kept.find(option, at + 1)) {
+    // The default and the padding after it, whose width follows the default's.
     const size_t digits = at + option.size();
-    kept.replace(digits, kept.find_first_not_of("0123456789", digits) - digits, "DEFAULT");
+    const size_t text = kept.find_first_not_of(' ', kept.find_first_not_of("0123456789", digits));
+    kept.replace(digits, text - digits, "DEFAULT ");
   }
   return kept;
 }
