@@ -10,20 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/packet_process.h"
+
 namespace cli_test {
-namespace {
 
-std::string ReadAll(FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-  std::fclose(file);
-  return text;
-}
-
-}  // namespace
+using packet::ReadAll;
 
 Ended RunWithInputHeld(const std::vector<std::string>& argv, double timeout_seconds) {
   // Step 1. The child, its input a pipe that nobody writes to or closes.

@@ -12,7 +12,6 @@
 #include <thread>
 
 namespace packet {
-namespace {
 
 std::string ReadAll(FILE* file) {
   std::string text;
@@ -23,8 +22,6 @@ std::string ReadAll(FILE* file) {
   std::fclose(file);
   return text;
 }
-
-}  // namespace
 
 Finished Run(const std::vector<std::string>& argv, const std::vector<std::string>& messages,
              const std::vector<std::pair<std::string, std::string>>& environment,

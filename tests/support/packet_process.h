@@ -3,11 +3,15 @@
 // it wrote and how it ended.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace packet {
+
+// Everything written to a temporary file, from its start; closes it.
+std::string ReadAll(FILE* file);
 
 struct Finished {
   int exit_code = -1;  // -1 when killed by a signal
