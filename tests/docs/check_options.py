@@ -75,7 +75,7 @@ def page_sections(text):
                 current = None
             continue
         if current is not None and line.startswith("|"):
-            cells = line.split("|")
+            cells = re.split(r"(?<!\\)\|", line)  # a cell may hold an escaped \|
             first = cells[1] if len(cells) > 1 else ""
             for code in re.findall(r"`([^`]+)`", first):
                 sections[current[1]].update(OPTION.findall(code))
