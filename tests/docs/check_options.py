@@ -53,7 +53,7 @@ def help_options(text):
     if not options:
         for line in text.splitlines():
             if line.startswith("Usage:"):
-                options.update(OPTION.findall(line.split(" ", 2)[2] if line.count(" ") > 1 else ""))
+                options.update(OPTION.findall(line))  # a program's name is no option
     return options
 
 
@@ -126,6 +126,10 @@ def self_test():
     page_text = (fixtures / "demo-page.md").read_text(encoding="utf-8")
     if help_options(help_text) != {"-h", "--help", "-a", "--alpha", "--beta", "--version"}:
         print("self-test: the fixture's --help read as", sorted(help_options(help_text)))
+        return 1
+    usage_only = "A player.\nUsage: demo-player [--help | --version]\n"
+    if help_options(usage_only) != {"--help", "--version"}:
+        print("self-test: a help of one usage line read as", sorted(help_options(usage_only)))
         return 1
     faults = compare("demo", "demo-page.md", page_text, help_text)
     expected = [
