@@ -18,7 +18,7 @@ LAYERS = {
     "sim": {"include"},  # where players have always included it
     "seeds": set(),  # where each shot's execution error comes from
     "rules": {"include", "sim", "seeds"},
-    "physics": {"include", "rules"},  # libcurlsim behind the header
+    "physics": {"include", "seeds", "rules"},  # libcurlsim behind the header
     "protocol": {"include", "rules"},
     "process": {"protocol"},
     "cli": {"include"},
@@ -30,7 +30,7 @@ LAYERS = {
     "kit": {"include", "rules", "protocol"},
     "tactics": {"include", "rules"},
     "baselines": {"include", "rules", "kit", "tactics", "cli"},
-    "ai": {"include", "rules", "protocol", "kit", "tactics", "cli"},
+    "ai": {"include", "seeds", "rules", "protocol", "kit", "tactics", "cli"},
     "analysis": {"include", "rules", "physics", "record", "ai", "cli"},
     "tools": {"include", "rules", "physics", "protocol", "process", "record", "cli"},
 }

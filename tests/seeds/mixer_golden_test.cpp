@@ -69,8 +69,8 @@ TEST(MixerGolden, ExecutionErrorGenerator) {
   };
   for (const Case& c : cases) {
     curlsim::RandomGenerator generator = curlsim::seeded_generator(c.seed);
-    std::vector<uint64_t> draws;
-    for (int i = 0; i < 4; ++i) draws.push_back(generator.next());
+    std::vector<uint64_t> draws(4);
+    for (uint64_t& draw : draws) draw = generator.next();
     EXPECT_EQ(draws, c.draws) << c.seed << ": " << Hex(draws);
   }
 }
@@ -93,8 +93,8 @@ TEST(MixerGolden, PlayerGeneratorAndStreamSeeds) {
   };
   for (const Case& c : cases) {
     ai::Random random(c.seed);
-    std::vector<uint64_t> draws;
-    for (int i = 0; i < 4; ++i) draws.push_back(random.Next());
+    std::vector<uint64_t> draws(4);
+    for (uint64_t& draw : draws) draw = random.Next();
     EXPECT_EQ(draws, c.draws) << c.seed << ": " << Hex(draws);
   }
   const std::vector<uint64_t> streams = {ai::StreamSeed(0, 0), ai::StreamSeed(5, 1),
