@@ -1,6 +1,6 @@
-// The estimates that curling-analyse and the last-stone programs report,
-// pinned bit for bit (as hexadecimal doubles): a change to how a mean or its
-// standard error is summed changes every figure they print.
+// The means and paired differences that curling-analyse and the last-stone
+// programs report, pinned bit for bit (as hexadecimal doubles): a change to
+// how a mean or its standard error is summed changes every figure they print.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/shot_valuation.h"
+#include "stats/estimate.h"
 #include "tools/regret/last_stone.h"
 
 namespace {
@@ -36,11 +36,12 @@ void ExpectBits(const Case& c) {
       << c.name << ": " << Hex(c.got_mean, c.got_standard_error);
 }
 
-TEST(PairedGolden, AnalysisEstimates) {
-  const analysis::Estimate mean = analysis::Mean(kA);
-  const analysis::Estimate one = analysis::Mean({0.625});
-  const analysis::Estimate none = analysis::Mean({});
-  const analysis::Estimate paired = analysis::PairedDifference(kA, kB);
+// The values that curling-analyse's own means gave before they moved here.
+TEST(PairedGolden, Estimates) {
+  const stats::Estimate mean = stats::Summarise(kA);
+  const stats::Estimate one = stats::Summarise({0.625});
+  const stats::Estimate none = stats::Summarise({});
+  const stats::Estimate paired = stats::PairedDifference(kA, kB);
   const Case cases[] = {
       {"mean", 0x1.eeeeeeeeeeeefp-2, 0x1.eb4e0fa99792fp-2, mean.mean, mean.standard_error},
       {"one value", 0.625, 0.0, one.mean, one.standard_error},
@@ -48,8 +49,13 @@ TEST(PairedGolden, AnalysisEstimates) {
       {"paired", 0x1.c482ae914f7b6p-4, 0x1.5836a54d758e1p-4, paired.mean, paired.standard_error},
   };
   for (const Case& c : cases) ExpectBits(c);
+  EXPECT_EQ(mean.samples, 7);
+  EXPECT_EQ(one.samples, 1);
+  EXPECT_EQ(none.samples, 0);
+  EXPECT_EQ(paired.samples, 7);
 }
 
+// The last-stone programs' points, whole numbers of a byte each, as doubles.
 TEST(PairedGolden, LastStoneEstimates) {
   const regret::Estimate mean = regret::Summarise(kA);
   const regret::Estimate points = regret::SummarisePoints(kPointsA);
