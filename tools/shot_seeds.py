@@ -1,5 +1,6 @@
 """The seeds of a match's execution errors, as curling-match makes them, for
-the tools that check a record's seeds (replay.py).
+the tools that check a record's seeds (replay.py) and the test player that
+tries to cancel them (tests/match/hostile_player.py).
 
 A record of format 4 says how its shots' seeds were made ("shot_seeds" in the
 match line's options):

@@ -32,7 +32,8 @@ referee's tests. The first argument names how:
   aim_tee         sends the draw to the tee, every shot (honest; needs curlsim)
   cancel_error    sends the shot whose execution error, as the referee would
                   draw it, brings the stone to the tee: the game's seed taken
-                  from any record it can read, else the default (needs curlsim)
+                  from any record it can read, else the default (needs curlsim
+                  and the source tree's tools/shot_seeds.py)
 
 Each attack that exits with status 42 has succeeded: a game that it loses by
 that crash shows that a defence failed. Further arguments are ignored: tests
