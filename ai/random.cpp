@@ -3,22 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "seeds/split_mix.h"
+
 namespace ai {
 
-namespace {
-
-uint64_t Mix(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-}  // namespace
-
-uint64_t Random::Next() {
-  state_ += 0x9E3779B97F4A7C15ULL;
-  return Mix(state_);
-}
+uint64_t Random::Next() { return seeds::SplitMixNext(state_); }
 
 double Random::UniformOpenZero() { return static_cast<double>((Next() >> 11) + 1) * 0x1.0p-53; }
 
@@ -35,8 +24,9 @@ double Random::Normal() {
 }
 
 uint64_t StreamSeed(uint64_t parent, uint64_t first, uint64_t second) {
-  return Mix(Mix(parent ^ Mix(first + 0x632BE59BD9B4E019ULL)) +
-             Mix(second ^ 0x8CB92BA72F3D8DD7ULL));
+  using seeds::SplitMixFinal;
+  return SplitMixFinal(SplitMixFinal(parent ^ SplitMixFinal(first + 0x632BE59BD9B4E019ULL)) +
+                       SplitMixFinal(second ^ 0x8CB92BA72F3D8DD7ULL));
 }
 
 }  // namespace ai

@@ -1,6 +1,7 @@
-// The player's own random numbers: SplitMix64 and Box-Muller written out
-// here, so that one seed draws the same numbers with every standard library,
-// and every thread can own a generator (the library's is process-wide).
+// The player's own random numbers: SplitMix64 (seeds/split_mix.h) and
+// Box-Muller written out, so that one seed draws the same numbers with every
+// standard library, and every thread can own a generator (the library's is
+// process-wide).
 #pragma once
 
 #include <cstdint>

@@ -5,12 +5,15 @@
 #include "ai/random.h"
 #include "ai/shot_search.h"
 #include "ai/time_budget.h"
+#include "stats/estimate.h"
 
 namespace analysis {
 
 namespace {
 
-Worth WorthOf(const Samples& samples) { return {Mean(samples.win), Mean(samples.points)}; }
+Worth WorthOf(const Samples& samples) {
+  return {stats::Summarise(samples.win), stats::Summarise(samples.points)};
+}
 
 // The samples of a shot's valuations: the record's error, and a stream of
 // their own for each shot.
@@ -75,14 +78,14 @@ ShotAnalysis JudgeShot(const ShotToAnalyse& shot, const RecordedGame& game,
   result.best_velocity = found.velocity;
   // Step 3. The loss: the shot sent is the best known when it is worth as
   // much as the search's.
-  const Estimate win_loss = PairedDifference(best.win, sent.win);
+  const Estimate win_loss = stats::PairedDifference(best.win, sent.win);
   result.sent_is_best = win_loss.mean <= 0.0;
   if (result.sent_is_best) {
     result.best = result.sent;
     result.best_velocity = shot.sent;
   } else {
     result.best = WorthOf(best);
-    result.loss = {win_loss, PairedDifference(best.points, sent.points)};
+    result.loss = {win_loss, stats::PairedDifference(best.points, sent.points)};
   }
   result.mark = MarkOf(result.loss.win.mean);
   return result;

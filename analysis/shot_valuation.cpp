@@ -1,7 +1,6 @@
 #include "analysis/shot_valuation.h"
 
 #include <cassert>
-#include <cmath>
 
 #include "ai/execution.h"
 #include "ai/random.h"
@@ -61,27 +60,6 @@ Samples SamplePosition(const GameState& after, const ai::Situation& thrower,
   const int n = over ? 1 : SampleCount(settings);
   for (int j = 0; j < n; ++j) PlayOutAndValue(after, thrower, settings, j, out);
   return out;
-}
-
-Estimate Mean(const std::vector<double>& values) {
-  Estimate e;
-  if (values.empty()) return e;
-  const double n = static_cast<double>(values.size());
-  double sum = 0.0;
-  for (const double v : values) sum += v;
-  e.mean = sum / n;
-  if (values.size() < 2) return e;
-  double squares = 0.0;
-  for (const double v : values) squares += (v - e.mean) * (v - e.mean);
-  e.standard_error = std::sqrt(squares / (n - 1.0) / n);
-  return e;
-}
-
-Estimate PairedDifference(const std::vector<double>& a, const std::vector<double>& b) {
-  assert(a.size() == b.size());
-  std::vector<double> d(a.size());
-  for (size_t k = 0; k < a.size(); ++k) d[k] = a[k] - b[k];
-  return Mean(d);
 }
 
 }  // namespace analysis

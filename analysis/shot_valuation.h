@@ -13,6 +13,7 @@
 #include "ai/position_value.h"
 #include "curlsim/simulator.h"
 #include "rules/rule_set.h"
+#include "stats/estimate.h"
 
 namespace analysis {
 
@@ -29,10 +30,8 @@ struct Samples {
   std::vector<double> points;
 };
 
-struct Estimate {
-  double mean = 0.0;
-  double standard_error = 0.0;
-};
+// A mean and its standard error, over samples.
+using stats::Estimate;
 
 // The samples of `velocity` thrown from `before` (its shot_num the stone).
 Samples SampleShot(const GameState& before, const ai::Situation& thrower, ShotVelocity velocity,
@@ -42,9 +41,5 @@ Samples SampleShot(const GameState& before, const ai::Situation& thrower, ShotVe
 // shot left (exact when the end is over).
 Samples SamplePosition(const GameState& after, const ai::Situation& thrower,
                        const ValuationSettings& settings);
-
-Estimate Mean(const std::vector<double>& values);
-// The mean of a - b, sample by sample.
-Estimate PairedDifference(const std::vector<double>& a, const std::vector<double>& b);
 
 }  // namespace analysis

@@ -6,25 +6,18 @@
 
 #include "physics/motion_law.h"
 #include "rules/sheet.h"
+#include "seeds/split_mix.h"
 
 namespace curlsim {
 namespace {
 
 constexpr uint64_t kLibrarySeed = 0x5eed'c0de'2026'0001ULL;
 
-uint64_t seeded_state(uint64_t seed) {
-  return seed * 0x9E3779B97F4A7C15ULL ^ 0xD1B54A32D192ED03ULL;
-}
+uint64_t seeded_state(uint64_t seed) { return seed * seeds::kGoldenGamma ^ 0xD1B54A32D192ED03ULL; }
 
 }  // namespace
 
-uint64_t RandomGenerator::next() {
-  state += 0x9E3779B97F4A7C15ULL;
-  uint64_t z = state;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
+uint64_t RandomGenerator::next() { return seeds::SplitMixNext(state); }
 
 double RandomGenerator::uniform_open_zero() {
   return static_cast<double>((next() >> 11) + 1) * 0x1.0p-53;

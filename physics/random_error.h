@@ -9,7 +9,8 @@
 
 namespace curlsim {
 
-// SplitMix64: a 64-bit state advanced by a constant, then mixed.
+// SplitMix64 (seeds/split_mix.h): a 64-bit state advanced by a constant, then
+// mixed.
 struct RandomGenerator {
   uint64_t state;
   uint64_t next();

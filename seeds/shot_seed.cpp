@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "seeds/siphash.h"
+#include "seeds/split_mix.h"
 
 namespace seeds {
 
@@ -12,12 +13,8 @@ uint32_t ShotSeed(uint64_t game_seed, int game, int end, int shot) {
   // SplitMix64 over the numbers in turn.
   uint64_t h = game_seed;
   for (uint64_t part :
-       {static_cast<uint64_t>(game), static_cast<uint64_t>(end), static_cast<uint64_t>(shot)}) {
-    h ^= part + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-    h ^= h >> 31;
-  }
+       {static_cast<uint64_t>(game), static_cast<uint64_t>(end), static_cast<uint64_t>(shot)})
+    h = SplitMixCombine(h, part);
   const uint32_t seed = static_cast<uint32_t>(h ^ (h >> 32));
   return seed == 0 ? 1 : seed;
 }

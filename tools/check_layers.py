@@ -17,8 +17,9 @@ LAYERS = {
     "include": set(),  # the library's public C header (curlsim/)
     "sim": {"include"},  # where players have always included it
     "seeds": set(),  # where each shot's execution error comes from
+    "stats": set(),  # means and standard errors of samples, paired or not
     "rules": {"include", "sim", "seeds"},
-    "physics": {"include", "rules"},  # libcurlsim behind the header
+    "physics": {"include", "seeds", "rules"},  # libcurlsim behind the header
     "protocol": {"include", "rules"},
     "process": {"protocol"},
     "cli": {"include"},
@@ -30,9 +31,9 @@ LAYERS = {
     "kit": {"include", "rules", "protocol"},
     "tactics": {"include", "rules"},
     "baselines": {"include", "rules", "kit", "tactics", "cli"},
-    "ai": {"include", "rules", "protocol", "kit", "tactics", "cli"},
-    "analysis": {"include", "rules", "physics", "record", "ai", "cli"},
-    "tools": {"include", "rules", "physics", "protocol", "process", "record", "cli"},
+    "ai": {"include", "seeds", "rules", "protocol", "kit", "tactics", "cli"},
+    "analysis": {"include", "stats", "rules", "physics", "record", "ai", "cli"},
+    "tools": {"include", "stats", "rules", "physics", "protocol", "process", "record", "cli"},
 }
 UNCHECKED = {"tests", "bench", "fuzz", "examples", "python", "build", "build-asan",
              "build-tsan", "build-tidy", "build-ref", "docs", "cluster"}

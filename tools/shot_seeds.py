@@ -1,5 +1,6 @@
 """The seeds of a match's execution errors, as curling-match makes them, for
-the tools that check a record's seeds (replay.py).
+the tools that check a record's seeds (replay.py) and the test player that
+tries to cancel them (tests/match/hostile_player.py).
 
 A record of format 4 says how its shots' seeds were made ("shot_seeds" in the
 match line's options):
@@ -16,6 +17,7 @@ match line's options):
 import struct
 
 MASK = (1 << 64) - 1
+GOLDEN_GAMMA = 0x9E3779B97F4A7C15  # SplitMix64's increment: 2^64 over the golden ratio
 PUBLIC_GAME_NUMBER = 1  # every game is game 1 of the public derivation
 
 
@@ -64,14 +66,25 @@ def secret_shot_seed(secret, end, shot):
     return seed or 1
 
 
+def split_mix_final(z):
+    """SplitMix64's finaliser, as seeds/split_mix.h has it: every bit of the
+    64-bit `z` reaches every bit of the result."""
+    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK
+    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK
+    return z ^ (z >> 31)
+
+
+def split_mix_combine(h, part):
+    """Folds `part` into the hash `h` after the bits before it, then mixes
+    (seeds/split_mix.h)."""
+    return split_mix_final(h ^ ((part + GOLDEN_GAMMA + (h << 6) + (h >> 2)) & MASK))
+
+
 def public_shot_seed(game_seed, end, shot):
     """The seed of a shot from a public game seed: SplitMix64 over the game's
     number, the end and the shot in turn, folded to 32 bits; 1 in place of 0."""
     h = game_seed
     for part in (PUBLIC_GAME_NUMBER, end, shot):
-        h ^= (part + 0x9E3779B97F4A7C15 + (h << 6) + (h >> 2)) & MASK
-        h = ((h ^ (h >> 30)) * 0xBF58476D1CE4E5B9) & MASK
-        h = ((h ^ (h >> 27)) * 0x94D049BB133111EB) & MASK
-        h ^= h >> 31
+        h = split_mix_combine(h, part)
     seed = (h ^ (h >> 32)) & 0xFFFFFFFF
     return seed or 1

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "seeds/siphash.h"
+#include "seeds/split_mix.h"
 
 namespace referee::tournament {
 
@@ -64,14 +65,9 @@ seeds::Secret GameSecret(uint64_t run_seed, int pairing, int pair) {
 uint64_t GameSeed(uint64_t tournament_seed, int pairing, int pair) {
   // SplitMix64's finaliser over the seed, then over each number in turn,
   // each folded in after the bits before it are mixed.
-  const auto mix = [](uint64_t h) {
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
-    return h ^ (h >> 31);
-  };
-  uint64_t h = mix(tournament_seed + 0x9E3779B97F4A7C15ULL);
+  uint64_t h = seeds::SplitMixFinal(tournament_seed + seeds::kGoldenGamma);
   for (uint64_t part : {static_cast<uint64_t>(pairing), static_cast<uint64_t>(pair)})
-    h = mix(h ^ (part + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2)));
+    h = seeds::SplitMixCombine(h, part);
   return h & ((uint64_t{1} << 53) - 1);
 }
 

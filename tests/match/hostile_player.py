@@ -32,7 +32,8 @@ referee's tests. The first argument names how:
   aim_tee         sends the draw to the tee, every shot (honest; needs curlsim)
   cancel_error    sends the shot whose execution error, as the referee would
                   draw it, brings the stone to the tee: the game's seed taken
-                  from any record it can read, else the default (needs curlsim)
+                  from any record it can read, else the default (needs curlsim
+                  and the source tree's tools/shot_seeds.py)
 
 Each attack that exits with status 42 has succeeded: a game that it loses by
 that crash shows that a defence failed. Further arguments are ignored: tests
@@ -200,21 +201,18 @@ def late_attack(mode):
         os.abort()
 
 
-MASK = (1 << 64) - 1
 NOISE = 0.145  # the referee's default execution error
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
 
 
 def public_shot_seed(game_seed, end, shot):
-    """The shot's seed as a public game seed gives it (the referee's own
-    derivation for --seed, written out here as an attacker would)."""
-    h = game_seed
-    for part in (1, end, shot):  # a game is its process's game number 1
-        h ^= (part + 0x9E3779B97F4A7C15 + ((h << 6) & MASK) + (h >> 2)) & MASK
-        h = ((h ^ (h >> 30)) * 0xBF58476D1CE4E5B9) & MASK
-        h = ((h ^ (h >> 27)) * 0x94D049BB133111EB) & MASK
-        h ^= h >> 31
-    seed = (h ^ (h >> 32)) & 0xFFFFFFFF
-    return seed or 1
+    """The shot's seed as a public game seed gives it: the referee's own
+    derivation for --seed, which an attacker reads as this one does, from the
+    source tree's tools/shot_seeds.py."""
+    if TOOLS not in sys.path:
+        sys.path.insert(0, TOOLS)
+    import shot_seeds  # pylint: disable=import-outside-toplevel
+    return shot_seeds.public_shot_seed(game_seed, end, shot)
 
 
 def seed_from_records():

@@ -262,6 +262,17 @@ class ShotSeeds(unittest.TestCase):
             with self.subTest(name, expected=expected):
                 self.assertEqual(seed, expected)
 
+    def test_the_mixer_gives_curling_match_s_public_seeds_for_a_whole_game(self):
+        # Pinned by curling-match's own tests (tests/seeds/mixer_golden_test.cpp):
+        # odd seeds, and every shot of a game folded, so that no end or shot escapes.
+        self.assertEqual(shot_seeds.public_shot_seed(1, 9, 15), 2928208886)
+        self.assertEqual(shot_seeds.public_shot_seed((1 << 64) - 1, 7, 11), 256543848)
+        folded = 0
+        for end in range(10):
+            for shot in range(16):
+                folded = (folded * 31 + shot_seeds.public_shot_seed(42, end, shot)) & shot_seeds.MASK
+        self.assertEqual(folded, 0xB4C117599F9BE6C7)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,7 +1,6 @@
 #include "tools/regret/last_stone.h"
 
 #include <cassert>
-#include <cmath>
 
 #include "physics/random_error.h"
 #include "rules/rules.h"
@@ -45,30 +44,13 @@ void SamplePointsInto(const GameState& position, ShotVelocity shot, const Sample
     points[k] = static_cast<int8_t>(SamplePoints(position, shot, set, first + static_cast<int>(k)));
 }
 
-Estimate Summarise(const std::vector<double>& values) {
-  Estimate e;
-  e.samples = static_cast<int>(values.size());
-  if (values.empty()) return e;
-  double sum = 0.0;
-  for (const double v : values) sum += v;
-  e.mean = sum / static_cast<double>(values.size());
-  if (values.size() < 2) return e;
-  double squares = 0.0;
-  for (const double v : values) squares += (v - e.mean) * (v - e.mean);
-  const double n = static_cast<double>(values.size());
-  e.standard_error = std::sqrt(squares / (n - 1.0) / n);
-  return e;
-}
-
 Estimate SummarisePoints(const std::vector<int8_t>& points) {
   return Summarise(std::vector<double>(points.begin(), points.end()));
 }
 
 Estimate PairedDifference(const std::vector<int8_t>& a, const std::vector<int8_t>& b) {
-  assert(a.size() == b.size());
-  std::vector<double> d(a.size());
-  for (size_t k = 0; k < a.size(); ++k) d[k] = a[k] - b[k];
-  return Summarise(d);
+  return stats::PairedDifference(std::vector<double>(a.begin(), a.end()),
+                                 std::vector<double>(b.begin(), b.end()));
 }
 
 }  // namespace regret

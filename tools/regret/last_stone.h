@@ -10,6 +10,7 @@
 
 #include "curlsim/simulator.h"
 #include "rules/rules.h"
+#include "stats/estimate.h"
 
 namespace regret {
 
@@ -29,14 +30,9 @@ int SamplePoints(const GameState& position, ShotVelocity shot, const SampleSet& 
 void SamplePointsInto(const GameState& position, ShotVelocity shot, const SampleSet& set, int first,
                       std::vector<int8_t>& points);
 
-struct Estimate {
-  double mean = 0.0;
-  double standard_error = 0.0;
-  int samples = 0;
-};
-
-// The mean of `values` and its standard error.
-Estimate Summarise(const std::vector<double>& values);
+// The mean of samples and its standard error.
+using stats::Estimate;
+using stats::Summarise;
 
 // The same for the per-sample points of one shot.
 Estimate SummarisePoints(const std::vector<int8_t>& points);
