@@ -16,7 +16,8 @@ gives them, as dicts. What no line alone can show (the shots' order, their
 seeds, the ends' points against the result) is curling-match's own reader's
 to check (curling-report, curling-analyse), and tools/replay.py's.
 
-Standard library only; it reads no simulator.
+It calls no simulator function (the package loads the library when it is
+imported, as always), and the rule sets and teams are curlrules'.
 """
 
 import dataclasses
