@@ -1,71 +1,47 @@
 #include "analysis/shot_situations.h"
 
 #include <algorithm>
-#include <cassert>
-#include <map>
+#include <array>
+#include <string>
 
 #include "record/record_digest.h"
 #include "rules/mixed_doubles.h"
+#include "rules/rules.h"
 
 namespace analysis {
-
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-const Json& Field(const Json& line, const char* key) {
-  if (!line.contains(key)) throw report::NotARecord(std::string("a line has no \"") + key + "\"");
-  return line[key];
-}
-
-}  // namespace
 
 RecordedGame ShotsOf(const report::MatchRecord& record) {
   RecordedGame game;
   game.rules = record.rules;
   game.record_digest = report::RecordDigest(record);
-  // Step 1. The game: its players, the referee's error and its last end.
-  const Json& match = record.lines.at(0);
-  // Names since format 3; before, the command lines.
-  const Json& players = match.contains("names") ? match["names"] : Field(match, "players");
-  game.players = {players.value("A", ""), players.value("B", "")};
-  const Json& options = Field(match, "options");
-  game.noise = Field(options, "noise").get<double>();
-  const int last_end = Field(options, "ends").get<int>() - 1;
+  // Step 1. The game: its players (names since format 3; before, the
+  // command lines), the referee's error and its last end.
+  game.players = {record.names[0], record.names[1]};
+  game.noise = record.options.noise;
+  const int last_end = record.options.ends - 1;
   // Step 2. Each shot, with the score before its end and the power plays
-  // its end's placement left, as the lines before it tell them.
-  std::map<std::string, int> totals{{"A", 0}, {"B", 0}},
-      power_plays{{"A", referee::mixed_doubles::kPowerPlaysPerGame},
-                  {"B", referee::mixed_doubles::kPowerPlaysPerGame}};
-  // A game from a situation starts from its score and power plays.
-  if (match.contains("start")) {
-    const Json& start = match["start"];
-    for (const char* team : {"A", "B"}) {
-      totals[team] = Field(start, "score")[team].get<int>();
-      if (start.contains("power_plays")) power_plays[team] = start["power_plays"][team].get<int>();
-    }
+  // its end's placement left, as the end and placement lines before it
+  // tell them. A game from a situation starts from its score and power plays.
+  std::array<int, 2> totals{}, power_plays{referee::mixed_doubles::kPowerPlaysPerGame,
+                                           referee::mixed_doubles::kPowerPlaysPerGame};
+  if (record.start) {
+    totals = record.start->score;
+    if (record.rules == referee::RuleSet::kMixedDoubles) power_plays = record.start->power_plays;
   }
-  size_t next_shot = 0;
-  for (size_t i = 0; i < record.lines.size() && next_shot < record.shots.size(); ++i) {
-    const Json& line = record.lines[i];
-    const std::string type = line.value("type", "");
-    if (type == "end") {
-      for (const char* team : {"A", "B"}) totals[team] = Field(line, "totals")[team].get<int>();
-    } else if (type == "placement") {
-      for (const char* team : {"A", "B"})
-        power_plays[team] = Field(line, "power_plays")[team].get<int>();
-    }
-    if (type != "shot") continue;
-    const report::RecordedShot& recorded = record.shots[next_shot++];
-    assert(recorded.line == static_cast<int>(i) + 1);
+  auto end_line = record.ends.begin();
+  auto placement = record.placements.begin();
+  for (const report::RecordedShot& recorded : record.shots) {
+    for (; end_line != record.ends.end() && end_line->line < recorded.line; ++end_line)
+      for (int t = 0; t < 2; ++t) totals[t] = static_cast<int>(end_line->totals[t]);
+    for (; placement != record.placements.end() && placement->line < recorded.line; ++placement)
+      power_plays = placement->power_plays;
+    const int thrower = static_cast<int>(recorded.team);
+    const int other = 1 - thrower;
     ShotToAnalyse shot;
     shot.end = recorded.end;
     shot.shot = recorded.shot;
-    shot.team = Field(line, "team").get<std::string>();
-    const std::string other = shot.team == "A" ? "B" : "A";
-    const Json& sent = Field(line, "sent");
-    shot.sent = {sent.at("vx").get<float>(), sent.at("vy").get<float>(),
-                 static_cast<uint8_t>(sent.at("curl").get<int>())};
+    shot.team = std::string(1, referee::TeamLetter(recorded.team));
+    shot.sent = recorded.sent;
     // An extra end is the game's last as far as the thrower knows.
     shot.before.shot_num = recorded.shot;
     shot.before.current_end = recorded.end;
@@ -76,8 +52,8 @@ RecordedGame ShotsOf(const report::MatchRecord& record) {
     shot.after = shot.before;
     shot.after.shot_num = recorded.shot + 1;
     std::copy(recorded.stones.begin(), recorded.stones.end(), shot.after.stones);
-    shot.lead = totals[shot.team] - totals[other];
-    shot.power_plays = {power_plays[shot.team], power_plays[other]};
+    shot.lead = totals[thrower] - totals[other];
+    shot.power_plays = {power_plays[thrower], power_plays[other]};
     game.shots.push_back(shot);
   }
   return game;

@@ -33,8 +33,7 @@ struct RecordedGame {
   std::vector<ShotToAnalyse> shots;
 };
 
-// The shots of `record`, in its order. Throws report::NotARecord when a
-// line the reader let through lacks what a shot's context needs.
+// The shots of `record`, in its order.
 RecordedGame ShotsOf(const report::MatchRecord& record);
 
 }  // namespace analysis

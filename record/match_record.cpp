@@ -125,6 +125,17 @@ class LineCheck {
   int number_;
 };
 
+// The team a checked "A" or "B" names.
+referee::Team TeamOf(const Json& letter) {
+  return letter == "A" ? referee::Team::kA : referee::Team::kB;
+}
+
+// Each team's value of a checked object of them, A then B.
+template <typename T>
+std::array<T, 2> BothTeams(const Json& both) {
+  return {both.at("A").get<T>(), both.at("B").get<T>()};
+}
+
 constexpr int64_t kMaxEnds = 10;
 constexpr int64_t kMaxInt = std::numeric_limits<int64_t>::max();
 
@@ -154,7 +165,7 @@ SeedRule ReadShotSeeds(const LineCheck& check, const Json& options, int64_t form
                        MatchRecord& record) {
   SeedRule rule;
   if (format < kShotSeedsFormat) {
-    OptionsSeed(check, options);
+    record.options.seed = OptionsSeed(check, options);
     return rule;
   }
   rule.stated = true;
@@ -163,9 +174,10 @@ SeedRule ReadShotSeeds(const LineCheck& check, const Json& options, int64_t form
       name.is_string() ? seeds::DerivationByName(name.get<std::string>()) : std::nullopt;
   if (!derivation) check.Fail("\"shot_seeds\" " + name.dump() + " is not public or secret");
   record.shot_seeds = *derivation;
-  if (*derivation == seeds::Derivation::kPublic)
+  if (*derivation == seeds::Derivation::kPublic) {
     rule.public_seed = OptionsSeed(check, options);
-  else if (options.contains("seed"))
+    record.options.seed = rule.public_seed;
+  } else if (options.contains("seed"))
     check.Fail("a \"seed\" in a game of secret shot seeds");
   return rule;
 }
@@ -183,6 +195,7 @@ SeedRule ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& re
                  std::to_string(kNewestReadableFormat) + " only");
     format = value.get<int64_t>();
   }
+  record.format = static_cast<int>(format);
   // Step 2. The players, and from format 3 their names.
   const Json& players = check.Object(line, "players");
   const Json& names = format >= kNamesFormat ? check.Object(line, "names") : players;
@@ -190,12 +203,13 @@ SeedRule ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& re
     check.Text(players, team);
     check.Text(names, team);
   }
-  record.names = {names["A"].get<std::string>(), names["B"].get<std::string>()};
+  record.names = BothTeams<std::string>(names);
+  record.commands = BothTeams<std::string>(players);
   // Step 3. The options.
   const Json& options = check.Object(line, "options");
-  check.Whole(options, "ends", 1, kMaxEnds);
-  check.Whole(options, "time_ms", 0, kMaxInt);
-  check.Number(options, "noise");
+  record.options.ends = static_cast<int>(check.Whole(options, "ends", 1, kMaxEnds));
+  record.options.time_ms = check.Whole(options, "time_ms", 0, kMaxInt);
+  record.options.noise = check.Number(options, "noise");
   const SeedRule rule = ReadShotSeeds(check, options, format, record);
   // Step 4. The rule set: records before format 2 have the standard game's.
   record.rules = referee::RuleSet::kStandard;
@@ -223,8 +237,10 @@ struct Opening {
   std::array<StonePosition, referee::kStonesPerEnd> stones{};
 };
 
-// The end and the stones of a placement line, checked.
-Opening ReadPlacementLine(const LineCheck& check, const Json& line) {
+// The end and the stones of a placement line, checked; the line kept in
+// the record's placements.
+Opening ReadPlacementLine(const LineCheck& check, const Json& line, int number,
+                          MatchRecord& record) {
   const int end = static_cast<int>(check.Whole("end", 0, kMaxEnds - 1));
   for (const char* key : {"decider", "hammer"}) check.Team(line, key);
   const Json& placement = check.Field("placement");
@@ -238,7 +254,10 @@ Opening ReadPlacementLine(const LineCheck& check, const Json& line) {
   check.PerTeam("power_plays", [&](const Json& o, const std::string& t) {
     check.Whole(o, t, 0, referee::mixed_doubles::kPowerPlaysPerGame);
   });
-  return {end, check.Stones()};
+  const Opening opening{end, check.Stones()};
+  record.placements.push_back({number, end, TeamOf(line["decider"]), TeamOf(line["hammer"]),
+                               BothTeams<int>(line["power_plays"])});
+  return opening;
 }
 
 // People count ends and shots from 1.
@@ -253,11 +272,12 @@ RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number,
   shot.end = static_cast<int>(check.Whole("end", 0, kMaxEnds - 1));
   shot.shot = static_cast<int>(check.Whole("shot", 0, referee::kLastStone));
   check.Team(line, "team");
-  check.Velocity("sent");
+  shot.team = TeamOf(line["team"]);
+  shot.sent = check.Velocity("sent");
   // The seed: a secret game's are not known until it is over; a public
   // game's from format 4 is the one its game seed gives.
   if (!rule.stated) {
-    check.Whole("seed", 0, kMaxSeed);
+    shot.seed = static_cast<uint32_t>(check.Whole("seed", 0, kMaxSeed));
   } else if (!rule.public_seed) {
     if (line.contains("seed")) check.Fail("a shot seed in a game of secret shot seeds");
   } else {
@@ -265,11 +285,12 @@ RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number,
     if (seed != seeds::Seeding::FromSeed(*rule.public_seed).ShotSeedOf(shot.end, shot.shot))
       check.Fail("the seed of " + Where(shot.end, shot.shot) + " is not the one its game seed " +
                  std::to_string(*rule.public_seed) + " gives");
+    shot.seed = static_cast<uint32_t>(seed);
   }
   shot.played = check.Velocity("played");
   if (!check.Field("void").is_boolean()) check.Fail("\"void\" is not true or false");
   shot.void_shot = check.Field("void").get<bool>();
-  check.Whole("time_ms", 0, kMaxInt);
+  shot.time_ms = check.Whole("time_ms", 0, kMaxInt);
   shot.stones = check.Stones();
   return shot;
 }
@@ -315,23 +336,19 @@ EndsSoFar StartOfEnds(const MatchRecord& record) {
   return ends;
 }
 
-// The game's ends, as its match line says.
-int GameEnds(const MatchRecord& record) {
-  return static_cast<int>(record.lines.at(0).at("options").at("ends").get<int64_t>());
-}
-
 std::string ScoreText(const std::array<int64_t, 2>& score) {
   return std::to_string(score[0]) + "-" + std::to_string(score[1]);
 }
 
 // An end line: its fields, then its end, points and totals, each the next
-// of the ends so far, under the rules.
-void CheckEndLine(const LineCheck& check, const Json& line, const MatchRecord& record,
-                  EndsSoFar& ends) {
+// of the ends so far, under the rules; kept in the record's ends.
+void ReadEndLine(const LineCheck& check, const Json& line, int number, MatchRecord& record,
+                 EndsSoFar& ends) {
   const referee::RuleSet rules = record.rules;
   const int64_t end = check.Whole("end", 0, kMaxEnds - 1);
   check.Team(line, "hammer");
-  check.Team(line, rules == referee::RuleSet::kMixedDoubles ? "next_decider" : "next_hammer");
+  const char* next = rules == referee::RuleSet::kMixedDoubles ? "next_decider" : "next_hammer";
+  check.Team(line, next);
   std::array<int64_t, 2> points{}, totals{};
   const int most = referee::MaxScore(rules, 1);
   check.PerTeam("points", [&](const Json& o, const std::string& t) {
@@ -340,19 +357,28 @@ void CheckEndLine(const LineCheck& check, const Json& line, const MatchRecord& r
   check.PerTeam("totals", [&](const Json& o, const std::string& t) {
     totals[t == "A" ? 0 : 1] = check.Whole(o, t, 0, kMaxInt);
   });
-  check.PerTeam("clock_ms",
-                [&](const Json& o, const std::string& t) { check.Whole(o, t, -kMaxInt, kMaxInt); });
+  std::array<int64_t, 2> clock_ms{};
+  check.PerTeam("clock_ms", [&](const Json& o, const std::string& t) {
+    clock_ms[t == "A" ? 0 : 1] = check.Whole(o, t, -kMaxInt, kMaxInt);
+  });
   const int64_t due = ends.first_end + static_cast<int64_t>(ends.points[0].size());
   if (end != due)
     check.Fail("an end line for end " + std::to_string(end + 1) + " where end " +
                std::to_string(due + 1) + " is next");
   for (int t = 0; t < 2; ++t) ends.points[t].push_back(static_cast<int>(points[t]));
   const std::string wrong = referee::WhatIsWrongWithEnds(ends.points, ends.start_score, rules,
-                                                         GameEnds(record), ends.first_end);
+                                                         record.options.ends, ends.first_end);
   if (!wrong.empty()) check.Fail(wrong);
   for (int t = 0; t < 2; ++t) ends.totals[t] += points[t];
   if (totals != ends.totals)
     check.Fail("\"totals\" " + ScoreText(totals) + " are not the ends' " + ScoreText(ends.totals));
+  record.ends.push_back({number,
+                         static_cast<int>(end),
+                         TeamOf(line["hammer"]),
+                         TeamOf(line[next]),
+                         {static_cast<int>(points[0]), static_cast<int>(points[1])},
+                         totals,
+                         clock_ms});
 }
 
 // A secret game's secret line: its secret, and the seed of every shot before
@@ -427,7 +453,9 @@ void CheckShotsAndTallies(const LineCheck& check, const Json& line) {
     });
 }
 
-void CheckResultLine(const LineCheck& check, const Json& line, const EndsSoFar& ends) {
+void CheckResultLine(const LineCheck& check, const Json& line, const EndsSoFar& ends,
+                     MatchRecord& record) {
+  // Step 1. Its fields, and what they say against the end lines.
   check.Team(line, "winner", true);
   check.Text(line, "reason");
   check.PerTeam("score",
@@ -449,6 +477,13 @@ void CheckResultLine(const LineCheck& check, const Json& line, const EndsSoFar& 
     check.Fail("\"isolated\" is not true or false");
   CheckResultAgainstEnds(check, line, ends);
   CheckShotsAndTallies(check, line);
+  // Step 2. Its result, as every reader of result lines reads it (its
+  // numbers in the ranges of a game's: no stones or points beyond an int).
+  try {
+    record.result = ResultFromLine(nlohmann::json(line));
+  } catch (const std::exception& e) {
+    check.Fail(e.what());
+  }
 }
 
 // Adds a shot read from its line, after the shots before it, with the
@@ -504,18 +539,18 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
       AddShot(check, ReadShotLine(check, line, number, rule), opening, record);
     } else if (type == "placement" && mixed_doubles) {
       const bool placed_already = opening.end >= 0;
-      opening = ReadPlacementLine(check, line);
+      opening = ReadPlacementLine(check, line, number, record);
       if (placed_already || opening.end != NextEnd(record) ||
           (!record.shots.empty() && record.shots.back().end == opening.end))
         check.Fail("a placement line for end " + std::to_string(opening.end + 1) + " out of order");
     } else if (type == "end") {
-      CheckEndLine(check, line, record, ends);
+      ReadEndLine(check, line, number, record, ends);
     } else if (type == "secret" && rule.stated && record.shot_seeds == seeds::Derivation::kSecret) {
       ReadSecretLine(check, record);
     } else if (type == "result") {
       if (rule.stated && record.shot_seeds == seeds::Derivation::kSecret && !record.secret)
         check.Fail("a result before the secret line of a game of secret shot seeds");
-      CheckResultLine(check, line, ends);
+      CheckResultLine(check, line, ends, record);
       record.finished = true;
     } else {
       check.Fail("unknown line type " + type.dump());

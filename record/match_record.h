@@ -14,6 +14,7 @@
 
 #include "curlsim/simulator.h"
 #include "record/record.h"
+#include "record/result_line.h"
 #include "rules/rule_set.h"
 #include "rules/situation.h"
 #include "seeds/seeding.h"
@@ -40,8 +41,14 @@ struct RecordedShot {
   int line = 0;  // in the record, from 1
   int end = 0;
   int shot = 0;
+  referee::Team team = referee::Team::kA;  // the thrower
+  ShotVelocity sent{};                     // what the player asked for
+  // Its seed, on its line: before format 4, or from format 4 in a game of
+  // public shot seeds (a secret game's are in its secret line).
+  std::optional<uint32_t> seed;
   bool void_shot = false;
   ShotVelocity played{};
+  int64_t time_ms = 0;  // thinking time used
   // Before the shot: the stones after the shot before it in the end, or the
   // end's opening (none in the standard game, the positioned stones of its
   // placement line in mixed doubles).
@@ -49,10 +56,45 @@ struct RecordedShot {
   std::array<StonePosition, 16> stones{};  // after the shot
 };
 
+// The match line's options that every format gives.
+struct RecordedOptions {
+  int ends = 0;
+  int64_t time_ms = 0;  // each team's thinking time
+  double noise = 0.0;   // the execution error
+  // The game seed: before format 4 always; from format 4 in a game of
+  // public shot seeds only.
+  std::optional<uint64_t> seed;
+};
+
+// A placement line (mixed doubles).
+struct RecordedPlacement {
+  int line = 0;  // in the record, from 1
+  int end = 0;
+  referee::Team decider = referee::Team::kB;
+  referee::Team hammer = referee::Team::kB;
+  std::array<int, 2> power_plays{};  // left to A and B after it
+};
+
+// An end line.
+struct RecordedEnd {
+  int line = 0;  // in the record, from 1
+  int end = 0;
+  referee::Team hammer = referee::Team::kB;
+  // The next end's hammer; in mixed doubles, the team that decides its placement.
+  referee::Team next = referee::Team::kB;
+  std::array<int, 2> points{};
+  std::array<int64_t, 2> totals{};    // from the start score
+  std::array<int64_t, 2> clock_ms{};  // left to A and B
+};
+
 struct MatchRecord {
+  int format = kOldestReadableFormat;  // the match line's, or 1 when it gives none
   referee::RuleSet rules = referee::RuleSet::kStandard;  // format 1 has no other
   // The players' names, A then B; before format 3, their command lines.
   std::array<std::string, 2> names;
+  // Their command lines ("players").
+  std::array<std::string, 2> commands;
+  RecordedOptions options;
   // The situation the game started from, if not the first stone of the
   // first end (format 3's "start").
   std::optional<referee::Situation> start;
@@ -62,7 +104,10 @@ struct MatchRecord {
   std::optional<seeds::Secret> secret;
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();  // every line, as read
   std::vector<RecordedShot> shots;
-  bool finished = false;  // it ends with its result line
+  std::vector<RecordedPlacement> placements;  // in mixed doubles, one before each end's shots
+  std::vector<RecordedEnd> ends;
+  std::optional<RecordedResult> result;  // from its result line
+  bool finished = false;                 // it ends with its result line
 };
 
 // Reads the record from its lines (without line ends). Throws NotARecord

@@ -9,6 +9,7 @@
 #include "record/bounded_json.h"
 #include "record/record_digest.h"
 #include "rules/rule_set.h"
+#include "rules/rules.h"
 
 namespace report {
 namespace {
@@ -145,11 +146,12 @@ void CheckAnalysisOf(const GameAnalysis& analysis, const MatchRecord& record,
   } else {
     // Format 1 named the players as the record's names, or before format 3
     // of the record as their command lines.
-    const Json& match = record.lines.at(0);
+    const auto both = [](const std::array<std::string, 2>& of) {
+      return Json{{"A", of[0]}, {"B", of[1]}};
+    };
     const Json& players = header.at("players");
-    if (players != match.at("players") && players != match.value("names", Json()))
-      refuse("its players are " + players.dump() + ", the record's " +
-             match.value("names", match.at("players")).dump());
+    if (players != both(record.commands) && players != both(record.names))
+      refuse("its players are " + players.dump() + ", the record's " + both(record.names).dump());
   }
   const std::string rules = referee::RuleSetName(record.rules);
   if (header.value("rules", std::string()) != rules)
@@ -167,7 +169,7 @@ void CheckAnalysisOf(const GameAnalysis& analysis, const MatchRecord& record,
     if (i >= record.shots.size()) refuse("it has " + theirs + " after the record's last shot");
     const RecordedShot& shot = record.shots[i];
     const std::string ours =
-        words(shot.end, shot.shot, record.lines.at(shot.line - 1).at("team").get<std::string>());
+        words(shot.end, shot.shot, std::string(1, referee::TeamLetter(shot.team)));
     if (theirs != ours)
       refuse("its shot " + std::to_string(i + 1) + " is " + theirs + ", the record's " + ours);
   }

@@ -180,12 +180,7 @@ std::optional<ThrownPath> ErrorFreePath(const RecordedShot& shot, ShotVelocity v
 std::vector<std::optional<ThrownPath>> IntendedPaths(const MatchRecord& record) {
   std::vector<std::optional<ThrownPath>> paths;
   paths.reserve(record.shots.size());
-  for (const RecordedShot& shot : record.shots) {
-    // The record checked its "sent" when it was read.
-    const nlohmann::ordered_json& sent = record.lines.at(shot.line - 1).at("sent");
-    paths.push_back(ErrorFreePath(shot, {sent.at("vx").get<float>(), sent.at("vy").get<float>(),
-                                         static_cast<uint8_t>(sent.at("curl").get<int>())}));
-  }
+  for (const RecordedShot& shot : record.shots) paths.push_back(ErrorFreePath(shot, shot.sent));
   return paths;
 }
 

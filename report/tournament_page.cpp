@@ -37,17 +37,13 @@ std::string WhyNotItsRecord(const MatchRecord& record, const tn::GameOutcome& ga
   if (const auto* secret = std::get_if<seeds::Secret>(&game.seed)) {
     if (record.secret != *secret) return "its record is of another secret";
   } else {
-    // The reader checked that the match line has its options.
-    const nlohmann::ordered_json& options = record.lines.at(0).at("options");
-    if (record.shot_seeds != seeds::Derivation::kPublic || !options.contains("seed") ||
-        options.at("seed") != std::get<uint64_t>(game.seed))
+    if (record.shot_seeds != seeds::Derivation::kPublic ||
+        record.options.seed != std::get<uint64_t>(game.seed))
       return "its record is of another seed";
   }
-  // Step 3. The score of its result line (checked whole numbers by the reader).
-  if (!record.finished) return "its record has no result";
-  const nlohmann::ordered_json& score = record.lines.back().at("score");
-  if (score.at("A") != game.totals[0] || score.at("B") != game.totals[1])
-    return "its record has another score";
+  // Step 3. The score of its result line.
+  if (!record.result) return "its record has no result";
+  if (record.result->score != game.totals) return "its record has another score";
   return "";
 }
 

@@ -60,28 +60,17 @@ def main(paths):
 
 
 def read_record(path):
-    """The match line, the placement lines by end and the result of one game
-    record, or None for a game that was not played out."""
-    match, placements, result = None, {}, None
-    for number, entry in json_lines.read(path):
-        kind = entry.get("type") if isinstance(entry, dict) else None
-        if kind == "match":
-            match = entry
-        elif kind == "placement":
-            try:
-                placements[entry["end"]] = entry
-            except (KeyError, TypeError) as error:  # no end, or one that is no key
-                raise json_lines.BadLine(f"{path}: line {number} is not a placement line "
-                                         f"({json_lines.shown(error)})") from None
-        elif kind == "result":
-            result = entry
-    if match is None or result is None or result.get("reason") not in ("score", "draw"):
+    """The record of one game (a curlsim.record.Record), or None for a game
+    that was not played out; BadLine naming the file and line for a file that
+    is not a record."""
+    game = json_lines.read_record(path)
+    if game.result is None or game.result["reason"] not in ("score", "draw"):
         return None
-    return match, placements, result
+    return game
 
 
 def not_a_record(path, error):
-    """BadLine for a record without the lines or fields its game needs."""
+    """BadLine for a record without the lines its game needs."""
     return json_lines.BadLine(f"{path}: not a record of a played-out game "
                               f"({json_lines.shown(error)})")
 
@@ -89,12 +78,12 @@ def not_a_record(path, error):
 def read_mixed_doubles_game(path):
     """A played-out mixed doubles game's record, as read_record gives it, or None."""
     game = read_record(path)
-    try:
-        if game is None or game[0]["options"].get("rules") != "mixed-doubles":
-            return None
-    except (KeyError, TypeError, AttributeError) as error:
-        raise not_a_record(path, error) from None
-    return game
+    return game if game is not None and game.rules == "mixed-doubles" else None
+
+
+def placements_by_end(game):
+    """The placement lines of a mixed doubles game's record, by end."""
+    return {placement["end"]: placement for placement in game.placements}
 
 
 def main_mixed_doubles(folders):
@@ -108,17 +97,17 @@ def main_mixed_doubles(folders):
             game = read_mixed_doubles_game(path)
             if game is None:
                 continue
-            _, placements, result = game
+            placements = placements_by_end(game)
             games += 1
             try:
-                points = result["points"]
+                points = game.result["points"]
                 for end, (a, b) in enumerate(zip(points["A"], points["B"])):
                     placement = placements[end]
                     mine, theirs = (a, b) if placement["hammer"] == "A" else (b, a)
                     power_play = 1 if placement["placement"] == "powerplay" else 0
                     counts[power_play][max(-MAX_POINTS, min(MAX_POINTS, mine - theirs))
                                        + MAX_POINTS] += 1
-            except (KeyError, TypeError) as error:
+            except KeyError as error:  # an end without its placement line
                 raise not_a_record(path, error) from None
     if games == 0:
         sys.exit("end_scores.py: no finished games in " + " ".join(folders))

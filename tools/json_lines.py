@@ -1,14 +1,16 @@
 """Files of JSON lines (match records, tournament results) as the tools read
 them: one JSON value a line, and a line that cannot be read named by its
-number, with why, instead of a stack trace.
-
-Python's parser gives up on a line nested deeper than its recursion limit
-(RecursionError) and on an integer of more than 4300 digits (ValueError); a
-file may hold either, so both are a bad line like any other text that is not
-JSON.
+number, with why, instead of a stack trace. A line is read as the record
+reader of the curlsim package reads it (curlsim.record.parse_line), which
+also reads the tools' records.
 """
 
-import json
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+from curlsim import record  # noqa: E402
+from curlsim.record import shown  # noqa: E402,F401  (the tools quote values with it)
 
 
 class BadLine(ValueError):
@@ -18,15 +20,9 @@ class BadLine(ValueError):
 def parse(line, line_number):
     """The JSON value of one line; BadLine saying why it is not one."""
     try:
-        return json.loads(line)
-    except RecursionError:
-        raise BadLine(f"line {line_number} is not JSON (nested deeper than this tool "
-                      "reads)") from None
-    except json.JSONDecodeError as error:
-        raise BadLine(f"line {line_number} is not JSON ({error.msg})") from None
-    except ValueError:  # the one other refusal: an integer too long to convert
-        raise BadLine(f"line {line_number} is not JSON (a number of more digits than this "
-                      "tool reads)") from None
+        return record.parse_line(line, line_number)
+    except ValueError as error:
+        raise BadLine(str(error)) from None
 
 
 def read(path):
@@ -45,16 +41,10 @@ def read(path):
         raise BadLine(f"{path}: {error}") from None
 
 
-SHOWN_LENGTH = 80  # characters of a value from a file that a message quotes
-
-
-def shown(value):
-    """repr(value) for a message, cut to SHOWN_LENGTH characters: a file may
-    hold a value of any length or depth."""
+def read_record(path):
+    """The curlsim.record.Record of the record file at `path`; BadLine naming
+    the file and the line for one that is not a record."""
     try:
-        text = repr(value)
-    except RecursionError:
-        return "(a value nested too deeply to show)"
-    except ValueError:  # an integer of more digits than Python converts
-        return "(a number too long to show)"
-    return text if len(text) <= SHOWN_LENGTH else text[:SHOWN_LENGTH - 3] + "..."
+        return record.read(path)
+    except record.RecordError as error:
+        raise BadLine(str(error)) from None

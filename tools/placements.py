@@ -19,7 +19,7 @@ import sys
 from collections import defaultdict
 
 import json_lines
-from end_scores import not_a_record, read_mixed_doubles_game
+from end_scores import not_a_record, placements_by_end, read_mixed_doubles_game
 
 
 def records(folders):
@@ -58,11 +58,11 @@ def main(argv):
         game = read_mixed_doubles_game(path)
         if game is None:
             continue
-        match, placements, result = game
+        placements = placements_by_end(game)
         games += 1
         try:
-            players = match["players"]
-            points = result["points"]
+            players = game.players
+            points = game.result["points"]
             for end, (a, b) in enumerate(zip(points["A"], points["B"])):
                 placement = placements[end]
                 choices[players[placement["decider"]]][placement["placement"]] += 1
@@ -70,7 +70,7 @@ def main(argv):
                 mine = (a - b) if hammer == "A" else (b - a)
                 kind = "powerplay" if placement["placement"] == "powerplay" else "other"
                 hammer_points[players[hammer]][kind].append(mine)
-        except (KeyError, TypeError) as error:
+        except KeyError as error:  # an end without its placement line
             raise not_a_record(path, error) from None
     if games == 0:
         sys.exit("placements.py: no finished mixed doubles games in " + " ".join(argv))

@@ -33,19 +33,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
 import curlrules  # noqa: E402
 import curlsim  # noqa: E402
-import json_lines  # noqa: E402
-from json_lines import shown  # noqa: E402
+from curlsim import record  # noqa: E402
+from curlsim.record import shown  # noqa: E402
 import shot_seeds  # noqa: E402
-
-# The versions of the record format this tool reads: format 2 added the rule
-# set ("rules" in the options, absent before: the standard game) and mixed
-# doubles' placement lines; format 3 the players' names, which replay needs not,
-# and "start", the situation a game started from; format 4 "shot_seeds", how
-# the shots' seeds were made, and a secret game's secret line; format 5 the
-# stones each team threw in the result and its "tallies", which replay needs not.
-RECORD_FORMATS = (1, 2, 3, 4, 5)
-SHOT_SEEDS_FORMAT = 4
-
 
 class NotARecord(Exception):
     """The file cannot be read as a match record; the message says why."""
@@ -100,42 +90,21 @@ def read_secret_line(line_number, entry, seeds):
 
 def read_record(path):
     """(rules, the shot and placement lines in order, the start, the Seeds or
-    None before format 4) after checking the record's frame."""
+    None before format 4, whether the match line gives its format) of the
+    record read by curlsim.record, which checks each line's fields."""
     try:
-        with open(path, encoding="utf-8") as file:
-            text = file.read()
-    except (OSError, UnicodeDecodeError) as error:
-        raise NotARecord(f"cannot read it ({error})") from None
-    if not text.strip():
-        raise NotARecord("not a match record: the file is empty")
-    shots, rules, start, seeds = [], "standard", None, None
-    for line_number, line in enumerate(text.splitlines(), start=1):
-        try:
-            entry = json_lines.parse(line, line_number)
-        except json_lines.BadLine as error:
-            raise NotARecord(f"not a match record: {error}") from None
-        if not isinstance(entry, dict) or "type" not in entry:
-            raise NotARecord(f"not a match record: line {line_number} has no \"type\"")
-        if line_number == 1:
-            if entry["type"] != "match":
-                raise NotARecord("not a match record: the first line is not of type \"match\"")
-            record_format = entry.get("format", 1)
-            if isinstance(record_format, bool) or record_format not in RECORD_FORMATS:
-                raise NotARecord(f"record format {shown(record_format)}, but this tool reads "
-                                 f"formats {RECORD_FORMATS[0]} to {RECORD_FORMATS[-1]} only")
-            options = entry.get("options")
-            rules = options.get("rules", "standard") if isinstance(options, dict) else "standard"
-            if not isinstance(rules, str) or rules not in curlrules.RULE_SETS:
-                raise NotARecord(f"line 1: rules {shown(rules)} are not a rule set this tool "
-                                 "knows")
-            start = parse_start(entry.get("start"))
-            if record_format >= SHOT_SEEDS_FORMAT:
-                seeds = read_seeds(options if isinstance(options, dict) else {})
-        elif entry["type"] == "shot" or (entry["type"] == "placement" and rules != "standard"):
+        game = record.read(path)
+    except record.RecordError as error:
+        raise NotARecord(error.reason) from None
+    start = parse_start(game.start)
+    seeds = read_seeds(game.options) if game.format >= record.SHOT_SEEDS_FORMAT else None
+    shots = []
+    for line_number, entry in game.lines[1:]:
+        if entry["type"] in ("shot", "placement"):
             shots.append((line_number, entry))
         elif entry["type"] == "secret":
             read_secret_line(line_number, entry, seeds)
-    return rules, shots, start, seeds
+    return game.rules, shots, start, seeds, "format" in game.match
 
 
 def parse_start(start):
@@ -304,26 +273,20 @@ def describe_difference(end, shot, replayed, recorded):
     return "\n".join(lines)
 
 
-def has_format(path):
-    """Whether the record's first line names its format (a line read before)."""
-    with open(path, encoding="utf-8") as file:
-        return "format" in json_lines.parse(file.readline(), 1)
-
-
 def main(argv):
     if len(argv) != 2 or argv[1] in ("-h", "--help"):
         print("usage: replay.py RECORD.jsonl", file=sys.stderr)
         return 2
     path = argv[1]
     try:
-        rules, shots, start, seeds = read_record(path)
+        rules, shots, start, seeds, has_format = read_record(path)
         difference = replay(rules, shots, start) or check_seeds(shots, seeds)
     except NotARecord as error:
         print(f"replay: {path}: {error}", file=sys.stderr)
         return 2
     if difference:
         print(difference)
-        if not has_format(path):
+        if not has_format:
             # Records without "format" come from curling-match 0.1, whose engine
             # could differ on shots that pushed touching stones (contact storms).
             print("note: this record has no \"format\": it was written before format 1, by an "

@@ -33,30 +33,22 @@ def in_house(stone):
 
 def positions(path):
     """Every position before a shot of a regulation end of one record;
-    ValueError naming the file for one that is not such a record."""
-    try:
-        return record_positions(path, [value for _, value in json_lines.read(path)])
-    except (KeyError, TypeError, AttributeError) as error:  # a field missing or of a wrong type
-        raise ValueError(f"{path}: not a match record ({json_lines.shown(error)})") from None
-
-
-def record_positions(path, lines):
-    """positions() of a record's lines, read."""
-    if not lines or not isinstance(lines[0], dict) or lines[0].get("type") != "match":
-        raise ValueError(f"{path}: not a match record")
-    options = lines[0]["options"]
-    if options.get("rules", "standard") != "standard":
+    ValueError naming the file (and the line) for one that is not such a
+    record."""
+    game = json_lines.read_record(path)
+    if game.rules != "standard":
         raise ValueError(f"{path}: not a record of the standard game")
+    options = game.options
     ends = options["ends"]
-    names = lines[0].get("names", lines[0]["players"])  # before format 3, the command lines
-    game = f"{names['A'].rsplit('/', 1)[-1]} v {names['B'].rsplit('/', 1)[-1]}"
+    names = game.names  # before format 3, the command lines
+    title = f"{names['A'].rsplit('/', 1)[-1]} v {names['B'].rsplit('/', 1)[-1]}"
 
     clocks = {"A": options["time_ms"], "B": options["time_ms"]}
     score = {"A": 0, "B": 0}
     hammer = "B"
     stones = [[0, 0]] * 16
     found = []
-    for line in lines[1:]:
+    for _, line in game.lines[1:]:
         if line["type"] == "shot":
             if line["end"] >= ends:
                 break  # extra ends are not sampled: a situation's end is a regulation end
@@ -64,7 +56,7 @@ def record_positions(path, lines):
                 stones = [[0, 0]] * 16
             # A stone back beyond the far hog line is rare, and no situation.
             if all(y <= FAR_HOG_LIMIT for _, y in stones):
-                found.append({"game": game, "ends": ends, "end": line["end"],
+                found.append({"game": title, "ends": ends, "end": line["end"],
                               "shot": line["shot"], "score": dict(score), "hammer": hammer,
                               "clock_ms": dict(clocks), "stones": stones})
             clocks[line["team"]] -= line["time_ms"]

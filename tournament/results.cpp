@@ -1,20 +1,18 @@
 #include "tournament/results.h"
 
-#include <cassert>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "cli/version.h"
-#include "protocol/tally.h"
 
 namespace referee::tournament {
 namespace {
 
-int SeatIndex(const std::string& letter) { return letter == "A" ? 0 : letter == "B" ? 1 : -1; }
 std::string Letter(int seat) { return seat == 0 ? "A" : seat == 1 ? "B" : "none"; }
 
 nlohmann::ordered_json Options(const Identity& identity) {
@@ -64,32 +62,6 @@ nlohmann::ordered_json SchedulePart(const Schedule& schedule) {
           {"games", schedule.TotalGames()}};
 }
 
-// The stones thrown, when the result gives them, and the tallies: at most
-// protocol::kMaxTallies names a player (the referee keeps no more), each a
-// tally's name and value.
-void ReadShotsAndTallies(const nlohmann::json& result, GameOutcome& g) {
-  constexpr int64_t kMaxInt = std::numeric_limits<int>::max();
-  for (int t = 0; t < 2; ++t) {
-    const std::string team = Letter(t);
-    if (result.contains("shots")) {
-      if (!g.shots) g.shots.emplace();
-      (*g.shots)[t] = static_cast<int>(
-          WholeNumber(result.at("shots").at(team), "\"shots\" of " + team, 0, kMaxInt));
-    }
-    if (!result.contains("tallies")) continue;
-    const nlohmann::json& tallies = result.at("tallies").at(team);
-    if (!tallies.is_object() || tallies.size() > protocol::kMaxTallies)
-      throw std::runtime_error("\"tallies\" of " + team + " is not an object of at most " +
-                               std::to_string(protocol::kMaxTallies) + " tallies");
-    for (const auto& [name, value] : tallies.items()) {
-      if (!protocol::IsTallyName(name))
-        throw std::runtime_error("\"tallies\" of " + team + " has a name no tally has");
-      g.tallies[t][name] =
-          WholeNumber(value, "tally \"" + name + "\" of " + team, 0, protocol::kMaxTallyValue);
-    }
-  }
-}
-
 }  // namespace
 
 nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& schedule,
@@ -136,20 +108,6 @@ bool NotPlayed(const GameOutcome& game) {
   return game.failed >= 0 && game.shots && (*game.shots)[game.failed] == 0;
 }
 
-int64_t WholeNumber(const nlohmann::json& json, const std::string& what, int64_t low,
-                    int64_t high) {
-  assert(low <= high);
-  // Unsigned first: JSON's non-negative whole numbers read as unsigned.
-  if (json.is_number_unsigned() && json.get<uint64_t>() <= static_cast<uint64_t>(high) &&
-      static_cast<int64_t>(json.get<uint64_t>()) >= low)
-    return static_cast<int64_t>(json.get<uint64_t>());
-  if (json.is_number_integer() && !json.is_number_unsigned() && json.get<int64_t>() >= low &&
-      json.get<int64_t>() <= high)
-    return json.get<int64_t>();
-  throw std::runtime_error(what + " is not a whole number from " + std::to_string(low) + " to " +
-                           std::to_string(high));
-}
-
 PairSeed PairSeedOf(const Identity& identity, const GameKey& key) {
   if (identity.shot_seeds == seeds::Derivation::kSecret)
     return GameSecret(identity.seed, key.pairing, key.pair);
@@ -158,37 +116,22 @@ PairSeed PairSeedOf(const Identity& identity, const GameKey& key) {
 
 GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key,
                               const PairSeed& seed, const std::array<int, 2>& seat) {
-  constexpr int64_t kMaxInt = std::numeric_limits<int>::max();
-  const auto seat_of = [&](const char* field, bool none_allowed) {
-    const std::string letter = result.at(field).get<std::string>();
-    if (letter == "A" || letter == "B" || (none_allowed && letter == "none"))
-      return SeatIndex(letter);
-    throw std::runtime_error(std::string("\"") + field + "\" is " + letter +
-                             (none_allowed ? ", not A, B or none" : ", not A or B"));
-  };
+  report::RecordedResult read = report::ResultFromLine(result);
   GameOutcome g;
   g.key = key;
   g.seed = seed;
   g.seat = seat;
-  for (int t = 0; t < 2; ++t) {
-    const std::string team = Letter(t);
-    for (const nlohmann::json& points : result.at("points").at(team).get<nlohmann::json::array_t>())
-      g.points[t].push_back(static_cast<int>(
-          WholeNumber(points, "a point of " + team, std::numeric_limits<int>::min(), kMaxInt)));
-    g.totals[t] = static_cast<int>(
-        WholeNumber(result.at("score").at(team), "\"score\" of " + team, 0, kMaxInt));
-    g.time_ms[t] = WholeNumber(result.at("time_ms").at(team), "\"time_ms\" of " + team, 0,
-                               std::numeric_limits<int64_t>::max());
-    if (result.contains("start_score"))
-      g.start_score[t] = static_cast<int>(
-          WholeNumber(result.at("start_score").at(team), "\"start_score\" of " + team, 0, kMaxInt));
-  }
-  g.winner = seat_of("winner", true);
-  g.reason = result.at("reason").get<std::string>();
-  if (result.contains("failed")) g.failed = seat_of("failed", false);
-  if (result.contains("detail")) g.detail = result.at("detail").get<std::string>();
-  g.isolated = result.value("isolated", false);
-  ReadShotsAndTallies(result, g);
+  g.points = std::move(read.points);
+  g.totals = read.score;
+  g.start_score = read.start_score;
+  g.winner = read.winner;
+  g.reason = std::move(read.reason);
+  g.failed = read.failed;
+  g.detail = std::move(read.detail);
+  g.time_ms = read.time_ms;
+  g.isolated = read.isolated;
+  g.shots = read.shots;
+  g.tallies = std::move(read.tallies);
   return g;
 }
 

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "record/result_line.h"
 #include "rules/game.h"
 #include "rules/rules.h"
 #include "seeds/seeding.h"
@@ -95,10 +96,8 @@ nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& sche
                                   const Shard& shard = {});
 nlohmann::ordered_json GameLine(const GameOutcome& game, const std::vector<Entrant>& entrants);
 
-// A whole number from `low` to `high`, else std::runtime_error naming it
-// `what`: a fraction or a number out of range never reaches a conversion
-// that cannot hold it.
-int64_t WholeNumber(const nlohmann::json& json, const std::string& what, int64_t low, int64_t high);
+// A whole number in a range, read as a result line's fields are.
+using report::WholeNumber;
 
 // A game from the `result` object that curling-match --json prints (a
 // missing "isolated" reads as false: referees before it isolated nobody).

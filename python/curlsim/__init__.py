@@ -30,6 +30,9 @@ Functions::
                                                many shots in one call, NumPy arrays
                                                (see curlsim.arrays)
 
+Game records (curling-match --record) read into plain values:
+``curlsim.record.read(path)`` (see curlsim.record).
+
 A value that ctypes would pass on changed raises ValueError saying so (the
 rules are in curlsim.checks): a curl other than 0 or 1, in a call or a
 record; a seed, time limit or record field beyond its C integer type.

@@ -15,12 +15,17 @@ TOOLS = os.path.join(os.environ["CURLING_SOURCE_DIR"], "tools")
 
 def record(rules, placements, points, reason="score"):
     lines = [{"type": "match", "format": 2, "players": {"A": "alpha", "B": "beta"},
-              "options": {"ends": len(points["A"]), "rules": rules}}]
+              "options": {"ends": len(points["A"]), "rules": rules, "time_ms": 1000,
+                          "noise": 0.145, "seed": 1}}]
     for end, (decider, placement, hammer) in enumerate(placements):
         lines.append({"type": "placement", "end": end, "decider": decider,
-                      "placement": placement, "hammer": hammer})
+                      "placement": placement, "hammer": hammer, "power_plays": {"A": 1, "B": 1},
+                      "stones": [[0, 0]] * 16})
     if reason is not None:
-        lines.append({"type": "result", "reason": reason, "points": points})
+        score = {team: sum(points[team]) for team in points}
+        lines.append({"type": "result", "winner": "A" if score["A"] > score["B"] else "B",
+                      "reason": reason, "score": score, "points": points,
+                      "time_ms": {"A": 0, "B": 0}})
     return "".join(json.dumps(line) + "\n" for line in lines)
 
 

@@ -15,7 +15,8 @@ from kit_support import SOURCE_DIR, run
 TOOLS = os.path.join(SOURCE_DIR, "tools")
 DEEP = "[" * 100000 + "]" * 100000
 MATCH = {"type": "match", "format": 2, "players": {"A": "alpha", "B": "beta"},
-         "options": {"ends": 1, "rules": "mixed-doubles", "time_ms": 1000}}
+         "options": {"ends": 1, "rules": "mixed-doubles", "time_ms": 1000, "noise": 0.145,
+                     "seed": 1}}
 
 
 def commands(path):
@@ -66,8 +67,9 @@ class BadFiles(unittest.TestCase):
 
     def test_lines_without_their_fields_are_named(self):
         placement = {"type": "placement", "end": 0, "decider": "B", "placement": "house",
-                     "hammer": "B"}
-        result = {"type": "result", "reason": "score", "points": {"A": [0], "B": [2]}}
+                     "hammer": "B", "power_plays": {"A": 1, "B": 1}, "stones": [[0, 0]] * 16}
+        result = {"type": "result", "winner": "B", "reason": "score", "score": {"A": 0, "B": 2},
+                  "points": {"A": [0], "B": [2]}, "time_ms": {"A": 0, "B": 0}}
         record = [MATCH, placement, result]
         for name, tools, lines, message in [
                 ("a game line without points", ["end_scores"],
@@ -76,14 +78,14 @@ class BadFiles(unittest.TestCase):
                 ("a placement line without its end",
                  ["end_scores --mixed-doubles", "placements"],
                  [MATCH, {"type": "placement"}, result],
-                 "line 2 is not a placement line (KeyError('end'))"),
+                 "line 2 is not a placement line (no \"end\")"),
                 ("an end without its placement", ["end_scores --mixed-doubles", "placements"],
                  [MATCH, result], "not a record of a played-out game (KeyError(0))"),
-                ("a match line without options", ["sample_situations"],
-                 [{"type": "match"}], "not a match record (KeyError('options'))"),
+                ("a match line without options", ["sample_situations", "replay"],
+                 [{"type": "match"}], "line 1 is not a match line (no \"options\")"),
                 ("points that are no numbers", ["end_scores --mixed-doubles", "placements"],
                  record[:2] + [dict(result, points={"A": ["x"], "B": [2]})],
-                 "not a record of a played-out game (TypeError(")]:
+                 "line 3 is not a result line (\"points\" of A is not a list of whole numbers)")]:
             text = "".join(json.dumps(line) + "\n" for line in lines)
             for tool in tools:
                 with self.subTest(name, tool=tool):

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "seeds/seeding.h"
+
 namespace report {
 namespace {
 
@@ -177,6 +179,94 @@ TEST(MatchRecord, AnEndOfMixedDoublesGivesATeamItsSixStonesAtMost) {
     lines[3]["points"]["B"] = {c.points, 0};
     EXPECT_EQ(Refusal(lines), c.wrong) << c.points;
   }
+}
+
+// The first shot of the first end, by A, before the first end line.
+void OneShot(Json& lines, const Json& seed) {
+  Json stones = Json::array();
+  for (int i = 0; i < 16; ++i) stones.push_back({i == 0 ? 2.5 : 0.0, i == 0 ? 5.0 : 0.0});
+  Json shot = {{"type", "shot"},
+               {"end", 0},
+               {"shot", 0},
+               {"team", "A"},
+               {"sent", {{"vx", 0.25}, {"vy", -2.5}, {"curl", 1}}},
+               {"played", {{"vx", 0.5}, {"vy", -2.0}, {"curl", 1}}},
+               {"void", false},
+               {"time_ms", 1234},
+               {"stones", stones}};
+  if (!seed.is_null()) shot["seed"] = seed;
+  lines.insert(lines.begin() + 1, shot);
+}
+
+TEST(MatchRecord, WhatTheLinesSayIsReadTyped) {
+  // Format 4, public seeds: the shot's seed is the one its game seed gives.
+  Json lines = TwoEnds();
+  OneShot(lines, seeds::Seeding::FromSeed(1).ShotSeedOf(0, 0));
+  lines[0]["players"] = {{"A", "/bin/a --fast"}, {"B", "/bin/b"}};
+  lines[4]["shots"] = {{"A", 1}, {"B", 0}};
+  lines[4]["tallies"] = {{"A", {{"safety stops", 2}}}, {"B", Json::object()}};
+  const MatchRecord record = ReadRecord(Texts(lines));
+  EXPECT_EQ(record.format, 4);
+  EXPECT_EQ(record.names, (std::array<std::string, 2>{"a", "b"}));
+  EXPECT_EQ(record.commands, (std::array<std::string, 2>{"/bin/a --fast", "/bin/b"}));
+  EXPECT_EQ(record.options.ends, 2);
+  EXPECT_EQ(record.options.time_ms, 456000);
+  EXPECT_EQ(record.options.noise, 0.145);
+  EXPECT_EQ(record.options.seed, 1u);
+  ASSERT_EQ(record.shots.size(), 1u);
+  const RecordedShot& shot = record.shots[0];
+  EXPECT_EQ(shot.line, 2);
+  EXPECT_EQ(shot.team, referee::Team::kA);
+  EXPECT_EQ(shot.sent.vx, 0.25f);
+  EXPECT_EQ(shot.sent.vy, -2.5f);
+  EXPECT_EQ(shot.played.vy, -2.0f);
+  EXPECT_EQ(shot.seed, seeds::Seeding::FromSeed(1).ShotSeedOf(0, 0));
+  EXPECT_EQ(shot.time_ms, 1234);
+  ASSERT_EQ(record.ends.size(), 2u);
+  EXPECT_EQ(record.ends[1].line, 4);
+  EXPECT_EQ(record.ends[1].end, 1);
+  EXPECT_EQ(record.ends[1].next, referee::Team::kA);
+  EXPECT_EQ(record.ends[1].points, (std::array<int, 2>{1, 0}));
+  EXPECT_EQ(record.ends[1].totals, (std::array<int64_t, 2>{1, 2}));
+  EXPECT_EQ(record.ends[1].clock_ms, (std::array<int64_t, 2>{1000, 1000}));
+  ASSERT_TRUE(record.result);
+  EXPECT_EQ(record.result->winner, 1);
+  EXPECT_EQ(record.result->score, (std::array<int, 2>{1, 2}));
+  EXPECT_EQ(record.result->points[1], (std::vector<int>{2, 0}));
+  EXPECT_EQ(record.result->time_ms, (std::array<int64_t, 2>{10, 20}));
+  EXPECT_EQ(record.result->shots, (std::array<int, 2>{1, 0}));
+  EXPECT_EQ(record.result->tallies[0].at("safety stops"), 2);
+  EXPECT_TRUE(record.placements.empty());
+
+  // Format 1: no format, the command lines for names, a seed of the
+  // shot's own, and no stones thrown in the result.
+  Json old = TwoEnds();
+  OneShot(old, 77);
+  for (const char* key : {"format", "names"}) old[0].erase(key);
+  old[0]["options"].erase("shot_seeds");
+  old[0]["options"].erase("rules");
+  const MatchRecord format_1 = ReadRecord(Texts(old));
+  EXPECT_EQ(format_1.format, 1);
+  EXPECT_EQ(format_1.names, format_1.commands);
+  EXPECT_EQ(format_1.shots.at(0).seed, 77u);
+  EXPECT_EQ(format_1.options.seed, 1u);
+  EXPECT_FALSE(format_1.result->shots);
+
+  // A secret game gives no seed in its options or on its shot lines.
+  Json secret = TwoEnds();
+  secret[0]["options"]["shot_seeds"] = "secret";
+  secret[0]["options"].erase("seed");
+  secret.erase(secret.end() - 1);  // cut short: no secret line, no result
+  const MatchRecord cut = ReadRecord(Texts(secret));
+  EXPECT_FALSE(cut.options.seed);
+  EXPECT_FALSE(cut.result);
+}
+
+TEST(MatchRecord, AResultOfNumbersNoGameHasIsRefusedNamingTheLine) {
+  // Every reader of result lines reads these as a game's: in an int.
+  Json lines = TwoEnds();
+  lines[3]["shots"] = {{"A", 8}, {"B", int64_t{3'000'000'000}}};
+  EXPECT_EQ(Refusal(lines), "line 4: \"shots\" of B is not a whole number from 0 to 2147483647");
 }
 
 }  // namespace

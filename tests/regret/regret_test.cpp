@@ -2,36 +2,44 @@
 // files' round trip, and the oracle on a position whose best shot is known.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <string>
+#include <vector>
 
+#include "record/match_record.h"
 #include "tools/regret/benchmark_file.h"
 #include "tools/regret/oracle_search.h"
 
 namespace regret {
 namespace {
 
+// A shot line of a format 2 record: stone 0 at (x0, 4.88), the others out of play.
 std::string ShotLine(int end, int shot, const char* team, float x0) {
   std::string stones = "[[" + std::to_string(x0) + ",4.88]";
   for (int i = 1; i < 16; ++i) stones += ",[0.0,0.0]";
+  const std::string velocity = R"({"vx":0.1,"vy":-2.4,"curl":0})";
   return std::string(R"({"type":"shot","end":)") + std::to_string(end) + R"(,"shot":)" +
-         std::to_string(shot) + R"(,"team":")" + team + R"(","stones":)" + stones + "]}\n";
+         std::to_string(shot) + R"(,"team":")" + team + R"(","sent":)" + velocity +
+         R"(,"seed":1,"played":)" + velocity + R"(,"void":false,"time_ms":5,"stones":)" + stones +
+         "]}";
 }
 
 TEST(BenchmarkFile, PositionsBeforeTheLastStoneOfEveryEnd) {
-  // Two ends: B has the hammer in the first (A throws stone 14) and scores
-  // 2; A has it in the second.
-  std::stringstream record;
-  record
-      << R"({"type":"match","players":{"A":"/x/bin/one --seed 3","B":"two"},"options":{"ends":4}})"
-      << '\n'
-      << ShotLine(0, 13, "B", 1.0f) << ShotLine(0, 14, "A", 2.0f) << ShotLine(0, 15, "B", 3.0f)
-      << R"({"type":"end","end":0,"points":{"A":0,"B":2}})" << '\n'
-      << ShotLine(1, 14, "B", 2.5f) << R"({"type":"end","end":1,"points":{"A":1,"B":0}})" << '\n';
-  const auto positions = PositionsFromRecord(record, "game");
+  // Two ends of a four-end game: B has the hammer in the first (A throws
+  // stone 14) and scores 2; A has it in the second, cut short after stone 14.
+  std::vector<std::string> lines = {
+      R"({"type":"match","format":2,"players":{"A":"/x/bin/one --seed 3","B":"two"},)"
+      R"("options":{"ends":4,"time_ms":1000,"noise":0.145,"seed":1,"rules":"standard"}})"};
+  for (int shot = 0; shot < 16; ++shot)
+    lines.push_back(ShotLine(0, shot, shot % 2 == 0 ? "A" : "B", shot == 14 ? 3.0f : 1.0f));
+  lines.push_back(R"({"type":"end","end":0,"hammer":"B","next_hammer":"A","points":{"A":0,"B":2},)"
+                  R"("totals":{"A":0,"B":2},"clock_ms":{"A":900,"B":900}})");
+  for (int shot = 0; shot < 15; ++shot)
+    lines.push_back(ShotLine(1, shot, shot % 2 == 0 ? "B" : "A", 2.5f));
+  const auto positions = PositionsFromRecord(report::ReadRecord(lines), "game");
   ASSERT_EQ(positions.size(), 2u);
   EXPECT_EQ(positions[0].id, "game end 0");
   EXPECT_EQ(positions[0].hammer, "two");
-  EXPECT_EQ(positions[0].state.stones[0].x, 2.0f);  // after stone 14, not 13 or 15
+  EXPECT_EQ(positions[0].state.stones[0].x, 3.0f);  // after stone 14, not 13 or 15
   EXPECT_TRUE(positions[0].earlier_ends.empty());
   EXPECT_EQ(positions[1].hammer, "one --seed 3");
   EXPECT_EQ(positions[1].earlier_ends, std::vector<int>{-2});  // the hammer's view

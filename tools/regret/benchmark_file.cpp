@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <istream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -56,43 +55,27 @@ LastStonePosition PositionFrom(const json& j) {
 
 }  // namespace
 
-std::vector<LastStonePosition> PositionsFromRecord(std::istream& record, const std::string& name) {
+std::vector<LastStonePosition> PositionsFromRecord(const report::MatchRecord& record,
+                                                   const std::string& name) {
   std::vector<LastStonePosition> out;
-  std::map<char, std::string> players;
-  std::vector<std::map<char, int>> ends;
-  int last_end = 0;
-  std::string line;
-  while (std::getline(record, line)) {
-    if (line.empty()) continue;
-    const json j = json::parse(line);
-    const std::string type = j.at("type").get<std::string>();
-    if (type == "match") {
-      players['A'] = j.at("players").at("A").get<std::string>();
-      players['B'] = j.at("players").at("B").get<std::string>();
-      last_end = j.at("options").at("ends").get<int>() - 1;
-    } else if (type == "end") {
-      ends.push_back(
-          {{'A', j.at("points").at("A").get<int>()}, {'B', j.at("points").at("B").get<int>()}});
-    } else if (type == "shot" && j.at("shot").get<int>() == kLastStone - 1) {
-      // The position after stone 14 is the one the hammer throws on.
-      const int end = j.at("end").get<int>();
-      const char hammer = j.at("team").get<std::string>() == "A" ? 'B' : 'A';
-      LastStonePosition p;
-      p.id = name + " end " + std::to_string(end);
-      p.hammer = WithoutFolder(players[hammer]);
-      p.state.shot_num = kLastStone;
-      p.state.current_end = end;
-      // An extra end is its own last end.
-      p.state.last_end = std::max(last_end, end);
-      p.state.turn_flag = 1;
-      const json& stones = j.at("stones");
-      for (size_t i = 0; i < 16; ++i)
-        p.state.stones[i] =
-            StonePosition{stones[i].at(0).get<float>(), stones[i].at(1).get<float>()};
-      const char other = hammer == 'A' ? 'B' : 'A';
-      for (const auto& e : ends) p.earlier_ends.push_back(e.at(hammer) - e.at(other));
-      out.push_back(p);
-    }
+  const int last_end = record.options.ends - 1;
+  for (const report::RecordedShot& shot : record.shots) {
+    // The position after stone 14 is the one the hammer throws on.
+    if (shot.shot != kLastStone - 1) continue;
+    const int hammer = 1 - static_cast<int>(shot.team);
+    LastStonePosition p;
+    p.id = name + " end " + std::to_string(shot.end);
+    p.hammer = WithoutFolder(record.commands[hammer]);
+    p.state.shot_num = kLastStone;
+    p.state.current_end = shot.end;
+    // An extra end is its own last end.
+    p.state.last_end = std::max(last_end, shot.end);
+    p.state.turn_flag = 1;
+    std::copy(shot.stones.begin(), shot.stones.end(), p.state.stones);
+    for (const report::RecordedEnd& end : record.ends)
+      if (end.line < shot.line)
+        p.earlier_ends.push_back(end.points[hammer] - end.points[1 - hammer]);
+    out.push_back(p);
   }
   return out;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curlsim/simulator.h"
+#include "record/match_record.h"
 #include "tools/regret/last_stone.h"
 
 namespace regret {
@@ -32,7 +33,8 @@ struct Answer {
 
 // The positions before stone kLastStone of every end of a match record
 // (curling-match --record), in the record's order.
-std::vector<LastStonePosition> PositionsFromRecord(std::istream& record, const std::string& name);
+std::vector<LastStonePosition> PositionsFromRecord(const report::MatchRecord& record,
+                                                   const std::string& name);
 
 std::string PositionLine(const LastStonePosition& position);
 std::string AnswerLine(const Answer& answer);

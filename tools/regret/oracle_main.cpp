@@ -27,16 +27,11 @@ int Positions(const std::vector<std::string>& records, const std::string& out_pa
   }
   size_t count = 0;
   for (const std::string& path : records) {
-    std::ifstream in(path);
-    if (!in) {
-      std::cerr << "curling-oracle: " << path << ": cannot be read\n";
-      return cli::kExitUsage;
-    }
     std::vector<regret::LastStonePosition> positions;
     try {
-      positions = regret::PositionsFromRecord(in, path);
-    } catch (const std::exception& e) {
-      std::cerr << "curling-oracle: " << e.what() << '\n';
+      positions = regret::PositionsFromRecord(report::ReadRecord(report::RecordLines(path)), path);
+    } catch (const report::NotARecord& e) {
+      std::cerr << "curling-oracle: " << path << ": " << e.what() << '\n';
       return cli::kExitUsage;
     }
     for (const regret::LastStonePosition& p : positions) {
