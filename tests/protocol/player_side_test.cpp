@@ -133,7 +133,7 @@ TEST(ReadMessages, WhatTheRefereeWritesReadsBackExactly) {
   ASSERT_EQ(position.kind, Incoming::kPositionMessage);
   const PositionValues stones = ReadPosition(position.values);
   ASSERT_TRUE(stones.exact);
-  for (int i = 0; i < 16; ++i) {
+  for (size_t i = 0; i < 16; ++i) {
     EXPECT_EQ(stones.coordinates[2 * i], state.stones[i].x) << i;
     EXPECT_EQ(stones.coordinates[2 * i + 1], state.stones[i].y) << i;
   }
