@@ -7,12 +7,10 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
-#include <vector>
 
 #include "protocol/messages.h"
+#include "protocol/player_side.h"
 #include "rules/rules.h"
 
 namespace baselines {
@@ -22,87 +20,44 @@ namespace {
 // Messages are under 600 bytes; a larger buffer keeps a read whole.
 constexpr size_t kMessageLimit = 4096;
 
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() &&
-           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-      ++i;
-    const size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' &&
-           text[i] != '\n')
-      ++i;
-    if (i > start) words.emplace_back(text.substr(start, i - start));
-  }
-  return words;
-}
+namespace protocol = referee::protocol;
 
-bool ParseFloat(const std::string& word, float& value) {
-  char* end = nullptr;
-  errno = 0;
-  const float v = std::strtof(word.c_str(), &end);
-  if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
-  value = v;
-  return true;
-}
+// A message is taken whole or not at all: its exact reading (see
+// protocol/player_side.h), or the state stays as it was.
 
-bool ParseInt64(const std::string& word, int64_t& value) {
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(word.c_str(), &end, 10);
-  if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
-  value = v;
-  return true;
-}
-
-bool ParseInt(const std::string& word, int32_t& value) {
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(word.c_str(), &end, 10);
-  if (end == word.c_str() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
-    return false;
-  value = static_cast<int32_t>(v);
-  return true;
-}
-
-// POSITION x0 y0 ... x15 y15: all 32 numbers, or the stones stay as they were.
-bool ReadPosition(const std::vector<std::string>& words, GameState& state) {
-  if (words.size() != 33) return false;
-  StonePosition stones[referee::kStonesPerEnd];
-  for (int i = 0; i < referee::kStonesPerEnd; ++i)
-    if (!ParseFloat(words[1 + 2 * i], stones[i].x) || !ParseFloat(words[2 + 2 * i], stones[i].y))
-      return false;
-  for (int i = 0; i < referee::kStonesPerEnd; ++i) state.stones[i] = stones[i];
+// POSITION x0 y0 ... x15 y15.
+bool ReadPosition(std::string_view values, GameState& state) {
+  const protocol::PositionValues read = protocol::ReadPosition(values);
+  if (!read.exact) return false;
+  for (size_t i = 0; i < referee::kStonesPerEnd; ++i)
+    state.stones[i] = {read.coordinates[2 * i], read.coordinates[2 * i + 1]};
   return true;
 }
 
 // SETSTATE shot_num current_end last_end turn_flag.
-bool ReadSetState(const std::vector<std::string>& words, GameState& state) {
-  if (words.size() != 5) return false;
-  int32_t v[4];
-  for (int i = 0; i < 4; ++i)
-    if (!ParseInt(words[1 + i], v[i])) return false;
-  if (v[0] < 0 || v[0] > referee::kLastStone || (v[3] != 0 && v[3] != 1)) return false;
-  state.shot_num = v[0];
-  state.current_end = v[1];
-  state.last_end = v[2];
-  state.turn_flag = static_cast<uint8_t>(v[3]);
+bool ReadSetState(std::string_view values, GameState& state) {
+  const protocol::SetStateValues read = protocol::ReadSetState(values);
+  if (!read.exact || *read.shot_num < 0 || *read.shot_num > referee::kLastStone) return false;
+  state.shot_num = *read.shot_num;
+  state.current_end = *read.current_end;
+  state.last_end = *read.last_end;
+  state.turn_flag = *read.turn_flag ? 1 : 0;
   return true;
 }
 
 // GO time_first time_second: both, or the clocks stay as they were.
-void ReadClocks(const std::vector<std::string>& words, TurnContext& context) {
-  int64_t first = 0, second = 0;
-  if (words.size() != 3 || !ParseInt64(words[1], first) || !ParseInt64(words[2], second)) return;
-  context.time_first_ms = first;
-  context.time_second_ms = second;
+void ReadClocks(std::string_view values, TurnContext& context) {
+  const protocol::GoValues read = protocol::ReadGo(values);
+  if (!read.exact) return;
+  context.time_first_ms = *read.first_ms;
+  context.time_second_ms = *read.second_ms;
 }
 
 // SCORE n, from this player's view: n > 0 its points, n < 0 the other's.
-bool ReadScore(const std::vector<std::string>& words, TurnContext& context) {
-  int32_t points = 0;
-  if (words.size() != 2 || !ParseInt(words[1], points)) return false;
+bool ReadScore(std::string_view values, TurnContext& context) {
+  const protocol::ScoreValues read = protocol::ReadScore(values);
+  if (!read.exact) return false;
+  const int32_t points = *read.points;
   (points > 0 ? context.own_points : context.other_points) += points > 0 ? points : -points;
   return true;
 }
@@ -110,25 +65,25 @@ bool ReadScore(const std::vector<std::string>& words, TurnContext& context) {
 // RULES name: the rule sets this player plays are the standard game, and
 // mixed doubles when it can place. False for any other rules, or a message
 // without a name.
-bool AgreeRules(const std::vector<std::string>& words, bool can_place, TurnContext& context) {
-  if (words.size() != 2) return false;
+bool AgreeRules(std::string_view values, bool can_place, TurnContext& context) {
+  const protocol::RulesValues read = protocol::ReadRules(values);
+  if (!read.exact) return false;
   const auto& names = referee::RuleSetsByName();
-  const auto named = names.find(words[1]);
+  const auto named = names.find(*read.name);
   if (named == names.end()) return false;
   if (named->second == referee::RuleSet::kMixedDoubles && !can_place) return false;
   context.rules = named->second;
   return true;
 }
 
-// PLACE end mine theirs.
-bool ReadPlace(const std::vector<std::string>& words, PlaceRequest& request) {
-  if (words.size() != 4) return false;
-  int32_t v[3];
-  for (int i = 0; i < 3; ++i)
-    if (!ParseInt(words[1 + i], v[i]) || v[i] < 0) return false;
-  request.end = v[0];
-  request.own_power_plays = v[1];
-  request.other_power_plays = v[2];
+// PLACE end mine theirs, none below 0.
+bool ReadPlace(std::string_view values, PlaceRequest& request) {
+  const protocol::PlaceValues read = protocol::ReadPlace(values);
+  if (!read.exact || *read.end < 0 || *read.own_power_plays < 0 || *read.other_power_plays < 0)
+    return false;
+  request.end = *read.end;
+  request.own_power_plays = *read.own_power_plays;
+  request.other_power_plays = *read.other_power_plays;
   return true;
 }
 
@@ -160,6 +115,19 @@ void NotePowerPlay(const GameState& state, TurnContext& context) {
   used_by = std::max(0, used_by - 1);
 }
 
+// PLACE, to a player that plays mixed doubles: its placement as the reply.
+bool Place(std::string_view values, Session& session, const ChoosePlacement& place,
+           Response& response) {
+  PlaceRequest request;
+  request.last_end = session.state.last_end;
+  if (!ReadPlace(values, request)) return false;
+  // What PLACE says is the referee's count: it holds over what was seen.
+  session.context.own_power_plays = request.own_power_plays;
+  session.context.other_power_plays = request.other_power_plays;
+  response.reply = protocol::PlacementReply(place(request, session.context));
+  return true;
+}
+
 void WriteAll(const std::string& text) {
   while (::write(STDOUT_FILENO, text.data(), text.size()) < 0 && errno == EINTR) {
   }
@@ -173,52 +141,53 @@ referee::mixed_doubles::Placement TakeTheHouse(const PlaceRequest&, const TurnCo
 
 Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose,
                        const ChoosePlacement& place) {
-  const std::vector<std::string> words = Words(message);
+  const protocol::Received received = protocol::SplitMessage(message);
   Response response;
-  if (words.empty()) return response;
-  const std::string& command = words[0];
+  if (received.word.empty()) return response;
   bool understood = true;
-  if (command == referee::protocol::kIsReady) {
-    response.reply = referee::protocol::kReadyOk;
-  } else if (command == referee::protocol::kPosition) {
-    understood = ReadPosition(words, session.state);
-  } else if (command == referee::protocol::kSetState) {
-    understood = ReadSetState(words, session.state);
-  } else if (command == referee::protocol::kGo) {
-    ReadClocks(words, session.context);
-    NotePowerPlay(session.state, session.context);
-    response.reply = referee::protocol::BestShot(choose(session.state, session.context));
-  } else if (command == referee::protocol::kGameOver) {
-    response.game_over = true;
-  } else if (command == referee::protocol::kNewGame) {
-    session.context = TurnContext{};
-    session.state.last_end = referee::DefaultEnds(referee::RuleSet::kStandard) - 1;
-  } else if (command == referee::protocol::kScore) {
-    understood = ReadScore(words, session.context);
-  } else if (command == referee::protocol::kTotalScore) {
-    // Nothing to keep: the game is over.
-  } else if (command == referee::protocol::kRules) {
-    if (AgreeRules(words, static_cast<bool>(place), session.context)) {
+  switch (received.kind) {
+    case protocol::Incoming::kIsReadyMessage:
+      response.reply = protocol::kReadyOk;
+      break;
+    case protocol::Incoming::kPositionMessage:
+      understood = ReadPosition(received.values, session.state);
+      break;
+    case protocol::Incoming::kSetStateMessage:
+      understood = ReadSetState(received.values, session.state);
+      break;
+    case protocol::Incoming::kGoMessage:
+      ReadClocks(received.values, session.context);
+      NotePowerPlay(session.state, session.context);
+      response.reply = protocol::BestShot(choose(session.state, session.context));
+      break;
+    case protocol::Incoming::kGameOverMessage:
+      response.game_over = true;
+      break;
+    case protocol::Incoming::kNewGameMessage:
+      session.context = TurnContext{};
+      session.state.last_end = referee::DefaultEnds(referee::RuleSet::kStandard) - 1;
+      break;
+    case protocol::Incoming::kScoreMessage:
+      understood = ReadScore(received.values, session.context);
+      break;
+    case protocol::Incoming::kTotalScoreMessage:
+      break;  // nothing to keep: the game is over
+    case protocol::Incoming::kRulesMessage:
+      if (!AgreeRules(received.values, static_cast<bool>(place), session.context)) {
+        std::cerr << "rules not played by this player: " << message << std::endl;
+        response.unsupported_rules = true;
+        return response;
+      }
       session.state.last_end = referee::DefaultEnds(session.context.rules) - 1;
-      response.reply = referee::protocol::kRulesOk;
-    } else {
-      std::cerr << "rules not played by this player: " << message << std::endl;
-      response.unsupported_rules = true;
-      return response;
-    }
-  } else if (command == referee::protocol::kPlace && place &&
-             session.context.rules == referee::RuleSet::kMixedDoubles) {
-    PlaceRequest request;
-    request.last_end = session.state.last_end;
-    understood = ReadPlace(words, request);
-    if (understood) {
-      // What PLACE says is the referee's count: it holds over what was seen.
-      session.context.own_power_plays = request.own_power_plays;
-      session.context.other_power_plays = request.other_power_plays;
-      response.reply = referee::protocol::PlacementReply(place(request, session.context));
-    }
-  } else {
-    understood = false;
+      response.reply = protocol::kRulesOk;
+      break;
+    case protocol::Incoming::kPlaceMessage:
+      understood = place && session.context.rules == referee::RuleSet::kMixedDoubles &&
+                   Place(received.values, session, place, response);
+      break;
+    case protocol::Incoming::kUnknown:
+      understood = false;
+      break;
   }
   if (!understood) std::cerr << "ignored message: " << message << std::endl;
   return response;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "options/game_options.h"
 #include "rules/game.h"
 
 namespace referee {

@@ -15,6 +15,8 @@
 #include "match/analysed_report.h"
 #include "match/game.h"
 #include "match/scoreboard.h"
+#include "options/command_line.h"
+#include "options/game_options.h"
 #include "process/isolation.h"
 #include "process/memory_cgroup.h"
 #include "process/player_process.h"
@@ -196,10 +198,7 @@ int Run(int argc, char** argv) {
   std::string start_path;
   int start_index = 0;
   std::string seed_text;
-  std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
-  int ends = 0;
-  double time_seconds = 0.0;
-  double noise = referee::kDefaultNoise;
+  referee::RulesArguments game;
   std::string record_path;
   std::string report_path;
   std::string log_path;
@@ -207,10 +206,7 @@ int Run(int argc, char** argv) {
   int64_t analyse_move_time = 0;
   bool quiet = false;
   bool json = false;
-  std::string isolation_mode = "auto";
-  uint64_t player_memory = referee::kDefaultPlayerMemoryMiB;
-  std::vector<std::string> player_env, hidden;
-  bool ponder = false;
+  referee::PlayerArguments players;
   app.add_option("PLAYER", positional[0], "first player without a seat option: A, or B with -a")
       ->type_name("CMD");
   app.add_option("OTHER", positional[1], "second player without a seat option: B")
@@ -234,19 +230,7 @@ int Run(int argc, char** argv) {
                  "which situation of the --start file, from 0 (default: the first)")
       ->check(cli::WholeNumber(0, std::numeric_limits<int>::max()))
       ->type_name("N");
-  cli::AddRules(app, rules_name, cli::Names(referee::RuleSetsByName()),
-                "the rules: standard (the four-player game) or mixed-doubles")
-      ->capture_default_str();
-  auto* ends_option =
-      app.add_option("--ends", ends, "ends in the game, 1 to 10 (default 10; 8 in mixed doubles)")
-          ->check(cli::WholeNumber(1, referee::kMaxEnds));
-  auto* time_option =
-      cli::AddTime(app, time_seconds,
-                   "thinking time per team for the game, in seconds (default 228 s per end, "
-                   "+270 s per extra end; in mixed doubles 165 s per end, set to 210 s for each "
-                   "extra end)");
-  cli::AddNoise(app, noise, "execution error: deviation of the rest point, in metres")
-      ->capture_default_str();
+  referee::AddRulesOptions(app, game, referee::GameProgram::kMatch);
   cli::AddSeed(app, seed_text,
                "a public game seed, for research and reproducible experiments, never for "
                "competitions: anyone who knows the seed (or guesses it) can predict every shot's "
@@ -270,29 +254,7 @@ int Run(int argc, char** argv) {
                  "write a transcript to FILE: every message both ways, with the seconds since "
                  "the game started and the seat, for player authors")
       ->type_name("FILE");
-  cli::AddIsolation(app, isolation_mode, cli::Names(referee::IsolationModes()),
-                    "how players run: auto (isolated where the machine allows it, else as they "
-                    "are, with a warning), required (isolated, or no game), off (as they are)")
-      ->capture_default_str();
-  cli::AddPlayerMemory(app, player_memory,
-                       "memory of each isolated player, in MiB: all its processes and the files "
-                       "it writes in memory (/tmp, /run, /dev/shm) together, past which it loses "
-                       "by over_limit; where the machine has no memory cgroup for it (they need "
-                       "root), the address space of each of its processes alone; 0 for no limit")
-      ->capture_default_str();
-  cli::AddPlayerEnv(app, player_env,
-                    "pass a variable to isolated players, NAME (its value here) or NAME=VALUE; "
-                    "they get only PATH, LANG, LC_*, TZ and a private HOME and TMPDIR otherwise "
-                    "(repeat for more)");
-  app.add_option("--hide", hidden,
-                 "a file or folder that isolated players must not see, such as a tournament's "
-                 "results and records (repeat for more); the game's own record, report and "
-                 "transcript are hidden from them already")
-      ->type_name("PATH");
-  cli::AddPonder(app, ponder,
-                 "let each player's processes run while its opponent thinks; by default they "
-                 "are stopped then, so that they cannot take the processor from the one whose "
-                 "clock runs");
+  referee::AddPlayerOptions(app, players, referee::GameProgram::kMatch);
   cli::AddQuiet(app, quiet,
                 "no progress lines and no isolation warning; the scoreboard is still printed");
   cli::AddJson(app, json,
@@ -324,22 +286,19 @@ int Run(int argc, char** argv) {
   const std::array<std::string, 2> shown = {
       referee::protocol::ShowBytes(referee::ShownName(setup.players[0])),
       referee::protocol::ShowBytes(referee::ShownName(setup.players[1]))};
-  setup.options.rules = referee::RuleSetsByName().at(rules_name);
-  if (ends_option->count() == 0) ends = referee::DefaultEnds(setup.options.rules);
-  setup.options.ends = ends;
+  setup.options.rules = game.Rules();
+  setup.options.ends = game.Ends();
   if (const auto status = StartSituation(start_path, start_index, setup)) return *status;
-  if (time_option->count() > 0) setup.options.time_seconds = time_seconds;
-  setup.options.noise = noise;
+  setup.options.time_seconds = game.TimeSeconds();
+  setup.options.noise = game.noise;
   if (const auto status = SetSeeding(seed_text, handed_over, handover_error, setup.options))
     return *status;
-  const referee::Isolation isolation = referee::IsolationModes().at(isolation_mode);
-  setup.options.isolation = isolation;
-  setup.options.player_memory_mib = player_memory;
-  setup.options.player_env = player_env;
-  setup.options.stop_waiting_player = !ponder;
+  players.ApplyTo(setup.options);
+  const referee::Isolation isolation = players.Mode();
   // Step 3b. Isolation, and the players it could not run.
-  if (const auto status = SayIsolation(isolation, player_memory, quiet)) return *status;
-  if (const auto status = CheckIsolatedPlayers(isolation, setup, commands, hidden)) return *status;
+  if (const auto status = SayIsolation(isolation, players.player_memory, quiet)) return *status;
+  if (const auto status = CheckIsolatedPlayers(isolation, setup, commands, players.hidden))
+    return *status;
 
   // Step 4. The record and the report; a file that cannot be made is bad
   // usage. The report is made from the record's lines, kept as they go.
@@ -359,9 +318,10 @@ int Run(int argc, char** argv) {
     if (!log) return Usage("cannot write the transcript " + log_path);
   }
   // The game's own files, hidden from its players too.
+  std::vector<std::string>& hidden = setup.options.hidden;
+  hidden = players.hidden;
   hidden.insert(hidden.end(), {record_path, report_path, log_path});
   std::erase(hidden, std::string());
-  setup.options.hidden = hidden;
   std::optional<report::KeptRecord> kept;
   if (!report_path.empty()) kept.emplace(record.get());
   referee::RecordSink* sink = kept ? &*kept : static_cast<referee::RecordSink*>(record.get());

@@ -6,11 +6,14 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "player/decide_shot.h"
 #include "player/process_clock.h"
 #include "protocol/messages.h"
+#include "protocol/player_side.h"
 #include "rules/sheet.h"
 
 namespace {
@@ -18,22 +21,19 @@ namespace {
 constexpr float kOpeningX = sheet::kTee.x;  // on the centre line
 constexpr float kOpeningY = 7.0f;
 
-// Formatted extraction that leaves the destination alone when it fails: the
-// stream writes 0 or a limit on failure, and any nonzero number into a bool.
-template <typename T>
-void Extract(std::istream& in, T& destination) {
-  T value{};
-  if (in >> value) destination = value;
+namespace protocol = referee::protocol;
+
+// Each value read is taken, in order until the first that cannot be read; a
+// field whose value is missing keeps what it held.
+template <typename T, typename Value>
+void Take(const std::optional<Value>& read, T& destination) {
+  if (read) destination = *read;
 }
 
-void ExtractFlag(std::istream& in, uint8_t& destination) {
-  bool value = false;
-  if (in >> value) destination = value ? 1 : 0;
-}
-
-void Go(PlayerState& player, std::istream& in, ProtocolOutput& output) {
-  Extract(in, player.time_left[0]);
-  Extract(in, player.time_left[1]);
+void Go(PlayerState& player, std::string_view values, ProtocolOutput& output) {
+  const protocol::GoValues read = protocol::ReadGo(values);
+  Take(read.first_ms, player.time_left[0]);
+  Take(read.second_ms, player.time_left[1]);
   const int32_t start_clock = ProcessClockMilliseconds();
   if (player.live.shot_num == 0) {
     const int32_t number = NextOpeningRandom(player.random_state);
@@ -43,6 +43,22 @@ void Go(PlayerState& player, std::istream& in, ProtocolOutput& output) {
   }
   CreateShot(player.target, &player.velocity);
   output.Reply(FormatBestShot(player.velocity));
+}
+
+void SetPosition(GameState& live, std::string_view values) {
+  const std::vector<float> read = protocol::ReadPosition(values).coordinates;
+  for (size_t i = 0; i < read.size(); ++i) {
+    StonePosition& stone = live.stones[i / 2];
+    (i % 2 == 0 ? stone.x : stone.y) = read[i];
+  }
+}
+
+void SetState(GameState& live, std::string_view values) {
+  const protocol::SetStateValues read = protocol::ReadSetState(values);
+  Take(read.shot_num, live.shot_num);
+  Take(read.current_end, live.current_end);
+  Take(read.last_end, live.last_end);
+  if (read.turn_flag) live.turn_flag = *read.turn_flag ? 1 : 0;
 }
 
 class StandardOutput final : public ProtocolOutput {
@@ -77,43 +93,42 @@ std::string FormatBestShot(const ShotVelocity& velocity) {
 }
 
 TurnOutcome HandleMessage(PlayerState& player, std::string_view text, ProtocolOutput& output) {
-  std::stringstream in(std::string(text), std::ios::in | std::ios::out);
-  std::string command;
-  in >> command;
+  const protocol::Received received = protocol::SplitMessage(text);
   GameState& live = player.live;
-
-  if (command == referee::protocol::kIsReady) {
-    output.Reply(referee::protocol::kReadyOk);
-    // NOLINTNEXTLINE(bugprone-branch-clone): a message of its own, which does nothing
-  } else if (command == referee::protocol::kNewGame) {
-    // Deliberately not reset: the referee sends SETSTATE, POSITION and SCORE
-    // before each GO, and a field that no message wrote keeps its value.
-  } else if (command == referee::protocol::kPosition) {
-    for (StonePosition& stone : live.stones) {
-      Extract(in, stone.x);
-      Extract(in, stone.y);
-    }
-  } else if (command == referee::protocol::kSetState) {
-    Extract(in, live.shot_num);
-    Extract(in, live.current_end);
-    Extract(in, live.last_end);
-    ExtractFlag(in, live.turn_flag);
-  } else if (command == referee::protocol::kGo) {
-    Go(player, in, output);
-  } else if (command == referee::protocol::kScore) {
-    Extract(in, player.score_holder);
-    // Copied whether or not the value was extracted; an end outside the
-    // ten recorded ones has nowhere to go.
-    if (live.current_end >= 0 && live.current_end < 10)
-      live.end_scores[live.current_end] = player.score_holder;
-  } else if (command == referee::protocol::kTotalScore) {
-    // Its values are not read.
-  } else if (command == referee::protocol::kGameOver) {
-    output.GameOver();
-    return TurnOutcome::kGameOver;
-  } else {
-    output.Unrecognised(text);
-    return TurnOutcome::kUnrecognised;
+  switch (received.kind) {
+    case protocol::Incoming::kIsReadyMessage:
+      output.Reply(protocol::kReadyOk);
+      break;
+    case protocol::Incoming::kNewGameMessage:
+      // Deliberately not reset: the referee sends SETSTATE, POSITION and SCORE
+      // before each GO, and a field that no message wrote keeps its value.
+      break;
+    case protocol::Incoming::kPositionMessage:
+      SetPosition(live, received.values);
+      break;
+    case protocol::Incoming::kSetStateMessage:
+      SetState(live, received.values);
+      break;
+    case protocol::Incoming::kGoMessage:
+      Go(player, received.values, output);
+      break;
+    case protocol::Incoming::kScoreMessage:
+      Take(protocol::ReadScore(received.values).points, player.score_holder);
+      // Copied whether or not the value was read; an end outside the ten
+      // recorded ones has nowhere to go.
+      if (live.current_end >= 0 && live.current_end < 10)
+        live.end_scores[live.current_end] = player.score_holder;
+      break;
+    case protocol::Incoming::kTotalScoreMessage:
+      break;  // its values are not read
+    case protocol::Incoming::kGameOverMessage:
+      output.GameOver();
+      return TurnOutcome::kGameOver;
+    case protocol::Incoming::kRulesMessage:  // this player plays the standard game only
+    case protocol::Incoming::kPlaceMessage:
+    case protocol::Incoming::kUnknown:
+      output.Unrecognised(text);
+      return TurnOutcome::kUnrecognised;
   }
   return TurnOutcome::kContinue;
 }

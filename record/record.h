@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "curlsim/simulator.h"
+#include "options/game_options.h"
 #include "rules/game.h"
 #include "rules/mixed_doubles.h"
 #include "seeds/secret.h"

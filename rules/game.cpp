@@ -2,13 +2,6 @@
 
 namespace referee {
 
-const std::map<std::string, Isolation>& IsolationModes() {
-  static const std::map<std::string, Isolation> modes = {{"auto", Isolation::kWherePossible},
-                                                         {"required", Isolation::kRequired},
-                                                         {"off", Isolation::kOff}};
-  return modes;
-}
-
 const char* EndingName(Ending ending) {
   switch (ending) {
     case Ending::kScore:

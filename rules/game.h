@@ -1,11 +1,10 @@
-// A game as data: who plays it, under which options (the defaults are the
+// A game as data: who plays it, under which rules (the defaults are the
 // standard game's: ten ends, 228 s a team an end, an execution error of
 // 0.145 m; or mixed doubles'), and how it ended. The match plays it, the
 // record keeps it, the tournament counts it.
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -30,53 +29,14 @@ inline const std::string& ShownName(const Player& player) {
   return player.name.empty() ? player.command_line : player.name;
 }
 
-// Whether players run isolated from the machine and from each other.
-enum class Isolation {
-  kWherePossible,  // isolated where the machine allows it, else as they are
-  kRequired,       // isolated, or no game
-  kOff,            // as they are: the user's own programs, trusted
-};
-
-// The modes by the names that command lines give them: auto, required, off.
-const std::map<std::string, Isolation>& IsolationModes();
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// A sanitizer's runtime reserves terabytes of address space: no limit there.
-inline constexpr uint64_t kDefaultPlayerMemoryMiB = 0;
-#else
-// An isolated player's address space: far more than any player here needs.
-inline constexpr uint64_t kDefaultPlayerMemoryMiB = 4096;
-#endif
-
-struct GameOptions {
+// The rules a game is played under. The match's own settings (how its
+// players run, its time-outs) join them in options/game_options.h.
+struct GameRules {
   RuleSet rules = RuleSet::kStandard;
-  int ends = kStandardEnds;                         // DefaultEnds(rules) unless given
-  std::optional<double> time_seconds;               // total per team; default by the rule set
-  double noise = kDefaultNoise;                     // execution error, metres per axis
-  seeds::Seeding seeding;                           // of each shot's execution error
-  std::chrono::milliseconds ready_timeout{10'000};  // for "READYOK", and "RULESOK"
-  std::chrono::milliseconds stall{1'000};       // a reply unfinished this long after its last byte
-  std::chrono::milliseconds exit_grace{1'000};  // to exit after "GAMEOVER"
-  Isolation isolation = Isolation::kWherePossible;
-  uint64_t player_memory_mib = kDefaultPlayerMemoryMiB;  // 0: unlimited
-  // Isolated players' environment besides PATH, LANG, LC_*, TZ, HOME and
-  // TMPDIR: "NAME" (the referee's value) or "NAME=VALUE".
-  std::vector<std::string> player_env;
-  // Files and folders that isolated players must not see: the game's record,
-  // report and transcript, a tournament's results and records.
-  std::vector<std::string> hidden;
-  // While one player thinks, the other's processes are stopped, so that
-  // they cannot take its processor; false lets them run (they may ponder).
-  bool stop_waiting_player = true;
-};
-
-struct GameSetup {
-  std::array<Player, 2> players;  // A, then B
-  GameOptions options;
-  int game_number = 0;  // its number in a tournament, from 1; 0 outside one
-  // Where the game starts, when not at the first stone of the first end: of
-  // the options' rules and ends, and playable (WhatIsWrongWithSituation).
-  std::optional<Situation> start;
+  int ends = kStandardEnds;            // DefaultEnds(rules) unless given
+  std::optional<double> time_seconds;  // total per team; default by the rule set
+  double noise = kDefaultNoise;        // execution error, metres per axis
+  seeds::Seeding seeding;              // of each shot's execution error
 };
 
 // How a game ended. A failure names the team that failed and loses it.

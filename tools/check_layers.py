@@ -23,10 +23,12 @@ LAYERS = {
     "protocol": {"include", "rules"},
     "process": {"protocol"},
     "cli": {"include"},
-    "record": {"include", "seeds", "rules", "protocol", "cli"},
+    "options": {"include", "seeds", "rules", "cli"},  # a game's options, for match and tournament
+    "record": {"include", "seeds", "rules", "options", "protocol", "cli"},
     "report": {"include", "rules", "protocol", "record", "tournament", "cli"},
-    "match": {"include", "seeds", "rules", "protocol", "process", "record", "report", "cli"},
-    "tournament": {"include", "seeds", "rules", "protocol", "process", "record", "cli"},
+    "match": {"include", "seeds", "rules", "options", "protocol", "process", "record", "report",
+              "cli"},
+    "tournament": {"include", "seeds", "rules", "options", "protocol", "process", "record", "cli"},
     "player": {"include", "rules", "protocol"},  # curling-player
     "kit": {"include", "rules", "protocol"},
     "tactics": {"include", "rules"},

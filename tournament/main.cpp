@@ -11,10 +11,11 @@
 #include "cli/exit_status.h"
 #include "cli/shared_options.h"
 #include "cli/version.h"
+#include "options/command_line.h"
+#include "options/game_options.h"
 #include "process/isolation.h"
 #include "process/player_process.h"
 #include "protocol/messages.h"
-#include "rules/game.h"
 #include "rules/rules.h"
 #include "seeds/secret.h"
 #include "tournament/entrants.h"
@@ -103,14 +104,13 @@ std::optional<int> SetRunSeed(const std::string& seed_text, bool resume, const s
 // goes on (paired games share their errors: one leg's record would tell the
 // other's). Refused before any game where a folder holds a player.
 std::optional<int> HideRunFiles(const std::string& results, const std::string& records,
-                                const std::string& isolation,
+                                referee::Isolation isolation,
                                 referee::tournament::RunSettings& settings) {
   std::vector<std::string> hidden = {results};
   if (!records.empty()) hidden.push_back(records);
   for (const std::string& path : hidden)
     settings.game_options.insert(settings.game_options.end(), {"--hide", path});
-  if (referee::IsolationModes().at(isolation) == referee::Isolation::kOff ||
-      !process::IsolationProblem().empty())
+  if (isolation == referee::Isolation::kOff || !process::IsolationProblem().empty())
     return std::nullopt;
   std::error_code no_cwd;
   const std::string workdir = std::filesystem::current_path(no_cwd).string();
@@ -128,13 +128,10 @@ std::optional<int> HideRunFiles(const std::string& results, const std::string& r
 // Each player started once, as its games will start it, and asked ISREADY:
 // one that cannot answer is bad usage, found before any game.
 std::optional<int> Preflight(const std::string& results, const std::string& records,
-                             const std::string& isolation, uint64_t player_memory,
-                             const std::vector<std::string>& player_env,
+                             const referee::PlayerArguments& players,
                              const referee::tournament::Identity& id) {
   referee::GameOptions options;
-  options.isolation = referee::IsolationModes().at(isolation);
-  options.player_memory_mib = player_memory;
-  options.player_env = player_env;
+  players.ApplyTo(options);
   options.hidden = {results};
   if (!records.empty()) options.hidden.push_back(records);
   const std::string problem = referee::tournament::PreflightProblem(id.entrants, options);
@@ -167,9 +164,8 @@ int Run(int argc, char** argv) {
   std::vector<std::string> specs;
   int games = 100,
       concurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  std::string rules_name = referee::RuleSetName(referee::RuleSet::kStandard);
-  int ends = 0;
-  double time_seconds = 0.0, noise = referee::kDefaultNoise;
+  referee::RulesArguments game;
+  referee::PlayerArguments players;
   std::string seed_text, results, records, sprt_text, shard_text, suite_path;
   bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;
   app.add_option("PLAYER", specs, "NAME=COMMAND or COMMAND, at least two; with --merge, FILE")
@@ -186,31 +182,8 @@ int Run(int argc, char** argv) {
                "the results file (which --resume reads it from: keep that file out of the "
                "players' sight)");
   cli::AddConcurrency(app, concurrency, "games at once, by default one a core");
-  cli::AddRules(app, rules_name, cli::Names(referee::RuleSetsByName()),
-                "the rules of every game, as curling-match")
-      ->capture_default_str();
-  auto* ends_option =
-      app.add_option("--ends", ends, "ends per game, 1 to 10 (default 10; 8 in mixed doubles)")
-          ->check(cli::WholeNumber(1, referee::kMaxEnds));
-  auto* time_option = cli::AddTime(app, time_seconds,
-                                   "thinking time per team per game, in seconds, as curling-match");
-  cli::AddNoise(app, noise, "execution error in metres, as curling-match")->capture_default_str();
-  std::string isolation = "auto";
-  cli::AddIsolation(app, isolation, cli::Names(referee::IsolationModes()),
-                    "how players run, as curling-match")
-      ->capture_default_str();
-  uint64_t player_memory = referee::kDefaultPlayerMemoryMiB;
-  cli::AddPlayerMemory(app, player_memory,
-                       "memory of each isolated player in MiB, as curling-match: its processes "
-                       "and its files in memory together where the machine has memory cgroups; "
-                       "0: no limit")
-      ->capture_default_str();
-  std::vector<std::string> player_env;
-  cli::AddPlayerEnv(app, player_env,
-                    "pass a variable to isolated players, as curling-match (repeat for more)");
-  bool ponder = false;
-  cli::AddPonder(app, ponder,
-                 "let each player's processes run while its opponent thinks, as curling-match");
+  referee::AddRulesOptions(app, game, referee::GameProgram::kTournament);
+  referee::AddPlayerOptions(app, players, referee::GameProgram::kTournament);
   app.add_option("--sprt", sprt_text,
                  "elo0=E0,elo1=E1[,alpha=A,beta=B]: stop when the sequential test decides "
                  "(two players only; alpha and beta default to 0.05)");
@@ -288,35 +261,21 @@ int Run(int argc, char** argv) {
   // Step 4. The tournament.
   auto& id = settings.identity;
   id.games = games;
-  id.rules = referee::RuleSetsByName().at(rules_name);
-  id.ends = ends_option->count() > 0 ? ends : referee::DefaultEnds(id.rules);
-  if (time_option->count() > 0) id.time_seconds = time_seconds;
-  id.noise = noise;
+  id.rules = game.Rules();
+  id.ends = game.Ends();
+  id.time_seconds = game.TimeSeconds();
+  id.noise = game.noise;
   id.gauntlet = gauntlet;
   id.sprt = sprt_text;
   if (const auto status = SetSuite(suite_path, id)) return *status;
   settings.schedule =
       referee::tournament::MakeSchedule(static_cast<int>(id.entrants.size()), gauntlet, games);
   settings.match_program = referee::ProgramBeside("curling-match");
-  settings.game_options = {"--ends", std::to_string(id.ends), "--noise",
-                           app["--noise"]->as<std::string>()};
-  // A standard game's command line stays as it was.
-  if (id.rules != referee::RuleSet::kStandard)
-    settings.game_options.insert(settings.game_options.end(), {"--rules", rules_name});
-  if (id.time_seconds)
-    settings.game_options.insert(settings.game_options.end(),
-                                 {"--time", app["--time"]->as<std::string>()});
   // Isolation is the machine's, not the tournament's: each game records it.
-  if (referee::IsolationModes().at(isolation) == referee::Isolation::kRequired &&
-      !process::IsolationProblem().empty())
+  if (players.Mode() == referee::Isolation::kRequired && !process::IsolationProblem().empty())
     return Usage("--isolation required: players cannot be isolated here: " +
                  process::IsolationProblem());
-  settings.game_options.insert(
-      settings.game_options.end(),
-      {"--isolation", isolation, "--player-memory", std::to_string(player_memory)});
-  for (const std::string& variable : player_env)
-    settings.game_options.insert(settings.game_options.end(), {"--player-env", variable});
-  if (ponder) settings.game_options.push_back("--ponder");
+  settings.game_options = referee::MatchArguments(game, players);
   if (dry_run) return DryRun(settings);
   settings.concurrency = concurrency;
   if (results.empty()) {
@@ -325,9 +284,8 @@ int Run(int argc, char** argv) {
     referee::tournament::Say("results in " + results);
   }
   if (const auto status = SetRunSeed(seed_text, resume, results, id)) return *status;
-  if (const auto status = HideRunFiles(results, records, isolation, settings)) return *status;
-  if (const auto status = Preflight(results, records, isolation, player_memory, player_env, id))
-    return *status;
+  if (const auto status = HideRunFiles(results, records, players.Mode(), settings)) return *status;
+  if (const auto status = Preflight(results, records, players, id)) return *status;
   settings.max_failures = max_failures;
   settings.keep_going = keep_going;
   settings.results_path = results;

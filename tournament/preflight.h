@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/game.h"
+#include "options/game_options.h"
 #include "tournament/entrants.h"
 
 namespace referee::tournament {

@@ -34,6 +34,10 @@ TEST(ProtocolLoop, KeepsThePositionAndAnswersGo) {
   GameState state{};
   std::string position = "POSITION";
   for (int i = 0; i < 16; ++i) position += " " + std::to_string(i) + ".5 " + std::to_string(i);
+  // Whole messages that a value spoils: each would move a stone the checks below see.
+  const std::string not_a_number = position.substr(0, position.rfind(' ')) + " nan";
+  std::string too_many = "POSITION";
+  for (int i = 0; i < 33; ++i) too_many += " 9";
 
   struct Step {
     std::string message;
@@ -50,6 +54,9 @@ TEST(ProtocolLoop, KeepsThePositionAndAnswersGo) {
       {"SETSTATE 16 3 9 1", std::nullopt, false},
       {"SETSTATE 5 x 9 1", std::nullopt, false},
       {"POSITION 1 2 3", std::nullopt, false},
+      {not_a_number, std::nullopt, false},
+      {too_many, std::nullopt, false},
+      {"SETSTATE 5 3 9 1 0", std::nullopt, false},
       {"HELLO", std::nullopt, false},
       {"GO 120000 118000", "BESTSHOT 0.0839805976 -2.19939017 1", false},
       {"SCORE -2", std::nullopt, false},
