@@ -112,12 +112,12 @@ ablation: build
 # Strength bought by thinking time: curling-ai against itself at twice the
 # --move-time, 400 paired games a step, 100 to 800 ms, two games at once,
 # valuing the end's points (the default until the chance to win passed).
-# The results stay in bench/doubling/ and a step stopped part-way resumes.
+# The results stay in experiments/doubling/ and a step stopped part-way resumes.
 DOUBLING_GAMES := 400
 doubling: build
-	mkdir -p bench/doubling
+	mkdir -p experiments/doubling
 	for ms in 100 200 400; do \
-	  file=bench/doubling/$$ms-$$((2 * ms)).jsonl; \
+	  file=experiments/doubling/$$ms-$$((2 * ms)).jsonl; \
 	  ./build/bin/curling-tournament --seed 1 --games $(DOUBLING_GAMES) --concurrency 2 --quiet \
 	    $$([ -s $$file ] && echo --resume) --results $$file \
 	    "curling-ai-$$((2 * ms))=./build/bin/curling-ai --value points --move-time $$((2 * ms))" \
@@ -126,11 +126,11 @@ doubling: build
 
 # Whether the chance to win is the better value: --value game against
 # --value points at --move-time 200, a sequential test (H1: not 20 Elo
-# weaker), two games at once. The results stay in bench/value-game/ and a
+# weaker), two games at once. The results stay in experiments/value-game/ and a
 # stopped run resumes.
 value-sprt: build
-	mkdir -p bench/value-game
-	file=bench/value-game/game-vs-points.jsonl; \
+	mkdir -p experiments/value-game
+	file=experiments/value-game/game-vs-points.jsonl; \
 	./build/bin/curling-tournament --seed 1 --games 6000 --concurrency 2 --sprt elo0=-20,elo1=0 \
 	  $$([ -s $$file ] && echo --resume) --results $$file \
 	  "value-game=./build/bin/curling-ai --value game --move-time 200" \
@@ -174,13 +174,13 @@ ref-ai: deps
 	mkdir -p build-ref/bin && ln -sf ../build/bin/curling-ai build-ref/bin/curling-ai
 
 # Each player's loss on the hammer's last stone against the stored best
-# shots (bench/regret/answers.jsonl; curling-oracle made them, see the
+# shots (experiments/regret/answers.jsonl; curling-oracle made them, see the
 # README): curling-ai at two thinking times and the baselines.
 REGRET_PLAYERS := "curling-ai-1000=./build/bin/curling-ai --value points --move-time 1000" \
   "curling-ai-200=./build/bin/curling-ai --value points --move-time 200" \
   baseline-greedy=./build/bin/baseline-greedy curling-player=./build/bin/curling-player
 regret: build
-	./build/bin/curling-regret bench/regret/answers.jsonl $(REGRET_PLAYERS) $(REGRET_ARGS)
+	./build/bin/curling-regret experiments/regret/answers.jsonl $(REGRET_PLAYERS) $(REGRET_ARGS)
 
 test: build
 	ctest --preset release

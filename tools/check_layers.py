@@ -32,7 +32,7 @@ LAYERS = {
     "baselines": {"include", "rules", "kit", "tactics", "cli"},
     "ai": {"include", "rules", "protocol", "kit", "tactics", "cli"},
     "analysis": {"include", "rules", "physics", "record", "ai", "cli"},
-    "tools": {"include", "rules", "physics", "protocol", "process", "record", "cli"},
+    "regret": {"include", "rules", "physics", "protocol", "process", "record", "cli"},
 }
 UNCHECKED = {"tests", "bench", "fuzz", "examples", "python", "build", "build-asan",
              "build-tsan", "build-tidy", "build-ref", "docs", "cluster"}

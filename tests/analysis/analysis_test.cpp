@@ -17,7 +17,7 @@
 #include "rules/mixed_doubles.h"
 #include "rules/rule_set.h"
 #include "rules/sheet.h"
-#include "tools/regret/benchmark_file.h"
+#include "regret/benchmark_file.h"
 
 namespace analysis {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "tools/regret/benchmark_file.h"
-#include "tools/regret/oracle_search.h"
+#include "regret/benchmark_file.h"
+#include "regret/oracle_search.h"
 
 namespace regret {
 namespace {

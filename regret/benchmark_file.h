@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "curlsim/simulator.h"
-#include "tools/regret/last_stone.h"
+#include "regret/last_stone.h"
 
 namespace regret {
 
