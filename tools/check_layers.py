@@ -23,9 +23,9 @@ LAYERS = {
     "process": {"protocol"},
     "cli": {"include"},
     "record": {"include", "seeds", "rules", "protocol", "cli"},
-    "report": {"include", "rules", "protocol", "record", "tournament", "cli"},
+    "report": {"include", "rules", "protocol", "record", "cli"},
     "match": {"include", "seeds", "rules", "protocol", "process", "record", "report", "cli"},
-    "tournament": {"include", "seeds", "rules", "protocol", "process", "record", "cli"},
+    "tournament": {"include", "seeds", "rules", "protocol", "process", "record", "report", "cli"},
     "player": {"include", "rules", "protocol"},  # curling-player
     "kit": {"include", "rules", "protocol"},
     "tactics": {"include", "rules"},
