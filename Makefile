@@ -44,12 +44,13 @@ build: deps
 # The main job: one full ten-end match of the bundled player against itself,
 # its record and its report (a page for any browser). ANALYSE=1 analyses the
 # game too (curling-analyse) and writes the analysed report, the analysis in
-# match.analysis.jsonl.
+# match.analysis.jsonl. Built in a folder of its own (build-play/), without
+# the tests, so that build/ keeps its tests for ctest.
 PLAY_ANALYSE := $(if $(filter 1,$(ANALYSE)),--analyse)
 play: play-deps
-	cmake --preset release -DCURLING_TESTS=OFF -DCURLING_BENCH=OFF -DCURLING_FUZZ=OFF
-	cmake --build --preset release --target curling-match curling-player $(if $(PLAY_ANALYSE),curling-analyse)
-	./build/bin/curling-match --record match.jsonl --report match.html $(PLAY_ANALYSE) $(MATCH_ARGS)
+	cmake --preset play
+	cmake --build --preset play --target curling-match curling-player $(if $(PLAY_ANALYSE),curling-analyse)
+	./build-play/bin/curling-match --record match.jsonl --report match.html $(PLAY_ANALYSE) $(MATCH_ARGS)
 	@echo "report: $(CURDIR)/match.html"
 
 # The research runs below give --seed 1, the seed of the results the README
@@ -209,5 +210,5 @@ bench: build
 	./build/bin/bench_decide_shot --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf build build-asan build-ref
+	rm -rf build build-play build-asan build-tsan build-ref
 	git worktree prune
