@@ -12,7 +12,8 @@ reported by name:
   - .clang-tidy: HeaderFilterRegex's (a|b|...) group names every layer, and
     nothing else;
   - docs/design/architecture.md, the code map: one table row a folder,
-    starting with "| `name/` |", for every layer; rows for the folders that
+    starting with "| `name/` |" (or a path in it: "| `include/curlsim/` |"
+    is the row of include/), for every layer; rows for the folders that
     are not layers (tests/, tools/, ...) may be there too, and a row for a
     folder that is neither is extra. While the page does not exist the
     comparison is skipped, with a note.
@@ -29,7 +30,7 @@ ADD_SUBDIRECTORY = re.compile(r"^\s*add_subdirectory\(\s*([^\s)]+)")
 OPENS_BLOCK = re.compile(r"^\s*(if|foreach|while|function|macro)\s*\(")
 CLOSES_BLOCK = re.compile(r"^\s*(endif|endforeach|endwhile|endfunction|endmacro)\s*\(")
 FILTER_GROUP = re.compile(r"\(([\w|-]+)\)")
-CODE_MAP_ROW = re.compile(r"^\|\s*`([\w.-]+)/`\s*\|")
+CODE_MAP_ROW = re.compile(r"^\|\s*`([\w.-]+)/[^`]*`\s*\|")
 
 
 def lacks(where: str, names: set[str]) -> list[str]:

@@ -53,8 +53,10 @@ class FolderLists(unittest.TestCase):
                                   text=True, timeout=60)
 
     def test_lists_that_agree_pass(self):
+        # A row may name a path in its folder: include/curlsim/ is include/'s.
+        rows = [name for name in sorted(LAYERS) if name != "include"]
         done = self.run_check(cmake_lists(BUILT, fuzz_only=["rules"]), tidy(sorted(LAYERS)),
-                              code_map(sorted(LAYERS) + ["tests", "tools", "experiments"]))
+                              code_map(rows + ["include/curlsim", "tests", "tools", "experiments"]))
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual(done.stdout, "")
 
