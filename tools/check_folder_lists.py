@@ -14,16 +14,16 @@ reported by name:
   - docs/design/architecture.md, the code map: one table row a folder,
     starting with "| `name/` |" (or a path in it: "| `include/curlsim/` |"
     is the row of include/), for every layer; rows for the folders that
-    are not layers (tests/, tools/, ...) may be there too, and a row for a
-    folder that is neither is extra. While the page does not exist the
-    comparison is skipped, with a note.
+    are not layers (tests/, tools/, ..., build trees) may be there too, and
+    a row for a folder that is neither is extra. While the page does not
+    exist the comparison is skipped, with a note.
 Exit status: 0 the lists agree, 1 a list disagrees, 2 bad usage.
 """
 import pathlib
 import re
 import sys
 
-from check_layers import HEADERS_ONLY, LAYERS, NOT_CODE, UNCHECKED
+from check_layers import BUILD_TREES, HEADERS_ONLY, LAYERS, NOT_CODE, UNCHECKED
 
 CODE_MAP = pathlib.Path("docs/design/architecture.md")
 ADD_SUBDIRECTORY = re.compile(r"^\s*add_subdirectory\(\s*([^\s)]+)")
@@ -87,7 +87,7 @@ def check_code_map(root: pathlib.Path) -> tuple[list[str], str | None]:
              if (match := CODE_MAP_ROW.match(line))}
     where = f"{CODE_MAP} (code map)"
     return lacks(where, set(LAYERS) - named) + \
-        extra(where, named - set(LAYERS) - UNCHECKED - NOT_CODE,
+        extra(where, named - set(LAYERS) - UNCHECKED - NOT_CODE - BUILD_TREES,
               "a folder in tools/check_layers.py"), None
 
 

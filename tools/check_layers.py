@@ -41,10 +41,11 @@ LAYERS = {
 HEADERS_ONLY = {"include", "sim"}
 # The folders that are not layers. Tests, benchmarks, fuzz targets, examples,
 # the Python package, the docs and the cluster scripts may include anything;
-# scripts, CMake modules, suites of situations and experiments' results hold
-# no C or C++ (a source there is an error, as in any folder not listed).
+# scripts, CI's script, CMake modules, suites of situations and experiments'
+# results hold no C or C++ (a source there is an error, as in any folder not
+# listed).
 UNCHECKED = {"tests", "bench", "fuzz", "examples", "python", "docs", "cluster"}
-NOT_CODE = {"tools", "cmake", "suites", "experiments"}
+NOT_CODE = {"tools", ".ci", "cmake", "suites", "experiments"}
 # Build trees under the names the presets and make targets give them (a build
 # tree of another name is found by its CMakeCache.txt).
 BUILD_TREES = {"build", "build-asan", "build-tsan", "build-tidy", "build-ref", "build-play"}
