@@ -192,7 +192,8 @@ test-asan: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# curling-ai's tests built with ThreadSanitizer: its samples run on threads.
+# The tests of code that runs on threads (labelled threads: curling-ai's,
+# whose samples run on threads), built with ThreadSanitizer.
 test-tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan
