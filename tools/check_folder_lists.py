@@ -11,12 +11,13 @@ reported by name:
     fuzz targets or examples;
   - .clang-tidy: HeaderFilterRegex's (a|b|...) group names every layer, and
     nothing else;
-  - docs/design/architecture.md, the code map: one table row a folder,
-    starting with "| `name/` |" (or a path in it: "| `include/curlsim/` |"
-    is the row of include/), for every layer; rows for the folders that
-    are not layers (tests/, tools/, ..., build trees) may be there too, and
-    a row for a folder that is neither is extra. While the page does not
-    exist the comparison is skipped, with a note.
+  - docs/design/architecture.md, the code map: each table of folders on
+    the page has one row a folder, starting with "| `name/` |" (or a path
+    in it: "| `include/curlsim/` |" is the row of include/), for every
+    layer; rows for the folders that are not layers (tests/, tools/, ...,
+    build trees) may be there too, and a row for a folder that is neither
+    is extra. While the page does not exist the comparison is skipped, with
+    a note.
 Exit status: 0 the lists agree, 1 a list disagrees, 2 bad usage.
 """
 import pathlib
@@ -79,16 +80,34 @@ def check_tidy(root: pathlib.Path) -> list[str]:
     return [".clang-tidy: no HeaderFilterRegex with a (folder|folder|...) group"]
 
 
+def folder_tables(text: str) -> dict[int, set[str]]:
+    """The folders named by each table's rows, by the table's first line."""
+    tables: dict[int, set[str]] = {}
+    start = None
+    for number, line in enumerate(text.splitlines(), 1):
+        if not line.startswith("|"):
+            start = None
+            continue
+        start = start or number
+        match = CODE_MAP_ROW.match(line)
+        if match:
+            tables.setdefault(start, set()).add(match.group(1))
+    return tables
+
+
 def check_code_map(root: pathlib.Path) -> tuple[list[str], str | None]:
+    # Each table of folders on the page (the code map, and a table of the
+    # layers if there is one) names every layer.
     page = root / CODE_MAP
     if not page.exists():
         return [], f"{CODE_MAP}: not written yet, its code map not compared"
-    named = {match.group(1) for line in page.read_text().splitlines()
-             if (match := CODE_MAP_ROW.match(line))}
-    where = f"{CODE_MAP} (code map)"
-    return lacks(where, set(LAYERS) - named) + \
-        extra(where, named - set(LAYERS) - UNCHECKED - NOT_CODE - BUILD_TREES,
-              "a folder in tools/check_layers.py"), None
+    errors = []
+    for number, named in folder_tables(page.read_text()).items():
+        where = f"{CODE_MAP}:{number} (a table of folders)"
+        errors += lacks(where, set(LAYERS) - named) + \
+            extra(where, named - set(LAYERS) - UNCHECKED - NOT_CODE - BUILD_TREES,
+                  "a folder in tools/check_layers.py")
+    return errors, None
 
 
 def main(argv: list[str]) -> int:

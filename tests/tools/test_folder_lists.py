@@ -80,10 +80,14 @@ class FolderLists(unittest.TestCase):
              ".clang-tidy (HeaderFilterRegex): names tools/"),
             ("the code map without a layer", cmake_lists(BUILT), tidy(sorted(LAYERS)),
              code_map([name for name in sorted(LAYERS) if name != "record"]),
-             "docs/design/architecture.md (code map): lacks record/"),
+             "docs/design/architecture.md:3 (a table of folders): lacks record/"),
             ("the code map with a folder no list knows", cmake_lists(BUILT),
              tidy(sorted(LAYERS)), code_map(sorted(LAYERS) + ["widgets"]),
-             "docs/design/architecture.md (code map): names widgets/"),
+             "docs/design/architecture.md:3 (a table of folders): names widgets/"),
+            ("a second table of folders without a layer", cmake_lists(BUILT),
+             tidy(sorted(LAYERS)),
+             code_map(sorted(LAYERS)) + code_map([name for name in LAYERS if name != "ai"]),
+             f"docs/design/architecture.md:{len(LAYERS) + 7} (a table of folders): lacks ai/"),
         ]
         for what, cmake, clang_tidy, docs, expected in cases:
             with self.subTest(what):
