@@ -2,7 +2,7 @@
 """Checks the lists of the product's folders against the layers' table.
 
 The product's folders are listed once, in LAYERS (tools/check_layers.py).
-Three other places name them and must agree, each folder missing or extra
+Two other places name them and must agree, each folder missing or extra
 reported by name:
   - the top-level CMakeLists.txt: its add_subdirectory calls outside any
     if() are the product's build, and must name every layer that has a
@@ -10,28 +10,21 @@ reported by name:
     name a folder that is neither a layer nor one of the tests, benchmarks,
     fuzz targets or examples;
   - .clang-tidy: HeaderFilterRegex's (a|b|...) group names every layer, and
-    nothing else;
-  - docs/design/architecture.md, the code map: each table of folders on
-    the page has one row a folder, starting with "| `name/` |" (or a path
-    in it: "| `include/curlsim/` |" is the row of include/), for every
-    layer; rows for the folders that are not layers (tests/, tools/, ...,
-    build trees) may be there too, and a row for a folder that is neither
-    is extra. While the page does not exist the comparison is skipped, with
-    a note.
+    nothing else.
+The documentation's layer table and code map are checked against the same
+table by tests/docs/check_docs.py.
 Exit status: 0 the lists agree, 1 a list disagrees, 2 bad usage.
 """
 import pathlib
 import re
 import sys
 
-from check_layers import BUILD_TREES, HEADERS_ONLY, LAYERS, NOT_CODE, UNCHECKED
+from check_layers import HEADERS_ONLY, LAYERS, UNCHECKED
 
-CODE_MAP = pathlib.Path("docs/design/architecture.md")
 ADD_SUBDIRECTORY = re.compile(r"^\s*add_subdirectory\(\s*([^\s)]+)")
 OPENS_BLOCK = re.compile(r"^\s*(if|foreach|while|function|macro)\s*\(")
 CLOSES_BLOCK = re.compile(r"^\s*(endif|endforeach|endwhile|endfunction|endmacro)\s*\(")
 FILTER_GROUP = re.compile(r"\(([\w|-]+)\)")
-CODE_MAP_ROW = re.compile(r"^\|\s*`([\w.-]+)/[^`]*`\s*\|")
 
 
 def lacks(where: str, names: set[str]) -> list[str]:
@@ -80,36 +73,6 @@ def check_tidy(root: pathlib.Path) -> list[str]:
     return [".clang-tidy: no HeaderFilterRegex with a (folder|folder|...) group"]
 
 
-def folder_tables(text: str) -> dict[int, set[str]]:
-    """The folders named by each table's rows, by the table's first line."""
-    tables: dict[int, set[str]] = {}
-    start = None
-    for number, line in enumerate(text.splitlines(), 1):
-        if not line.startswith("|"):
-            start = None
-            continue
-        start = start or number
-        match = CODE_MAP_ROW.match(line)
-        if match:
-            tables.setdefault(start, set()).add(match.group(1))
-    return tables
-
-
-def check_code_map(root: pathlib.Path) -> tuple[list[str], str | None]:
-    # Each table of folders on the page (the code map, and a table of the
-    # layers if there is one) names every layer.
-    page = root / CODE_MAP
-    if not page.exists():
-        return [], f"{CODE_MAP}: not written yet, its code map not compared"
-    errors = []
-    for number, named in folder_tables(page.read_text()).items():
-        where = f"{CODE_MAP}:{number} (a table of folders)"
-        errors += lacks(where, set(LAYERS) - named) + \
-            extra(where, named - set(LAYERS) - UNCHECKED - NOT_CODE - BUILD_TREES,
-                  "a folder in tools/check_layers.py")
-    return errors, None
-
-
 def main(argv: list[str]) -> int:
     if len(argv) != 2 or argv[1].startswith("-"):
         print("usage: check_folder_lists.py SOURCE_ROOT", file=sys.stderr)
@@ -120,10 +83,6 @@ def main(argv: list[str]) -> int:
               file=sys.stderr)
         return 2
     errors = check_cmake(root) + check_tidy(root)
-    map_errors, note = check_code_map(root)
-    errors += map_errors
-    if note:
-        print(note)
     for error in errors:
         print(error)
     if errors:

@@ -3,8 +3,8 @@
 
 Each top-level folder is one concept; LAYERS lists, from the bottom up, the
 folders that each may include besides itself. LAYERS is the one list of the
-product's folders: tools/check_folder_lists.py checks the build, the tidy
-checks and the docs' code map against it. An include of a folder that is
+product's folders: tools/check_folder_lists.py checks the build and the tidy
+checks against it. An include of a folder that is
 not listed for the including file's folder is an error: the file, the line
 and the two folders. Tests, benchmarks, fuzz targets and examples may include
 anything and are not checked, nor is a build tree of any name (a folder that
@@ -39,13 +39,11 @@ LAYERS = {
 # Folders whose headers other folders' build compiles: no CMakeLists.txt of
 # their own.
 HEADERS_ONLY = {"include", "sim"}
-# The folders that are not layers. Tests, benchmarks, fuzz targets, examples,
-# the Python package, the docs and the cluster scripts may include anything;
-# scripts, CI's script, CMake modules, suites of situations and experiments'
-# results hold no C or C++ (a source there is an error, as in any folder not
-# listed).
+# Tests, benchmarks, fuzz targets, examples, the Python package, the docs and
+# the cluster scripts may include anything. Any other folder that is not a
+# layer (tools/, cmake/, suites/, experiments/) holds no C or C++: a source
+# there is an error.
 UNCHECKED = {"tests", "bench", "fuzz", "examples", "python", "docs", "cluster"}
-NOT_CODE = {"tools", ".ci", "cmake", "suites", "experiments"}
 # Build trees under the names the presets and make targets give them (a build
 # tree of another name is found by its CMakeCache.txt).
 BUILD_TREES = {"build", "build-asan", "build-tsan", "build-tidy", "build-ref", "build-play"}

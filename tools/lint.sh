@@ -15,8 +15,8 @@ case $mode in
     clang-format -i "${sources[@]}"
     ;;
   check)
-    # 1. The folder lists (the build, .clang-tidy, the docs' code map)
-    # against the layers' table; each difference by name.
+    # 1. The folder lists (the build, .clang-tidy) against the layers'
+    # table; each difference by name.
     python3 -B tools/check_folder_lists.py .
     echo "folder lists: as tools/check_layers.py lists the layers"
     # 2. Formatting: the files that differ from .clang-format, by name.

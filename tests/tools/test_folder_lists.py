@@ -35,73 +35,46 @@ def tidy(names: list[str]) -> str:
     return "Checks: '-*'\nHeaderFilterRegex: '^/.*/(" + "|".join(names) + ")/'\n"
 
 
-def code_map(names: list[str]) -> str:
-    rows = [f"| `{name}/` | what {name} holds |" for name in names]
-    return "# Architecture\n\n| Folder | What |\n|---|---|\n" + "\n".join(rows) + "\n"
-
-
 class FolderLists(unittest.TestCase):
-    def run_check(self, cmake: str, clang_tidy: str, docs: str | None = None):
+    def run_check(self, cmake: str, clang_tidy: str):
         with tempfile.TemporaryDirectory() as root:
             tree = pathlib.Path(root)
             (tree / "CMakeLists.txt").write_text(cmake)
             (tree / ".clang-tidy").write_text(clang_tidy)
-            if docs is not None:
-                (tree / "docs" / "design").mkdir(parents=True)
-                (tree / "docs" / "design" / "architecture.md").write_text(docs)
             return subprocess.run([sys.executable, str(CHECK), root], capture_output=True,
                                   text=True, timeout=60)
 
     def test_lists_that_agree_pass(self):
-        # A row may name a path in its folder: include/curlsim/ is include/'s.
-        rows = [name for name in sorted(LAYERS) if name != "include"]
-        done = self.run_check(cmake_lists(BUILT, fuzz_only=["rules"]), tidy(sorted(LAYERS)),
-                              code_map(rows + ["include/curlsim", "tests", "tools", "experiments"]))
+        done = self.run_check(cmake_lists(BUILT, fuzz_only=["rules"]), tidy(sorted(LAYERS)))
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertEqual(done.stdout, "")
 
     def test_a_drifted_list_names_the_folder(self):
-        # (what drifted, CMakeLists.txt, .clang-tidy, code map, the line expected)
+        # (what drifted, CMakeLists.txt, .clang-tidy, the line expected)
         without_ai = [name for name in BUILT if name != "ai"]
         cases = [
-            ("a layer not built", cmake_lists(without_ai), tidy(sorted(LAYERS)), None,
+            ("a layer not built", cmake_lists(without_ai), tidy(sorted(LAYERS)),
              "CMakeLists.txt (add_subdirectory): lacks ai/"),
             ("a layer built only by the fuzz build", cmake_lists(without_ai, fuzz_only=["ai"]),
-             tidy(sorted(LAYERS)), None, "CMakeLists.txt (add_subdirectory): lacks ai/"),
+             tidy(sorted(LAYERS)), "CMakeLists.txt (add_subdirectory): lacks ai/"),
             ("a folder built that is no layer", cmake_lists(BUILT + ["widgets"]),
-             tidy(sorted(LAYERS)), None, "CMakeLists.txt (add_subdirectory): names widgets/"),
+             tidy(sorted(LAYERS)), "CMakeLists.txt (add_subdirectory): names widgets/"),
             ("a header-only layer given a build", cmake_lists(BUILT, fuzz_only=["sim"]),
-             tidy(sorted(LAYERS)), None, "CMakeLists.txt (add_subdirectory): names sim/"),
+             tidy(sorted(LAYERS)), "CMakeLists.txt (add_subdirectory): names sim/"),
             ("tidy without a layer", cmake_lists(BUILT),
-             tidy([name for name in sorted(LAYERS) if name != "analysis"]), None,
+             tidy([name for name in sorted(LAYERS) if name != "analysis"]),
              ".clang-tidy (HeaderFilterRegex): lacks analysis/"),
             ("tidy naming a folder that is no layer", cmake_lists(BUILT),
-             tidy(sorted(LAYERS) + ["tools"]), None,
+             tidy(sorted(LAYERS) + ["tools"]),
              ".clang-tidy (HeaderFilterRegex): names tools/"),
-            ("the code map without a layer", cmake_lists(BUILT), tidy(sorted(LAYERS)),
-             code_map([name for name in sorted(LAYERS) if name != "record"]),
-             "docs/design/architecture.md:3 (a table of folders): lacks record/"),
-            ("the code map with a folder no list knows", cmake_lists(BUILT),
-             tidy(sorted(LAYERS)), code_map(sorted(LAYERS) + ["widgets"]),
-             "docs/design/architecture.md:3 (a table of folders): names widgets/"),
-            ("a second table of folders without a layer", cmake_lists(BUILT),
-             tidy(sorted(LAYERS)),
-             code_map(sorted(LAYERS)) + code_map([name for name in LAYERS if name != "ai"]),
-             f"docs/design/architecture.md:{len(LAYERS) + 7} (a table of folders): lacks ai/"),
         ]
-        for what, cmake, clang_tidy, docs, expected in cases:
+        for what, cmake, clang_tidy, expected in cases:
             with self.subTest(what):
-                done = self.run_check(cmake, clang_tidy, docs)
+                done = self.run_check(cmake, clang_tidy)
                 self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
-                found = [line for line in done.stdout.splitlines()
-                         if not line.endswith("not compared")]
+                found = done.stdout.splitlines()
                 self.assertEqual(len(found), 1, done.stdout)
                 self.assertTrue(found[0].startswith(expected), found[0])
-
-    def test_a_missing_code_map_is_skipped_with_a_note(self):
-        done = self.run_check(cmake_lists(BUILT), tidy(sorted(LAYERS)))
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertIn("docs/design/architecture.md: not written yet", done.stdout)
 
     def test_bad_usage_exits_2(self):
         for args in ([], ["--help"], ["/nonexistent-source-root"]):
