@@ -44,12 +44,13 @@ build: deps
 # The main job: one full ten-end match of the bundled player against itself,
 # its record and its report (a page for any browser). ANALYSE=1 analyses the
 # game too (curling-analyse) and writes the analysed report, the analysis in
-# match.analysis.jsonl.
+# match.analysis.jsonl. Built in a folder of its own (build-play/), without
+# the tests, so that build/ keeps its tests for ctest.
 PLAY_ANALYSE := $(if $(filter 1,$(ANALYSE)),--analyse)
 play: play-deps
-	cmake --preset release -DCURLING_TESTS=OFF -DCURLING_BENCH=OFF -DCURLING_FUZZ=OFF
-	cmake --build --preset release --target curling-match curling-player $(if $(PLAY_ANALYSE),curling-analyse)
-	./build/bin/curling-match --record match.jsonl --report match.html $(PLAY_ANALYSE) $(MATCH_ARGS)
+	cmake --preset play
+	cmake --build --preset play --target curling-match curling-player $(if $(PLAY_ANALYSE),curling-analyse)
+	./build-play/bin/curling-match --record match.jsonl --report match.html $(PLAY_ANALYSE) $(MATCH_ARGS)
 	@echo "report: $(CURDIR)/match.html"
 
 # The research runs below give --seed 1, the seed of the results the README
@@ -112,12 +113,12 @@ ablation: build
 # Strength bought by thinking time: curling-ai against itself at twice the
 # --move-time, 400 paired games a step, 100 to 800 ms, two games at once,
 # valuing the end's points (the default until the chance to win passed).
-# The results stay in bench/doubling/ and a step stopped part-way resumes.
+# The results stay in experiments/doubling/ and a step stopped part-way resumes.
 DOUBLING_GAMES := 400
 doubling: build
-	mkdir -p bench/doubling
+	mkdir -p experiments/doubling
 	for ms in 100 200 400; do \
-	  file=bench/doubling/$$ms-$$((2 * ms)).jsonl; \
+	  file=experiments/doubling/$$ms-$$((2 * ms)).jsonl; \
 	  ./build/bin/curling-tournament --seed 1 --games $(DOUBLING_GAMES) --concurrency 2 --quiet \
 	    $$([ -s $$file ] && echo --resume) --results $$file \
 	    "curling-ai-$$((2 * ms))=./build/bin/curling-ai --value points --move-time $$((2 * ms))" \
@@ -126,11 +127,11 @@ doubling: build
 
 # Whether the chance to win is the better value: --value game against
 # --value points at --move-time 200, a sequential test (H1: not 20 Elo
-# weaker), two games at once. The results stay in bench/value-game/ and a
+# weaker), two games at once. The results stay in experiments/value-game/ and a
 # stopped run resumes.
 value-sprt: build
-	mkdir -p bench/value-game
-	file=bench/value-game/game-vs-points.jsonl; \
+	mkdir -p experiments/value-game
+	file=experiments/value-game/game-vs-points.jsonl; \
 	./build/bin/curling-tournament --seed 1 --games 6000 --concurrency 2 --sprt elo0=-20,elo1=0 \
 	  $$([ -s $$file ] && echo --resume) --results $$file \
 	  "value-game=./build/bin/curling-ai --value game --move-time 200" \
@@ -174,13 +175,13 @@ ref-ai: deps
 	mkdir -p build-ref/bin && ln -sf ../build/bin/curling-ai build-ref/bin/curling-ai
 
 # Each player's loss on the hammer's last stone against the stored best
-# shots (bench/regret/answers.jsonl; curling-oracle made them, see the
+# shots (experiments/regret/answers.jsonl; curling-oracle made them, see the
 # README): curling-ai at two thinking times and the baselines.
 REGRET_PLAYERS := "curling-ai-1000=./build/bin/curling-ai --value points --move-time 1000" \
   "curling-ai-200=./build/bin/curling-ai --value points --move-time 200" \
   baseline-greedy=./build/bin/baseline-greedy curling-player=./build/bin/curling-player
 regret: build
-	./build/bin/curling-regret bench/regret/answers.jsonl $(REGRET_PLAYERS) $(REGRET_ARGS)
+	./build/bin/curling-regret experiments/regret/answers.jsonl $(REGRET_PLAYERS) $(REGRET_ARGS)
 
 test: build
 	ctest --preset release
@@ -191,7 +192,8 @@ test-asan: deps
 	cmake --build --preset asan
 	ctest --preset asan
 
-# curling-ai's tests built with ThreadSanitizer: its samples run on threads.
+# The tests of code that runs on threads (labelled threads: curling-ai's,
+# whose samples run on threads), built with ThreadSanitizer.
 test-tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan
@@ -209,5 +211,5 @@ bench: build
 	./build/bin/bench_decide_shot --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf build build-asan build-ref
+	rm -rf build build-play build-asan build-tsan build-ref
 	git worktree prune

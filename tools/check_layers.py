@@ -2,7 +2,9 @@
 """Checks that includes run down the layers, never up or across.
 
 Each top-level folder is one concept; LAYERS lists, from the bottom up, the
-folders that each may include besides itself. An include of a folder that is
+folders that each may include besides itself. LAYERS is the one list of the
+product's folders: tools/check_folder_lists.py checks the build and the tidy
+checks against it. An include of a folder that is
 not listed for the including file's folder is an error: the file, the line
 and the two folders. Tests, benchmarks, fuzz targets and examples may include
 anything and are not checked, nor is a build tree of any name (a folder that
@@ -25,20 +27,30 @@ LAYERS = {
     "cli": {"include"},
     "options": {"include", "seeds", "rules", "cli"},  # a game's options, for match and tournament
     "record": {"include", "seeds", "rules", "options", "protocol", "cli"},
-    "report": {"include", "rules", "protocol", "record", "tournament", "cli"},
+    "report": {"include", "rules", "protocol", "record", "cli"},
     "match": {"include", "seeds", "rules", "options", "protocol", "process", "record", "report",
               "cli"},
-    "tournament": {"include", "seeds", "rules", "options", "protocol", "process", "record", "cli"},
+    "tournament": {"include", "seeds", "rules", "options", "protocol", "process", "record",
+                   "report", "cli"},
     "player": {"include", "rules", "protocol"},  # curling-player
     "kit": {"include", "rules", "protocol"},
     "tactics": {"include", "rules"},
     "baselines": {"include", "rules", "kit", "tactics", "cli"},
     "ai": {"include", "seeds", "rules", "protocol", "kit", "tactics", "cli"},
     "analysis": {"include", "stats", "rules", "physics", "record", "ai", "cli"},
-    "tools": {"include", "stats", "rules", "physics", "protocol", "process", "record", "cli"},
+    "regret": {"include", "stats", "rules", "physics", "protocol", "process", "record", "cli"},
 }
-UNCHECKED = {"tests", "bench", "fuzz", "examples", "python", "build", "build-asan",
-             "build-tsan", "build-tidy", "build-ref", "docs", "cluster"}
+# Folders whose headers other folders' build compiles: no CMakeLists.txt of
+# their own.
+HEADERS_ONLY = {"include", "sim"}
+# Tests, benchmarks, fuzz targets, examples, the Python package, the docs and
+# the cluster scripts may include anything. Any other folder that is not a
+# layer (tools/, cmake/, suites/, experiments/) holds no C or C++: a source
+# there is an error.
+UNCHECKED = {"tests", "bench", "fuzz", "examples", "python", "docs", "cluster"}
+# Build trees under the names the presets and make targets give them (a build
+# tree of another name is found by its CMakeCache.txt).
+BUILD_TREES = {"build", "build-asan", "build-tsan", "build-tidy", "build-ref", "build-play"}
 SOURCES = {".h", ".hpp", ".c", ".cpp", ".inc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -54,7 +66,7 @@ def check(root: pathlib.Path) -> list[str]:
     for path in sorted(root.rglob("*")):
         rel = path.relative_to(root)
         top = rel.parts[0]
-        if path.suffix not in SOURCES or top in UNCHECKED or len(rel.parts) < 2:
+        if path.suffix not in SOURCES or top in UNCHECKED | BUILD_TREES or len(rel.parts) < 2:
             continue
         if (root / top / "CMakeCache.txt").exists():
             continue  # a build tree of any name, such as a worktree's own

@@ -9,7 +9,7 @@
 
 #include "ai/shot_search.h"
 #include "ai/time_budget.h"
-#include "tools/regret/benchmark_file.h"
+#include "regret/benchmark_file.h"
 
 namespace ai {
 namespace {

@@ -14,10 +14,10 @@
 #include "analysis/analysed_game.h"
 #include "analysis/shot_analysis.h"
 #include "record/record_digest.h"
+#include "regret/benchmark_file.h"
 #include "rules/mixed_doubles.h"
 #include "rules/rule_set.h"
 #include "rules/sheet.h"
-#include "tools/regret/benchmark_file.h"
 
 namespace analysis {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "record/match_record.h"
-#include "tools/regret/benchmark_file.h"
-#include "tools/regret/oracle_search.h"
+#include "regret/benchmark_file.h"
+#include "regret/oracle_search.h"
 
 namespace regret {
 namespace {

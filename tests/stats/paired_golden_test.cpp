@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "stats/estimate.h"
-#include "tools/regret/last_stone.h"
+#include "regret/last_stone.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/regret/last_stone.h"
+#include "regret/last_stone.h"
 
 #include <cassert>
 

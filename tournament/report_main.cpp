@@ -1,4 +1,5 @@
-// curling-report: the match report of a record, as one HTML page.
+// curling-report: the match report of a record, as one HTML page, or a
+// tournament's page from its results file (hence here, above both).
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <optional>
@@ -9,7 +10,7 @@
 #include "cli/version.h"
 #include "record/match_record.h"
 #include "report/report_page.h"
-#include "report/tournament_page.h"
+#include "tournament/tournament_page.h"
 
 namespace {
 

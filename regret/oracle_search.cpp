@@ -1,4 +1,4 @@
-#include "tools/regret/oracle_search.h"
+#include "regret/oracle_search.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "report/tournament_page.h"
+#include "tournament/tournament_page.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,7 +8,6 @@
 
 #include "record/match_record.h"
 #include "report/page_template.h"
-#include "report/report_assets.h"
 #include "report/report_page.h"
 #include "tournament/options.h"
 #include "tournament/rating_list.h"
@@ -16,6 +15,7 @@
 #include "tournament/results.h"
 #include "tournament/results_reader.h"
 #include "tournament/standings.h"
+#include "tournament/tournament_assets.h"
 
 namespace report {
 

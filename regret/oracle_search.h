@@ -4,7 +4,7 @@
 // local refinement, and the winner is chosen on many samples of one set.
 #pragma once
 
-#include "tools/regret/last_stone.h"
+#include "regret/last_stone.h"
 
 namespace regret {
 

@@ -11,7 +11,7 @@
 
 #include "curlsim/simulator.h"
 #include "record/match_record.h"
-#include "tools/regret/last_stone.h"
+#include "regret/last_stone.h"
 
 namespace regret {
 

@@ -14,8 +14,8 @@
 #include "cli/exit_status.h"
 #include "cli/shared_options.h"
 #include "cli/version.h"
-#include "tools/regret/benchmark_file.h"
-#include "tools/regret/oracle_search.h"
+#include "regret/benchmark_file.h"
+#include "regret/oracle_search.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/regret/benchmark_file.h"
+#include "regret/benchmark_file.h"
 
 #include <algorithm>
 #include <fstream>

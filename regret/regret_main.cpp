@@ -15,7 +15,7 @@
 #include "cli/version.h"
 #include "process/player_process.h"
 #include "protocol/messages.h"
-#include "tools/regret/benchmark_file.h"
+#include "regret/benchmark_file.h"
 
 namespace {
 
