@@ -21,7 +21,7 @@ constexpr double kGuardFarthest = 5.5;
 constexpr double kGuardHalfWidth = 1.2;
 // A freeze rests this far in front of the stone's centre (two radii and a
 // hair); a come-around this far behind.
-constexpr double kFreezeGap = 2.0 * sheet::kStoneRadius + 0.01;
+constexpr double kFreezeGap = 2.0 * rules::sheet::kStoneRadius + 0.01;
 constexpr double kComeAroundDepths[] = {0.45, 0.9};
 // A tap moves the stone about this far; a hit and roll strikes this far off
 // centre.
@@ -48,22 +48,24 @@ ShotTarget At(double x, double y, uint8_t curl) {
 
 // Draws: a grid over the house (centres within the house).
 void AddDraws(uint8_t curl, std::vector<Candidate>& out) {
-  const int steps = static_cast<int>(std::floor(std::sqrt(sheet::kInHouseLimit) / kHouseSpacing));
+  const int steps =
+      static_cast<int>(std::floor(std::sqrt(rules::sheet::kInHouseLimit) / kHouseSpacing));
   for (int j = -steps; j <= steps; ++j)
     for (int i = -steps; i <= steps; ++i) {
       const double dx = i * kHouseSpacing, dy = j * kHouseSpacing;
-      if (dx * dx + dy * dy < sheet::kInHouseLimit)
-        out.push_back({At(sheet::kTeeX + dx, sheet::kTeeY + dy, curl), ShotKind::kDraw});
+      if (dx * dx + dy * dy < rules::sheet::kInHouseLimit)
+        out.push_back(
+            {At(rules::sheet::kTeeX + dx, rules::sheet::kTeeY + dy, curl), ShotKind::kDraw});
     }
 }
 
 // Guards: a grid in front of the house.
 void AddGuards(uint8_t curl, std::vector<Candidate>& out) {
-  const double house = std::sqrt(sheet::kInHouseLimit);
-  for (double y = sheet::kTeeY + house + 0.2; y <= sheet::kTeeY + kGuardFarthest;
+  const double house = std::sqrt(rules::sheet::kInHouseLimit);
+  for (double y = rules::sheet::kTeeY + house + 0.2; y <= rules::sheet::kTeeY + kGuardFarthest;
        y += kGuardSpacingY)
     for (double x = -kGuardHalfWidth; x <= kGuardHalfWidth + 1e-9; x += kGuardSpacingX)
-      out.push_back({At(sheet::kTeeX + x, y, curl), ShotKind::kGuard});
+      out.push_back({At(rules::sheet::kTeeX + x, y, curl), ShotKind::kGuard});
 }
 
 // At a stone in play, whoever's: freezes, come-arounds and hits at several
@@ -88,7 +90,7 @@ void AddLastStoneSweep(std::vector<Candidate>& out) {
   for (const uint8_t curl : {uint8_t{0}, uint8_t{1}})
     for (const double beyond : kSweepBeyond)
       for (double x = -kSweepHalfWidth; x <= kSweepHalfWidth + 1e-9; x += kSweepSpacing)
-        out.push_back({HitTarget(sheet::kTee, beyond, x, curl), ShotKind::kHeavyHit});
+        out.push_back({HitTarget(rules::sheet::kTee, beyond, x, curl), ShotKind::kHeavyHit});
 }
 
 }  // namespace
@@ -119,9 +121,9 @@ std::string_view ShotKindName(ShotKind kind) {
   return "draw";
 }
 
-std::vector<Candidate> GenerateCandidates(const GameState& state, referee::RuleSet rules) {
-  assert(state.shot_num >= referee::FirstDeliveredStone(rules) &&
-         state.shot_num <= referee::LastDeliveredStone(rules));
+std::vector<Candidate> GenerateCandidates(const GameState& state, rules::RuleSet rules) {
+  assert(state.shot_num >= rules::FirstDeliveredStone(rules) &&
+         state.shot_num <= rules::LastDeliveredStone(rules));
   std::vector<Candidate> out;
   for (const uint8_t curl : {uint8_t{0}, uint8_t{1}}) {
     // Step 1. Draws.
@@ -130,12 +132,12 @@ std::vector<Candidate> GenerateCandidates(const GameState& state, referee::RuleS
     AddGuards(curl, out);
     // Step 3. Shots at every stone in play.
     for (int i = 0; i < state.shot_num; ++i)
-      if (!sheet::IsOutOfPlay(state.stones[i])) AddShotsAt(state.stones[i], curl, out);
+      if (!rules::sheet::IsOutOfPlay(state.stones[i])) AddShotsAt(state.stones[i], curl, out);
   }
   // Step 4. The last stone: heavy lines across the whole house.
-  if (state.shot_num == referee::LastDeliveredStone(rules)) AddLastStoneSweep(out);
+  if (state.shot_num == rules::LastDeliveredStone(rules)) AddLastStoneSweep(out);
   // Step 5. A shot that changes nothing, for when every other one hurts.
-  out.push_back({At(sheet::kTeeX, kThrowAwayY, 0), ShotKind::kThrowAway});
+  out.push_back({At(rules::sheet::kTeeX, kThrowAwayY, 0), ShotKind::kThrowAway});
   return out;
 }
 

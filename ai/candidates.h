@@ -36,6 +36,6 @@ struct Candidate {
 // The candidates for the stone about to be thrown (state.shot_num) under
 // `rules`, which say which stone is the end's last.
 std::vector<Candidate> GenerateCandidates(const GameState& state,
-                                          referee::RuleSet rules = referee::RuleSet::kStandard);
+                                          rules::RuleSet rules = rules::RuleSet::kStandard);
 
 }  // namespace ai

@@ -10,7 +10,7 @@ namespace ai {
 
 namespace {
 
-using referee::mixed_doubles::Choice;
+using rules::mixed_doubles::Choice;
 
 // Counts of ends by the hammer team's points, from -8 to +8: without a
 // power play, then with one.
@@ -21,8 +21,8 @@ constexpr std::array<std::array<long, 2 * kMaxPoints + 1>, 2> kEndScoreCounts = 
 
 // Leads beyond this are as good as decided.
 constexpr int kMaxLead = 30;
-using referee::kMaxEnds;
-constexpr int kMaxPowerPlays = referee::mixed_doubles::kPowerPlaysPerGame;
+using rules::kMaxEnds;
+constexpr int kMaxPowerPlays = rules::mixed_doubles::kPowerPlaysPerGame;
 // Enough rounds for the sudden-death value to settle to double precision.
 constexpr int kSuddenDeathRounds = 200;
 

@@ -26,7 +26,7 @@ double DoublesWinProbability(const DoublesOutlook& outlook);
 // ends_left of 0 for an extra end), with its chance to win; a power play
 // only when it has one left and ends are left to play.
 struct ValuedPlacement {
-  referee::mixed_doubles::Choice choice = referee::mixed_doubles::Choice::kHouse;
+  rules::mixed_doubles::Choice choice = rules::mixed_doubles::Choice::kHouse;
   double win = 0.0;
 };
 ValuedPlacement BestPlacement(const DoublesOutlook& outlook);

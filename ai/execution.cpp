@@ -21,27 +21,26 @@ ShotVelocity NoisyVelocity(ShotTarget aim, double sigma, Random& random) {
   return velocity;
 }
 
-bool PlayExactly(GameState& state, ShotVelocity shot, referee::RuleSet rules) {
+bool PlayExactly(GameState& state, ShotVelocity shot, rules::RuleSet rules) {
   const GameState before = state;
   if (Simulation(&state, shot, 0.0f, 0, -1) == -1) return false;
-  if (referee::BreaksFreeGuardZone(rules, before, state))
-    state = referee::VoidedShot(before, state);
+  if (rules::BreaksFreeGuardZone(rules, before, state)) state = rules::VoidedShot(before, state);
   return true;
 }
 
 bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& random,
-                   referee::RuleSet rules) {
+                   rules::RuleSet rules) {
   return PlayExactly(state, NoisyVelocity(aim, sigma, random), rules);
 }
 
 long ShotWork(const GameState& state) {
   long in_play = 0;
-  for (int i = 0; i < state.shot_num && i < referee::kStonesPerEnd; ++i)
-    in_play += sheet::IsOutOfPlay(state.stones[i]) ? 0 : 1;
+  for (int i = 0; i < state.shot_num && i < rules::kStonesPerEnd; ++i)
+    in_play += rules::sheet::IsOutOfPlay(state.stones[i]) ? 0 : 1;
   return 2 + in_play;
 }
 
-bool IsHit(ShotTarget aim) { return aim.y < sheet::kBackLine - sheet::kStoneRadius; }
+bool IsHit(ShotTarget aim) { return aim.y < rules::sheet::kBackLine - rules::sheet::kStoneRadius; }
 
 long AimWork(const GameState& state, ShotTarget aim) {
   const long base = ShotWork(GameState{});
@@ -52,9 +51,9 @@ long AimWork(const GameState& state, ShotTarget aim) {
 int PointsFor(const GameState& state, int side) {
   assert(side == 0 || side == 1);
   // The odd stones are the hammer's: call that team B.
-  const referee::EndScore end = referee::ScoreEnd(state, referee::Team::kB);
+  const rules::EndScore end = rules::ScoreEnd(state, rules::Team::kB);
   if (!end.scorer) return 0;
-  const int scorer_side = *end.scorer == referee::Team::kB ? 1 : 0;
+  const int scorer_side = *end.scorer == rules::Team::kB ? 1 : 0;
   return scorer_side == side ? end.points : -end.points;
 }
 

@@ -21,11 +21,11 @@ ShotVelocity NoisyVelocity(ShotTarget aim, double sigma, Random& random);
 // error and applies the free guard zone rule of `rules`. Returns false when
 // the library refuses the shot (the state is then unchanged).
 bool PlayExactly(GameState& state, ShotVelocity shot,
-                 referee::RuleSet rules = referee::RuleSet::kStandard);
+                 rules::RuleSet rules = rules::RuleSet::kStandard);
 
 // NoisyVelocity, then PlayExactly.
 bool PlayWithError(GameState& state, ShotTarget aim, double sigma, Random& random,
-                   referee::RuleSet rules = referee::RuleSet::kStandard);
+                   rules::RuleSet rules = rules::RuleSet::kStandard);
 
 // The work of one simulation on `state`, in units that follow its time: a
 // simulation costs about one unit more for each stone in play, which it

@@ -25,7 +25,7 @@ const Table& Offsets() {
     Table t{};
     for (uint8_t curl = 0; curl < 2; ++curl)
       for (int row = 0; row <= kRows; ++row)
-        t[curl][row] = baselines::MeasurePathOffset(row * kStep, curl);
+        t[curl][row] = tactics::MeasurePathOffset(row * kStep, curl);
     return t;
   }();
   return table;
@@ -50,7 +50,8 @@ ShotTarget HitTarget(StonePosition stone, double beyond, double side, uint8_t cu
 }
 
 double TakeoutBeyond(StonePosition stone) {
-  return std::max(1.0, stone.y - (sheet::kBackLine - sheet::kStoneRadius) + kTakeoutMargin);
+  return std::max(
+      1.0, stone.y - (rules::sheet::kBackLine - rules::sheet::kStoneRadius) + kTakeoutMargin);
 }
 
 }  // namespace ai

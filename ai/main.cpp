@@ -36,7 +36,7 @@ struct Options {
   uint64_t seed = 1;
   int threads = 1;
   int64_t move_time_ms = 1000;
-  double noise = referee::kDefaultNoise;
+  double noise = rules::kDefaultNoise;
   bool lookahead = true;
   bool win_probability = false;
   bool bandit = true;
@@ -94,7 +94,7 @@ void SaySummary(const Options& options, const Memory& memory) {
 }
 
 ShotVelocity Decide(const Options& options, Memory& memory, const GameState& state,
-                    const baselines::TurnContext& context) {
+                    const kit::TurnContext& context) {
   // Step 1. The budget, from the thrower's clock alone.
   const auto start = std::chrono::steady_clock::now();
   const ai::Budget budget =
@@ -126,8 +126,7 @@ ShotVelocity Decide(const Options& options, Memory& memory, const GameState& sta
   // words when asked.
   ++memory.moves;
   if (result.stopped_by_clock)
-    std::cerr << referee::protocol::TallyLine(kSafetyStopsTally, ++memory.safety_stops)
-              << std::endl;
+    std::cerr << protocol::TallyLine(kSafetyStopsTally, ++memory.safety_stops) << std::endl;
   if (options.verbose)
     SayDecision(options, state, result, sigma, budget.work,
                 std::chrono::steady_clock::now() - start);
@@ -137,10 +136,9 @@ ShotVelocity Decide(const Options& options, Memory& memory, const GameState& sta
 // Mixed doubles: the placement with the best chance to win by the win table
 // of these rules. A power play goes to the side toward x = 0: the sheet is
 // the same either way.
-referee::mixed_doubles::Placement Place(const Options& options,
-                                        const baselines::PlaceRequest& request,
-                                        const baselines::TurnContext& context) {
-  using referee::mixed_doubles::Choice;
+rules::mixed_doubles::Placement Place(const Options& options, const kit::PlaceRequest& request,
+                                      const kit::TurnContext& context) {
+  using rules::mixed_doubles::Choice;
   constexpr int kPowerPlaySide = -1;
   // Step 1. Self-play that counts the ends of power plays takes one at once.
   if (options.power_play_first && request.own_power_plays > 0)
@@ -152,11 +150,11 @@ referee::mixed_doubles::Placement Place(const Options& options,
   outlook.decides = true;
   outlook.own_power_plays = request.own_power_plays;
   outlook.other_power_plays = request.other_power_plays;
-  outlook.extra_on_tie = request.last_end + 1 < referee::kMaxEnds;
+  outlook.extra_on_tie = request.last_end + 1 < rules::kMaxEnds;
   const ai::ValuedPlacement best = ai::BestPlacement(outlook);
   if (options.verbose)
     std::cerr << "curling-ai: end " << request.end + 1 << " placement "
-              << referee::protocol::PlacementWord(best.choice) << ", chance to win " << best.win
+              << protocol::PlacementWord(best.choice) << ", chance to win " << best.win
               << std::endl;
   if (best.choice == Choice::kPowerPlay && request.own_power_plays > 0)
     return {Choice::kPowerPlay, kPowerPlaySide};
@@ -232,11 +230,11 @@ int Run(int argc, char** argv) {
   options.win_probability = value == "game";
   ai::MeasurePaths();
   Memory memory{ai::NoiseEstimate(options.noise), std::nullopt, {}};
-  const int status = baselines::RunProtocolLoop(
-      [&options, &memory](const GameState& state, const baselines::TurnContext& context) {
+  const int status = kit::RunProtocolLoop(
+      [&options, &memory](const GameState& state, const kit::TurnContext& context) {
         return Decide(options, memory, state, context);
       },
-      [&options](const baselines::PlaceRequest& request, const baselines::TurnContext& context) {
+      [&options](const kit::PlaceRequest& request, const kit::TurnContext& context) {
         return Place(options, request, context);
       });
   SaySummary(options, memory);

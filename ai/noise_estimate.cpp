@@ -23,7 +23,7 @@ void NoiseEstimate::Observe(const GameState& before, ShotTarget aimed, const Gam
   for (int i = 0; i < thrown; ++i)
     if (now.stones[i].x != before.stones[i].x || now.stones[i].y != before.stones[i].y) return;
   const StonePosition rest = now.stones[thrown];
-  if (sheet::IsOutOfPlay(rest)) return;
+  if (rules::sheet::IsOutOfPlay(rest)) return;
   // Step 3. Where it rests against where it was aimed.
   ++observations_;
   if (std::fabs(static_cast<double>(rest.x) - aimed.x) < kRounding &&

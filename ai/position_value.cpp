@@ -10,10 +10,10 @@
 
 namespace ai {
 
-Situation SituationOf(const GameState& state, int lead, referee::RuleSet rules,
+Situation SituationOf(const GameState& state, int lead, rules::RuleSet rules,
                       PowerPlays power_plays) {
-  assert(state.shot_num >= referee::FirstDeliveredStone(rules) &&
-         state.shot_num <= referee::LastDeliveredStone(rules));
+  assert(state.shot_num >= rules::FirstDeliveredStone(rules) &&
+         state.shot_num <= rules::LastDeliveredStone(rules));
   Situation s;
   s.rules = rules;
   s.power_plays = power_plays;
@@ -22,13 +22,13 @@ Situation SituationOf(const GameState& state, int lead, referee::RuleSet rules,
   s.ends_after = state.last_end > state.current_end ? state.last_end - state.current_end : 0;
   s.hammer = state.turn_flag != 0;
   // A game has at most kMaxEnds ends; ties after fewer go to extra ends.
-  s.extra_on_tie = state.last_end + 1 < referee::kMaxEnds;
+  s.extra_on_tie = state.last_end + 1 < rules::kMaxEnds;
   return s;
 }
 
 double EndValue(const Situation& situation, int points, bool win_probability) {
   if (!win_probability) return points;
-  if (situation.rules == referee::RuleSet::kMixedDoubles) {
+  if (situation.rules == rules::RuleSet::kMixedDoubles) {
     // The next end's decider: the side that did not score, or after a
     // blank the side that delivered first.
     DoublesOutlook outlook;

@@ -18,7 +18,7 @@ struct PowerPlays {
 
 // The thrower's view of the game at a decision.
 struct Situation {
-  referee::RuleSet rules = referee::RuleSet::kStandard;
+  rules::RuleSet rules = rules::RuleSet::kStandard;
   PowerPlays power_plays;  // mixed doubles only
   int side = 0;            // parity of the thrower's stones
   int lead = 0;            // the thrower's points less the other side's, before this end
@@ -29,14 +29,14 @@ struct Situation {
 
 // The situation of the side about to throw in `state`, leading by `lead`.
 Situation SituationOf(const GameState& state, int lead,
-                      referee::RuleSet rules = referee::RuleSet::kStandard,
+                      rules::RuleSet rules = rules::RuleSet::kStandard,
                       PowerPlays power_plays = {});
 
 struct ValueSettings {
-  referee::RuleSet rules = referee::RuleSet::kStandard;  // the rules the end is played out by
-  double sigma = referee::kDefaultNoise;  // the execution error the rollouts play with
-  bool lookahead = true;                  // play the end out; otherwise count it as it lies
-  int lookahead_shots = 16;               // the end is played out this many shots at most
+  rules::RuleSet rules = rules::RuleSet::kStandard;  // the rules the end is played out by
+  double sigma = rules::kDefaultNoise;               // the execution error the rollouts play with
+  bool lookahead = true;     // play the end out; otherwise count it as it lies
+  int lookahead_shots = 16;  // the end is played out this many shots at most
   // Value the game (the win table of the rules) rather than the end's points.
   bool win_probability = false;
 };

@@ -17,8 +17,8 @@ int ShotStone(const GameState& state) {
   int best = -1;
   float nearest = 0.0f;
   for (int i = 0; i < state.shot_num; ++i) {
-    if (!sheet::InHouse(state.stones[i])) continue;
-    const float d = sheet::SquaredTeeDistance(state.stones[i]);
+    if (!rules::sheet::InHouse(state.stones[i])) continue;
+    const float d = rules::sheet::SquaredTeeDistance(state.stones[i]);
     if (best < 0 || d < nearest) {
       best = i;
       nearest = d;
@@ -30,26 +30,26 @@ int ShotStone(const GameState& state) {
 }  // namespace
 
 ShotTarget RolloutShot(const GameState& state, Random& random) {
-  assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd);
+  assert(state.shot_num >= 0 && state.shot_num < rules::kStonesPerEnd);
   const uint8_t curl = static_cast<uint8_t>(random.Next() >> 63);
   const int shot = ShotStone(state);
   if (shot >= 0 && shot % 2 != state.shot_num % 2) {
     const StonePosition s = state.stones[shot];
     return HitTarget(s, TakeoutBeyond(s), 0.0, curl);
   }
-  return ShotTarget{sheet::kTee.x, sheet::kTee.y, curl};
+  return ShotTarget{rules::sheet::kTee.x, rules::sheet::kTee.y, curl};
 }
 
-long PlayOutEnd(GameState& state, double sigma, Random& random, referee::RuleSet rules,
+long PlayOutEnd(GameState& state, double sigma, Random& random, rules::RuleSet rules,
                 int max_shots) {
   long work = 0;
-  const int last = referee::LastDeliveredStone(rules);
+  const int last = rules::LastDeliveredStone(rules);
   for (int played_shots = 0; state.shot_num <= last && played_shots < max_shots; ++played_shots) {
     const int before = state.shot_num;
     if (sigma == 0.0) {
       // The greedy choice has played its shot already, exactly and never one
       // that the free guard zone voids: its position is the next one.
-      const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state, rules);
+      const tactics::GreedyChoice greedy = tactics::ChooseGreedyShot(state, rules);
       work += ShotWork(state) * (1 + greedy.tried);
       state = greedy.after;
     } else {

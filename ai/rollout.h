@@ -22,7 +22,7 @@ ShotTarget RolloutShot(const GameState& state, Random& random);
 // choice is then the cheapest model of a player that sees the position.
 // Plays at most `max_shots` of them. Returns the work done (AimWork of
 // every shot played, ShotWork of every greedy target tried).
-long PlayOutEnd(GameState& state, double sigma, Random& random, referee::RuleSet rules,
-                int max_shots = referee::kStonesPerEnd);
+long PlayOutEnd(GameState& state, double sigma, Random& random, rules::RuleSet rules,
+                int max_shots = rules::kStonesPerEnd);
 
 }  // namespace ai

@@ -215,10 +215,11 @@ std::vector<Arm> Shortlist(const std::vector<Arm>& ranked, const std::vector<Can
 // across the sheet, scaled so that the path moves about the same at the
 // house whatever the weight; along it, by the weight.
 double FirstStepAcross(double y) {
-  return kRefineAcrossAtHouse * (sheet::kReleaseY - y) / (sheet::kReleaseY - sheet::kTeeY);
+  return kRefineAcrossAtHouse * (rules::sheet::kReleaseY - y) /
+         (rules::sheet::kReleaseY - rules::sheet::kTeeY);
 }
 double FirstStepAlong(ShotTarget aim) {
-  const double back = sheet::kBackLine - sheet::kStoneRadius;
+  const double back = rules::sheet::kBackLine - rules::sheet::kStoneRadius;
   return IsHit(aim) ? 0.25 + 0.05 * (back - aim.y) : kRefineAlongDraw;
 }
 
@@ -291,9 +292,9 @@ Arm BestSampled(Sampler& sampler, const std::vector<Arm>& searched,
 // so that the shortlist keeps it): the search then never picks a shot that
 // its own rollout model values below it. Returns its work, which comes
 // before the budget: a search without error always pays it.
-long AddGreedyChoice(const GameState& state, referee::RuleSet rules,
+long AddGreedyChoice(const GameState& state, rules::RuleSet rules,
                      std::vector<Candidate>& candidates) {
-  const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state, rules);
+  const tactics::GreedyChoice greedy = tactics::ChooseGreedyShot(state, rules);
   const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
     return c.target.x == greedy.target.x && c.target.y == greedy.target.y &&
            c.target.curl == greedy.target.curl;
@@ -308,9 +309,9 @@ long AddGreedyChoice(const GameState& state, referee::RuleSet rules,
 }  // namespace
 
 SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& settings) {
-  const referee::RuleSet rules = settings.value.rules;
-  const int last_stone = referee::LastDeliveredStone(rules);
-  assert(state.shot_num >= referee::FirstDeliveredStone(rules) && state.shot_num <= last_stone);
+  const rules::RuleSet rules = settings.value.rules;
+  const int last_stone = rules::LastDeliveredStone(rules);
+  assert(state.shot_num >= rules::FirstDeliveredStone(rules) && state.shot_num <= last_stone);
   assert(settings.work_budget > 0 && settings.threads >= 1);
   SearchResult result;
   // Without error every sample of a candidate is the same shot, and the
@@ -363,7 +364,7 @@ SearchResult SearchShot(const GameState& state, int lead, const SearchSettings& 
     long cost = first_work;
     for (int k = 1; k <= rollout_shots; ++k) {
       const long tries =
-          exact ? 1 + static_cast<long>(baselines::MostGreedyTargets(static_cast<int>(in_play + k)))
+          exact ? 1 + static_cast<long>(tactics::MostGreedyTargets(static_cast<int>(in_play + k)))
                 : 1;
       // Under error about half the rollout's shots are takeouts, which
       // cost kHitWorkFactor times a draw for each stone in play.

@@ -19,10 +19,10 @@
 namespace ai {
 
 struct SearchSettings {
-  ValueSettings value;     // how a sample is valued, the rollouts' error, the rules
-  PowerPlays power_plays;  // mixed doubles: those left, the thrower's and the other's
-  double sigma = referee::kDefaultNoise;  // the error each candidate is sampled with
-  long work_budget = 100'000;             // in ShotWork units
+  ValueSettings value;                  // how a sample is valued, the rollouts' error, the rules
+  PowerPlays power_plays;               // mixed doubles: those left, the thrower's and the other's
+  double sigma = rules::kDefaultNoise;  // the error each candidate is sampled with
+  long work_budget = 100'000;           // in ShotWork units
   int threads = 1;
   uint64_t seed = 1;   // fixes every sample: the same seed, the same shot
   bool bandit = true;  // halve the field each round; otherwise share evenly

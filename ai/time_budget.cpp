@@ -30,9 +30,9 @@ double Importance(int stones_after) {
 }  // namespace
 
 Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms,
-                  referee::RuleSet rules) {
-  const int last = referee::LastDeliveredStone(rules);
-  assert(state.shot_num >= referee::FirstDeliveredStone(rules) && state.shot_num <= last &&
+                  rules::RuleSet rules) {
+  const int last = rules::LastDeliveredStone(rules);
+  assert(state.shot_num >= rules::FirstDeliveredStone(rules) && state.shot_num <= last &&
          move_time_ms >= 0);
   const int64_t clock = std::max<int64_t>(clock_ms, 0);
   // Step 1. The thrower's shots left: this end's, then half the delivered
@@ -40,8 +40,7 @@ Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms
   const int stones_after = last - state.shot_num;
   const int this_end = (stones_after + 2) / 2;
   const int later_ends = std::max(0, state.last_end - state.current_end);
-  const int shots_left =
-      this_end + referee::DeliveredStones(rules) / 2 * later_ends + kReserveShots;
+  const int shots_left = this_end + rules::DeliveredStones(rules) / 2 * later_ends + kReserveShots;
   // Step 2. The share of the clock, capped (unless the cap is 0), weighted
   // by the stone.
   const double share = static_cast<double>(clock) / shots_left;

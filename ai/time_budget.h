@@ -39,6 +39,6 @@ struct Budget {
 // it. The plan stays below the
 // cap, so that a slower machine rarely meets the safety stop.
 Budget PlanBudget(const GameState& state, int64_t clock_ms, int64_t move_time_ms,
-                  referee::RuleSet rules = referee::RuleSet::kStandard);
+                  rules::RuleSet rules = rules::RuleSet::kStandard);
 
 }  // namespace ai

@@ -18,7 +18,7 @@ constexpr std::array<long, 2 * kMaxPoints + 1> kEndScoreCounts = {
 
 // Leads beyond this are as good as decided.
 constexpr int kMaxLead = 30;
-using referee::kMaxEnds;
+using rules::kMaxEnds;
 
 struct Table {
   // [ends_left][lead + kMaxLead][hammer][extra_on_tie]

@@ -1,5 +1,5 @@
 // The analysis of a game as JSON Lines: a header line, one line a shot, and
-// a summary line for each player (the README documents every field).
+// a summary line for each player (docs/formats/analysis.md documents every field).
 #pragma once
 
 #include <nlohmann/json.hpp>

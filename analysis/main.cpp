@@ -146,8 +146,8 @@ int Run(int argc, char** argv) {
   Progress progress;
   for (const std::string& record : records) {
     try {
-      games.push_back(analysis::ShotsOf(report::ReadRecord(report::RecordLines(record))));
-    } catch (const report::NotARecord& e) {
+      games.push_back(analysis::ShotsOf(record::ReadRecord(record::RecordLines(record))));
+    } catch (const record::NotARecord& e) {
       std::cerr << kProgram << ": " << record << ": " << e.what() << std::endl;
       return cli::kExitUsage;
     }

@@ -10,10 +10,10 @@
 
 namespace analysis {
 
-RecordedGame ShotsOf(const report::MatchRecord& record) {
+RecordedGame ShotsOf(const record::MatchRecord& record) {
   RecordedGame game;
   game.rules = record.rules;
-  game.record_digest = report::RecordDigest(record);
+  game.record_digest = record::RecordDigest(record);
   // Step 1. The game: its players (names since format 3; before, the
   // command lines), the referee's error and its last end.
   game.players = {record.names[0], record.names[1]};
@@ -22,15 +22,15 @@ RecordedGame ShotsOf(const report::MatchRecord& record) {
   // Step 2. Each shot, with the score before its end and the power plays
   // its end's placement left, as the end and placement lines before it
   // tell them. A game from a situation starts from its score and power plays.
-  std::array<int, 2> totals{}, power_plays{referee::mixed_doubles::kPowerPlaysPerGame,
-                                           referee::mixed_doubles::kPowerPlaysPerGame};
+  std::array<int, 2> totals{}, power_plays{rules::mixed_doubles::kPowerPlaysPerGame,
+                                           rules::mixed_doubles::kPowerPlaysPerGame};
   if (record.start) {
     totals = record.start->score;
-    if (record.rules == referee::RuleSet::kMixedDoubles) power_plays = record.start->power_plays;
+    if (record.rules == rules::RuleSet::kMixedDoubles) power_plays = record.start->power_plays;
   }
   auto end_line = record.ends.begin();
   auto placement = record.placements.begin();
-  for (const report::RecordedShot& recorded : record.shots) {
+  for (const record::RecordedShot& recorded : record.shots) {
     for (; end_line != record.ends.end() && end_line->line < recorded.line; ++end_line)
       for (int t = 0; t < 2; ++t) totals[t] = static_cast<int>(end_line->totals[t]);
     for (; placement != record.placements.end() && placement->line < recorded.line; ++placement)
@@ -40,7 +40,7 @@ RecordedGame ShotsOf(const report::MatchRecord& record) {
     ShotToAnalyse shot;
     shot.end = recorded.end;
     shot.shot = recorded.shot;
-    shot.team = std::string(1, referee::TeamLetter(recorded.team));
+    shot.team = std::string(1, rules::TeamLetter(recorded.team));
     shot.sent = recorded.sent;
     // An extra end is the game's last as far as the thrower knows.
     shot.before.shot_num = recorded.shot;

@@ -26,7 +26,7 @@ struct ShotToAnalyse {
 };
 
 struct RecordedGame {
-  referee::RuleSet rules = referee::RuleSet::kStandard;
+  rules::RuleSet rules = rules::RuleSet::kStandard;
   double noise = 0.0;                // the referee's execution error
   std::vector<std::string> players;  // A's, then B's, as the record names them
   std::string record_digest;         // report::RecordDigest of the record
@@ -34,6 +34,6 @@ struct RecordedGame {
 };
 
 // The shots of `record`, in its order.
-RecordedGame ShotsOf(const report::MatchRecord& record);
+RecordedGame ShotsOf(const record::MatchRecord& record);
 
 }  // namespace analysis

@@ -38,10 +38,10 @@ Samples SampleShot(const GameState& before, const ai::Situation& thrower, ShotVe
   Samples out;
   const int n = SampleCount(settings);
   for (int j = 0; j < n; ++j) {
-    curlsim::RandomGenerator generator{
+    physics::RandomGenerator generator{
         ai::StreamSeed(settings.seed, static_cast<uint64_t>(j), kErrorStream)};
     ShotVelocity played = velocity;
-    if (settings.noise > 0.0) curlsim::perturb_shot(velocity, settings.noise, generator, played);
+    if (settings.noise > 0.0) physics::perturb_shot(velocity, settings.noise, generator, played);
     GameState after = before;
     // A shot the library refuses changes nothing, as a shot that misses.
     if (!ai::PlayExactly(after, played, settings.rules)) {
@@ -56,7 +56,7 @@ Samples SampleShot(const GameState& before, const ai::Situation& thrower, ShotVe
 Samples SamplePosition(const GameState& after, const ai::Situation& thrower,
                        const ValuationSettings& settings) {
   Samples out;
-  const bool over = after.shot_num > referee::LastDeliveredStone(settings.rules);
+  const bool over = after.shot_num > rules::LastDeliveredStone(settings.rules);
   const int n = over ? 1 : SampleCount(settings);
   for (int j = 0; j < n; ++j) PlayOutAndValue(after, thrower, settings, j, out);
   return out;

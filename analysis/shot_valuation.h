@@ -18,7 +18,7 @@
 namespace analysis {
 
 struct ValuationSettings {
-  referee::RuleSet rules = referee::RuleSet::kStandard;
+  rules::RuleSet rules = rules::RuleSet::kStandard;
   double noise = 0.0;  // the referee's execution error, metres per axis
   int samples = 200;   // on a sheet without error every sample is the same: one is taken
   uint64_t seed = 1;

@@ -12,15 +12,15 @@ int Run(int argc, char** argv) {
   if (const auto status =
           cli::Parse(app, argc, argv, "baseline-draw", cli::ProgramVersion("baseline-draw")))
     return *status;
-  return baselines::RunProtocolLoop(
+  return kit::RunProtocolLoop(
       [](const GameState& state) {
         // The player's stones are every other index: 0, 2, 4, ... or 1, 3, 5, ...
         const auto curl = static_cast<uint8_t>((state.shot_num / 2) % 2);
         ShotVelocity shot{};
-        CreateShot(ShotTarget{sheet::kTee.x, sheet::kTee.y, curl}, &shot);
+        CreateShot(ShotTarget{rules::sheet::kTee.x, rules::sheet::kTee.y, curl}, &shot);
         return shot;
       },
-      baselines::TakeTheHouse);
+      kit::TakeTheHouse);
 }
 
 }  // namespace

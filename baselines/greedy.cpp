@@ -14,11 +14,11 @@ int Run(int argc, char** argv) {
   if (const auto status =
           cli::Parse(app, argc, argv, "baseline-greedy", cli::ProgramVersion("baseline-greedy")))
     return *status;
-  return baselines::RunProtocolLoop(
-      [](const GameState& state, const baselines::TurnContext& context) {
-        return baselines::ChooseGreedyShot(state, context.rules).velocity;
+  return kit::RunProtocolLoop(
+      [](const GameState& state, const kit::TurnContext& context) {
+        return tactics::ChooseGreedyShot(state, context.rules).velocity;
       },
-      baselines::TakeTheHouse);
+      kit::TakeTheHouse);
 }
 
 }  // namespace

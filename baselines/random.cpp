@@ -32,16 +32,16 @@ int Run(int argc, char** argv) {
           cli::Parse(app, argc, argv, "baseline-random", cli::ProgramVersion("baseline-random")))
     return *status;
   std::mt19937_64 generator(cli::ParseSeed(seed_text));
-  return baselines::RunProtocolLoop(
+  return kit::RunProtocolLoop(
       [&generator](const GameState&) {
-        const double x = sheet::kTeeX + (2.0 * Uniform(generator) - 1.0) * kHalfWidth;
-        const double y = sheet::kTeeY - kBehind + Uniform(generator) * (kBehind + kInFront);
+        const double x = rules::sheet::kTeeX + (2.0 * Uniform(generator) - 1.0) * kHalfWidth;
+        const double y = rules::sheet::kTeeY - kBehind + Uniform(generator) * (kBehind + kInFront);
         const auto curl = static_cast<uint8_t>(generator() & 1u);
         ShotVelocity shot{};
         CreateShot(ShotTarget{static_cast<float>(x), static_cast<float>(y), curl}, &shot);
         return shot;
       },
-      baselines::TakeTheHouse);
+      kit::TakeTheHouse);
 }
 
 }  // namespace

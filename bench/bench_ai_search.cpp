@@ -15,7 +15,7 @@ namespace {
 // candidates, hits that move many stones.
 GameState CrowdedLastStone() {
   GameState state{};
-  state.shot_num = referee::kLastStone;
+  state.shot_num = rules::kLastStone;
   state.current_end = 9;
   state.last_end = 9;
   state.turn_flag = 1;

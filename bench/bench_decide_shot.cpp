@@ -46,7 +46,8 @@ void BM_DecideShot(benchmark::State& bench) {
   const int32_t time_left[2] = {1'000'000, 1'000'000};
   for (auto _ : bench) {
     simulations = 0;
-    const ShotTarget target = DecideShot(state, time_left, ProcessClockMilliseconds());
+    const ShotTarget target =
+        player::DecideShot(state, time_left, player::ProcessClockMilliseconds());
     benchmark::DoNotOptimize(target);
     if (simulations != 2100) {
       bench.SkipWithError("the search did not spend its full budget");

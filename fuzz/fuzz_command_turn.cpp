@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Discard final : ProtocolOutput {
+struct Discard final : player::ProtocolOutput {
   void Reply(std::string_view reply) override {
     if (reply.empty()) std::abort();  // every reply has content
   }
@@ -24,7 +24,7 @@ constexpr unsigned char kGuard = 0xA5;
 
 struct Guarded {
   unsigned char before[64];
-  PlayerState player;
+  player::PlayerState player;
   unsigned char after[64];
 };
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Guarded guarded;
   std::memset(guarded.before, kGuard, sizeof guarded.before);
   std::memset(guarded.after, kGuard, sizeof guarded.after);
-  PlayerState& player = guarded.player;
+  player::PlayerState& player = guarded.player;
 
   const size_t head = sizeof(GameState) + sizeof player.time_left + sizeof player.random_state;
   if (size < head) return 0;
@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= head;
 
   // What one read could deliver: at most the buffer, cut at a zero byte.
-  char buffer[kInputBufferSize] = {};
+  char buffer[player::kInputBufferSize] = {};
   std::memcpy(buffer, data, size < sizeof buffer ? size : sizeof buffer);
   Discard output;
-  HandleMessage(player, MessageText(buffer, sizeof buffer), output);
+  player::HandleMessage(player, player::MessageText(buffer, sizeof buffer), output);
 
   for (unsigned char b : guarded.before)
     if (b != kGuard) std::abort();

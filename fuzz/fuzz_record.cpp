@@ -53,22 +53,22 @@ int NestingDepth(const nlohmann::json& json) {
 
 void CheckBoundedLine(const std::string& line) {
   std::string problem;
-  const std::optional<nlohmann::json> json = referee::ParseBoundedLine(line, problem);
+  const std::optional<nlohmann::json> json = record::ParseBoundedLine(line, problem);
   FUZZ_CHECK(json.has_value() == problem.empty());
-  if (json) FUZZ_CHECK(NestingDepth(*json) <= referee::kMaxJsonDepth);
+  if (json) FUZZ_CHECK(NestingDepth(*json) <= record::kMaxJsonDepth);
 }
 
-void CheckRecord(const report::MatchRecord& record, const std::vector<std::string>& lines) {
+void CheckRecord(const record::MatchRecord& record, const std::vector<std::string>& lines) {
   // Step 1. Every line kept, the result line last when there is one.
   FUZZ_CHECK(record.lines.size() == lines.size());
   FUZZ_CHECK(record.finished == (record.lines.back().at("type") == "result"));
   // Step 2. The shots in order, end by end, from the rule set's first
   // delivered stone to its last (0 to 15, or 2 to 11 in mixed doubles),
   // with velocities that can be played again and stones that can be drawn.
-  const int first = referee::FirstDeliveredStone(record.rules);
-  const int last = referee::LastDeliveredStone(record.rules);
+  const int first = rules::FirstDeliveredStone(record.rules);
+  const int last = rules::LastDeliveredStone(record.rules);
   for (size_t i = 0; i < record.shots.size(); ++i) {
-    const report::RecordedShot& shot = record.shots[i];
+    const record::RecordedShot& shot = record.shots[i];
     FUZZ_CHECK(shot.shot >= first && shot.shot <= last && shot.end >= 0);
     FUZZ_CHECK(static_cast<size_t>(shot.end) * static_cast<size_t>(last - first + 1) +
                    static_cast<size_t>(shot.shot - first) ==
@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Lines(std::string_view(reinterpret_cast<const char*>(data), size));
   for (const std::string& line : lines) CheckBoundedLine(line);
   try {
-    CheckRecord(report::ReadRecord(lines), lines);
-  } catch (const report::NotARecord&) {
+    CheckRecord(record::ReadRecord(lines), lines);
+  } catch (const record::NotARecord&) {
     // Refused, as a reader of outside input should.
   }
   return 0;

@@ -20,9 +20,9 @@
 
 namespace {
 
-using referee::protocol::Judgement;
-using referee::protocol::kMaxReplyBytes;
-using referee::protocol::Verdict;
+using protocol::Judgement;
+using protocol::kMaxReplyBytes;
+using protocol::Verdict;
 
 bool Legal(Verdict verdict) {
   return verdict == Verdict::kComplete || verdict == Verdict::kNonFinite;
@@ -48,7 +48,7 @@ void CheckJudge(Judgement (*judge)(std::string_view), std::string_view text) {
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 void CheckBestShotVelocity(std::string_view text) {
-  const Judgement judged = referee::protocol::JudgeBestShot(text);
+  const Judgement judged = protocol::JudgeBestShot(text);
   if (!Legal(judged.verdict)) return;
   const ShotVelocity& v = judged.velocity;
   // Step 1. Finite exactly when complete, and the curl a 0 or a 1.
@@ -57,8 +57,8 @@ void CheckBestShotVelocity(std::string_view text) {
   FUZZ_CHECK(v.curl == 0 || v.curl == 1);
   if (!finite) return;
   // Step 2. Written as a player writes it, it reads back bit for bit.
-  const std::string again = referee::protocol::BestShot(v);
-  const Judgement reread = referee::protocol::JudgeBestShot(again);
+  const std::string again = protocol::BestShot(v);
+  const Judgement reread = protocol::JudgeBestShot(again);
   FUZZ_CHECK(reread.verdict == Verdict::kComplete);
   FUZZ_CHECK(reread.length == again.size());
   FUZZ_CHECK(SameBits(reread.velocity.vx, v.vx) && SameBits(reread.velocity.vy, v.vy));
@@ -66,7 +66,7 @@ void CheckBestShotVelocity(std::string_view text) {
 }
 
 void CheckTrailingRemainder(std::string_view text) {
-  const referee::protocol::Remainder rest = referee::protocol::TrailingRemainder(text);
+  const protocol::Remainder rest = protocol::TrailingRemainder(text);
   FUZZ_CHECK(rest.length <= text.size());
   // Step 1. What it takes: blanks, then at most "\r", then at most "\n".
   size_t i = 0;
@@ -82,14 +82,14 @@ void CheckTrailingRemainder(std::string_view text) {
 void CheckShown(std::string_view bytes) {
   // Step 1. Every byte shown as printable text, of bounded length ("\xNN"
   // at most), and text that was printable already left as it was.
-  const std::string shown = referee::protocol::ShowBytes(bytes);
+  const std::string shown = protocol::ShowBytes(bytes);
   FUZZ_CHECK(fuzz::IsPrintableUtf8(shown));
   FUZZ_CHECK(shown.size() <= 4 * bytes.size());
   if (fuzz::IsPrintableUtf8(bytes)) FUZZ_CHECK(shown == bytes);
 
   // Step 2. A prefix, marked when it was cut.
   for (const size_t limit : {size_t{0}, size_t{7}, kMaxReplyBytes}) {
-    const std::string prefix = referee::protocol::ShowPrefix(bytes, limit);
+    const std::string prefix = protocol::ShowPrefix(bytes, limit);
     FUZZ_CHECK(fuzz::IsPrintableUtf8(prefix));
     if (bytes.size() <= limit) {
       FUZZ_CHECK(prefix == shown);
@@ -104,8 +104,8 @@ void CheckShown(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  CheckJudge(referee::protocol::JudgeReadyOk, text);
-  CheckJudge(referee::protocol::JudgeBestShot, text);
+  CheckJudge(protocol::JudgeReadyOk, text);
+  CheckJudge(protocol::JudgeBestShot, text);
   CheckBestShotVelocity(text);
   CheckTrailingRemainder(text);
   CheckShown(text);

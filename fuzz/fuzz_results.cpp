@@ -44,7 +44,7 @@ class InputFile {
   std::string path_;
 };
 
-void CheckResults(const referee::tournament::ResultsFile& file, const uint8_t* data, size_t size) {
+void CheckResults(const tournament::ResultsFile& file, const uint8_t* data, size_t size) {
   // Step 1. The header first.
   FUZZ_CHECK(file.header.is_object());
   const auto type = file.header.find("type");
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static InputFile input;
   const std::string& path = input.Hold(data, size);
   try {
-    CheckResults(referee::tournament::ReadResults(path), data, size);
+    CheckResults(tournament::ReadResults(path), data, size);
   } catch (const std::runtime_error&) {
     // Refused, as ReadResults promises to refuse.
   } catch (const std::exception& e) {

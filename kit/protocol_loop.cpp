@@ -13,14 +13,12 @@
 #include "protocol/player_side.h"
 #include "rules/rules.h"
 
-namespace baselines {
+namespace kit {
 
 namespace {
 
 // Messages are under 600 bytes; a larger buffer keeps a read whole.
 constexpr size_t kMessageLimit = 4096;
-
-namespace protocol = referee::protocol;
 
 // A message is taken whole or not at all: its exact reading (see
 // protocol/player_side.h), or the state stays as it was.
@@ -29,7 +27,7 @@ namespace protocol = referee::protocol;
 bool ReadPosition(std::string_view values, GameState& state) {
   const protocol::PositionValues read = protocol::ReadPosition(values);
   if (!read.exact) return false;
-  for (size_t i = 0; i < referee::kStonesPerEnd; ++i)
+  for (size_t i = 0; i < rules::kStonesPerEnd; ++i)
     state.stones[i] = {read.coordinates[2 * i], read.coordinates[2 * i + 1]};
   return true;
 }
@@ -37,7 +35,7 @@ bool ReadPosition(std::string_view values, GameState& state) {
 // SETSTATE shot_num current_end last_end turn_flag.
 bool ReadSetState(std::string_view values, GameState& state) {
   const protocol::SetStateValues read = protocol::ReadSetState(values);
-  if (!read.exact || *read.shot_num < 0 || *read.shot_num > referee::kLastStone) return false;
+  if (!read.exact || *read.shot_num < 0 || *read.shot_num > rules::kLastStone) return false;
   state.shot_num = *read.shot_num;
   state.current_end = *read.current_end;
   state.last_end = *read.last_end;
@@ -68,10 +66,10 @@ bool ReadScore(std::string_view values, TurnContext& context) {
 bool AgreeRules(std::string_view values, bool can_place, TurnContext& context) {
   const protocol::RulesValues read = protocol::ReadRules(values);
   if (!read.exact) return false;
-  const auto& names = referee::RuleSetsByName();
+  const auto& names = rules::RuleSetsByName();
   const auto named = names.find(*read.name);
   if (named == names.end()) return false;
-  if (named->second == referee::RuleSet::kMixedDoubles && !can_place) return false;
+  if (named->second == rules::RuleSet::kMixedDoubles && !can_place) return false;
   context.rules = named->second;
   return true;
 }
@@ -91,7 +89,7 @@ bool ReadPlace(std::string_view values, PlaceRequest& request) {
 // spot: the team that delivers second (the odd stones') took one. Read at a
 // side's first shot of the end, when at most one stone has been thrown.
 bool OpensWithPowerPlay(const GameState& state) {
-  namespace md = referee::mixed_doubles;
+  namespace md = rules::mixed_doubles;
   constexpr float kOnSpot = 0.01f;
   for (const int side : {-1, 1}) {
     const GameState spots = md::OpeningPosition({md::Choice::kPowerPlay, side});
@@ -106,7 +104,7 @@ bool OpensWithPowerPlay(const GameState& state) {
 // A mixed doubles end's opening, read once an end: a power play there is
 // one fewer for the side that delivers second.
 void NotePowerPlay(const GameState& state, TurnContext& context) {
-  if (context.rules != referee::RuleSet::kMixedDoubles ||
+  if (context.rules != rules::RuleSet::kMixedDoubles ||
       context.power_play_checked_end == state.current_end)
     return;
   context.power_play_checked_end = state.current_end;
@@ -135,8 +133,8 @@ void WriteAll(const std::string& text) {
 
 }  // namespace
 
-referee::mixed_doubles::Placement TakeTheHouse(const PlaceRequest&, const TurnContext&) {
-  return {referee::mixed_doubles::Choice::kHouse, 0};
+rules::mixed_doubles::Placement TakeTheHouse(const PlaceRequest&, const TurnContext&) {
+  return {rules::mixed_doubles::Choice::kHouse, 0};
 }
 
 Response HandleMessage(Session& session, std::string_view message, const ChooseShotInGame& choose,
@@ -165,7 +163,7 @@ Response HandleMessage(Session& session, std::string_view message, const ChooseS
       break;
     case protocol::Incoming::kNewGameMessage:
       session.context = TurnContext{};
-      session.state.last_end = referee::DefaultEnds(referee::RuleSet::kStandard) - 1;
+      session.state.last_end = rules::DefaultEnds(rules::RuleSet::kStandard) - 1;
       break;
     case protocol::Incoming::kScoreMessage:
       understood = ReadScore(received.values, session.context);
@@ -178,11 +176,11 @@ Response HandleMessage(Session& session, std::string_view message, const ChooseS
         response.unsupported_rules = true;
         return response;
       }
-      session.state.last_end = referee::DefaultEnds(session.context.rules) - 1;
+      session.state.last_end = rules::DefaultEnds(session.context.rules) - 1;
       response.reply = protocol::kRulesOk;
       break;
     case protocol::Incoming::kPlaceMessage:
-      understood = place && session.context.rules == referee::RuleSet::kMixedDoubles &&
+      understood = place && session.context.rules == rules::RuleSet::kMixedDoubles &&
                    Place(received.values, session, place, response);
       break;
     case protocol::Incoming::kUnknown:
@@ -225,4 +223,4 @@ int RunProtocolLoop(const ChooseShot& choose, const ChoosePlacement& place) {
       [&choose](const GameState& state, const TurnContext&) { return choose(state); }, place);
 }
 
-}  // namespace baselines
+}  // namespace kit

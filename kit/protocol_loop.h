@@ -19,7 +19,7 @@
 #include "rules/mixed_doubles.h"
 #include "rules/rule_set.h"
 
-namespace baselines {
+namespace kit {
 
 // A player's decision: the shot to throw from this position, whose
 // shot_num is the index of the stone about to be thrown.
@@ -32,12 +32,12 @@ struct TurnContext {
   int64_t time_second_ms = 0;  // the team with the hammer
   int own_points = 0;
   int other_points = 0;
-  referee::RuleSet rules = referee::RuleSet::kStandard;  // as RULES agreed
+  rules::RuleSet rules = rules::RuleSet::kStandard;  // as RULES agreed
   // Mixed doubles: the power plays each side has left, as the last PLACE
   // said or as the openings of the ends show (a power play's positioned
   // stones); power_play_checked_end is the last end whose opening was read.
-  int own_power_plays = referee::mixed_doubles::kPowerPlaysPerGame;
-  int other_power_plays = referee::mixed_doubles::kPowerPlaysPerGame;
+  int own_power_plays = rules::mixed_doubles::kPowerPlaysPerGame;
+  int other_power_plays = rules::mixed_doubles::kPowerPlaysPerGame;
   int power_play_checked_end = -1;
 
   // The thinking time left to the player about to throw.
@@ -62,10 +62,10 @@ struct PlaceRequest {
 // Where a player that plays mixed doubles puts its positioned stone. A power
 // play is legal only when own_power_plays is above 0.
 using ChoosePlacement =
-    std::function<referee::mixed_doubles::Placement(const PlaceRequest&, const TurnContext&)>;
+    std::function<rules::mixed_doubles::Placement(const PlaceRequest&, const TurnContext&)>;
 
 // The baselines' placement: the house, never a power play.
-referee::mixed_doubles::Placement TakeTheHouse(const PlaceRequest&, const TurnContext&);
+rules::mixed_doubles::Placement TakeTheHouse(const PlaceRequest&, const TurnContext&);
 
 // What the loop keeps between messages.
 struct Session {
@@ -98,4 +98,4 @@ Response HandleMessage(Session& session, std::string_view message, const ChooseS
 int RunProtocolLoop(const ChooseShot& choose, const ChoosePlacement& place = {});
 int RunProtocolLoop(const ChooseShotInGame& choose, const ChoosePlacement& place = {});
 
-}  // namespace baselines
+}  // namespace kit

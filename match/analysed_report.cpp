@@ -18,7 +18,7 @@
 #include "report/game_analysis.h"
 #include "report/report_page.h"
 
-namespace referee {
+namespace match {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 void RunAnalyse(const std::string& record_path, const std::string& analysis_path,
                 int64_t move_time_ms) {
   // Step 1. The program beside this one, quiet, into the analysis file.
-  std::vector<std::string> argv = {ProgramBeside("curling-analyse"), record_path, "-o",
+  std::vector<std::string> argv = {process::ProgramBeside("curling-analyse"), record_path, "-o",
                                    analysis_path, "--quiet"};
   if (move_time_ms > 0) argv.insert(argv.end(), {"--move-time", std::to_string(move_time_ms)});
   std::string error;
@@ -38,8 +38,8 @@ void RunAnalyse(const std::string& record_path, const std::string& analysis_path
   // Step 2. Its standard output drained until it ends, or a stop is asked.
   std::array<char, 4096> chunk{};
   std::array<pollfd, 2> waits = {pollfd{child->output, POLLIN, 0},
-                                 pollfd{stop::WakeFd(), POLLIN, 0}};
-  while (stop::Signal() == 0) {
+                                 pollfd{process::stop::WakeFd(), POLLIN, 0}};
+  while (process::stop::Signal() == 0) {
     if (::poll(waits.data(), waits[1].fd >= 0 ? 2 : 1, -1) < 0) continue;
     if (waits[0].revents == 0) continue;
     const ssize_t got = ::read(child->output, chunk.data(), chunk.size());
@@ -47,11 +47,11 @@ void RunAnalyse(const std::string& record_path, const std::string& analysis_path
   }
   ::close(child->output);
   // Step 3. Its status; its process group ended on a stop.
-  if (stop::Signal() != 0) ::kill(-child->pid, SIGKILL);
+  if (process::stop::Signal() != 0) ::kill(-child->pid, SIGKILL);
   int status = 0;
   while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (stop::Signal() != 0) throw std::runtime_error("stopped by a signal");
+  if (process::stop::Signal() != 0) throw std::runtime_error("stopped by a signal");
   const process::ExitInfo exit = process::FromWaitStatus(status);
   if (exit.signal != 0 || exit.exit_status != 0)
     throw std::runtime_error("curling-analyse " + exit.Describe());
@@ -80,7 +80,7 @@ std::string AnalysisBeside(const std::string& report_path) {
   return (path.parent_path() / (stem + ".analysis.jsonl")).string();
 }
 
-std::string AnalysedReportPage(const report::MatchRecord& record, const std::string& record_path,
+std::string AnalysedReportPage(const record::MatchRecord& record, const std::string& record_path,
                                const std::string& analysis_path, int64_t move_time_ms) {
   RunAnalyse(record_path, analysis_path, move_time_ms);
   try {
@@ -92,13 +92,13 @@ std::string AnalysedReportPage(const report::MatchRecord& record, const std::str
   }
 }
 
-std::optional<std::string> WriteGameReport(const report::MatchRecord& played,
+std::optional<std::string> WriteGameReport(const record::MatchRecord& played,
                                            const std::string& record_path,
                                            const std::string& report_path,
                                            std::optional<int64_t> analyse_move_time) {
   // Step 1. The analysed page, unless the game was stopped.
   std::optional<std::string> failure;
-  if (analyse_move_time && stop::Signal() == 0) {
+  if (analyse_move_time && process::stop::Signal() == 0) {
     try {
       report::WriteReportFile(
           AnalysedReportPage(played, record_path, AnalysisBeside(report_path), *analyse_move_time),
@@ -115,4 +115,4 @@ std::optional<std::string> WriteGameReport(const report::MatchRecord& played,
   return failure;
 }
 
-}  // namespace referee
+}  // namespace match

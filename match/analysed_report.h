@@ -9,7 +9,7 @@
 
 #include "record/match_record.h"
 
-namespace referee {
+namespace match {
 
 // A folder of its own for the record of a game that is analysed without
 // --record; removed with everything in it when this goes.
@@ -35,7 +35,7 @@ std::string AnalysisBeside(const std::string& report_path);
 // move of `move_time_ms` (0: curling-analyse's own). Throws
 // std::runtime_error, saying why, when curling-analyse fails or its
 // analysis cannot be read.
-std::string AnalysedReportPage(const report::MatchRecord& record, const std::string& record_path,
+std::string AnalysedReportPage(const record::MatchRecord& record, const std::string& record_path,
                                const std::string& analysis_path, int64_t move_time_ms);
 
 // Writes the game's report: analysed when `analyse_move_time` is given
@@ -43,9 +43,9 @@ std::string AnalysedReportPage(const report::MatchRecord& record, const std::str
 // analysis fails, the report is written without it and why it failed is
 // returned, so that an analysis asked for is never dropped in silence.
 // Throws report::ReportError when the page cannot be written.
-std::optional<std::string> WriteGameReport(const report::MatchRecord& played,
+std::optional<std::string> WriteGameReport(const record::MatchRecord& played,
                                            const std::string& record_path,
                                            const std::string& report_path,
                                            std::optional<int64_t> analyse_move_time);
 
-}  // namespace referee
+}  // namespace match

@@ -18,13 +18,13 @@
 #include "rules/mixed_doubles.h"
 #include "rules/situation.h"
 
-namespace referee {
+namespace match {
 namespace {
 
 // The most of a refused reply that a message quotes.
 constexpr size_t kShownReplyBytes = 48;
 
-int Index(Team t) { return static_cast<int>(t); }
+int Index(rules::Team t) { return static_cast<int>(t); }
 
 // What a player sent, quoted and escaped; a long text is cut to its start.
 std::string Quoted(const std::string& bytes) {
@@ -39,128 +39,129 @@ std::string Where(int end, int shot) {
 // Ends every descendant when the game is over, however it ends; declared
 // before the players, so that it runs after they are finished.
 struct EndDescendantsOnExit {
-  EndDescendantsOnExit() { AdoptOrphans(); }
-  ~EndDescendantsOnExit() { EndDescendants(); }
+  EndDescendantsOnExit() { process::AdoptOrphans(); }
+  ~EndDescendantsOnExit() { process::EndDescendants(); }
 };
 
 class Game {
  public:
-  Game(const GameSetup& setup, RecordSink* record,
+  Game(const options::GameSetup& setup, record::RecordSink* record,
        const std::function<void(const EndProgress&)>& on_end, std::ostream* transcript)
       : setup_(setup), options_(setup.options), record_(record), on_end_(on_end) {
     if (transcript == nullptr) return;
-    const Clock::time_point start = Clock::now();
-    for (Team team : {Team::kA, Team::kB}) {
+    const process::Clock::time_point start = process::Clock::now();
+    for (rules::Team team : {rules::Team::kA, rules::Team::kB}) {
       players_[Index(team)].set_transcript(
           [transcript, start, team](bool to, std::string_view text) {
-            const std::chrono::duration<double> since = Clock::now() - start;
+            const std::chrono::duration<double> since = process::Clock::now() - start;
             char seconds[32];
             std::snprintf(seconds, sizeof seconds, "%.3f", since.count());
-            *transcript << seconds << (to ? " to " : " from ") << TeamLetter(team) << ": "
+            *transcript << seconds << (to ? " to " : " from ") << rules::TeamLetter(team) << ": "
                         << protocol::ShowBytes(text) << "\n";
           });
     }
   }
 
-  GameResult Play() {
+  rules::GameResult Play() {
     // Step 1. The record's header, before anything can fail.
-    Write(MatchLine(setup_));
+    Write(record::MatchLine(setup_));
     result_.rules = options_.rules;
     // Step 2. The game, until its end, a failure or a stop.
     if (Start() && PlayEnds()) {
       const int a = result_.totals[0], b = result_.totals[1];
-      result_.ending = a == b ? Ending::kDraw : Ending::kScore;
-      if (a != b) result_.winner = a > b ? Team::kA : Team::kB;
+      result_.ending = a == b ? rules::Ending::kDraw : rules::Ending::kScore;
+      if (a != b) result_.winner = a > b ? rules::Team::kA : rules::Team::kB;
     }
     // Step 3. The players told and gone, with what they reported of
     // themselves on tally lines; then, the game being over, a secret game's
     // secret and seeds, and the result.
     Close();
-    for (Team team : {Team::kA, Team::kB})
+    for (rules::Team team : {rules::Team::kA, rules::Team::kB})
       result_.tallies[Index(team)] = players_[Index(team)].Tallies();
     if (options_.seeding.derivation() == seeds::Derivation::kSecret)
-      Write(SecretLine(options_.seeding.secret(), shot_seeds_));
-    Write(ResultLine(result_));
+      Write(record::SecretLine(options_.seeding.secret(), shot_seeds_));
+    Write(record::ResultLine(result_));
     return result_;
   }
 
  private:
   void Write(const nlohmann::ordered_json& line) {
-    if (record_) record_->Write(LineText(line));
+    if (record_) record_->Write(record::LineText(line));
   }
 
   // Loses the game for `team`; returns false so that callers stop.
-  bool Fail(Team team, Ending ending, const std::string& detail) {
+  bool Fail(rules::Team team, rules::Ending ending, const std::string& detail) {
     result_.failed = team;
-    result_.winner = Other(team);
+    result_.winner = rules::Other(team);
     result_.ending = ending;
-    result_.detail = std::string("player ") + TeamLetter(team) + ": " + detail;
+    result_.detail = std::string("player ") + rules::TeamLetter(team) + ": " + detail;
     return false;
   }
 
   // The referee was asked to stop: nobody wins.
   bool Abort() {
-    result_.stop_signal = stop::Signal();
-    result_.ending = Ending::kAborted;
+    result_.stop_signal = process::stop::Signal();
+    result_.ending = rules::Ending::kAborted;
     result_.detail = std::string("referee stopped by signal ") + strsignal(result_.stop_signal);
     return false;
   }
 
   // A player that went quiet: crashed (it has exited), went over a limit,
   // or only closed its output.
-  bool Gone(Team team, const std::string& when) {
+  bool Gone(rules::Team team, const std::string& when) {
     if (auto exit = players_[Index(team)].Exited(std::chrono::milliseconds(500))) {
       if (const std::string limit = MemoryLimitReached(team, &*exit); !limit.empty())
-        return Fail(team, Ending::kOverLimit, "went over its " + limit + " " + when);
-      return Fail(team, Ending::kCrash, exit->Describe() + " " + when);
+        return Fail(team, rules::Ending::kOverLimit, "went over its " + limit + " " + when);
+      return Fail(team, rules::Ending::kCrash, exit->Describe() + " " + when);
     }
-    if (stop::Signal() != 0) return Abort();
-    return Fail(team, Ending::kDisconnect, "closed its output " + when);
+    if (process::stop::Signal() != 0) return Abort();
+    return Fail(team, rules::Ending::kDisconnect, "closed its output " + when);
   }
 
   // Sends a message, waiting for room in the player's input for the stall
   // limit at most; false, with the game decided, when it could not.
-  bool Send(Team team, std::string_view message, const std::string& when) {
-    switch (players_[Index(team)].Send(message, Clock::now() + options_.stall)) {
-      case Sent::kSent:
+  bool Send(rules::Team team, std::string_view message, const std::string& when) {
+    switch (players_[Index(team)].Send(message, process::Clock::now() + options_.stall)) {
+      case process::Sent::kSent:
         return true;
-      case Sent::kGone:
+      case process::Sent::kGone:
         return Gone(team, when);
-      case Sent::kStopped:
+      case process::Sent::kStopped:
         return Abort();
-      case Sent::kUnread:
+      case process::Sent::kUnread:
         break;
     }
     return Fail(
-        team, Ending::kStoppedReading,
+        team, rules::Ending::kStoppedReading,
         "left its input unread for " + std::to_string(options_.stall.count()) + " ms " + when);
   }
 
   // Bytes sent while no reply was due are illegal, whenever they arrived.
-  bool NothingUnasked(Team team, const std::string& when) {
+  bool NothingUnasked(rules::Team team, const std::string& when) {
     const std::string unasked = players_[Index(team)].Unasked();
     if (unasked.empty()) return true;
-    return Fail(team, Ending::kIllegalReply, "sent " + Quoted(unasked) + " " + when);
+    return Fail(team, rules::Ending::kIllegalReply, "sent " + Quoted(unasked) + " " + when);
   }
 
   // The failure that a wait for a reply other than kReply means.
-  bool Judge(Team team, const Reply& reply, const std::string& when) {
+  bool Judge(rules::Team team, const process::Reply& reply, const std::string& when) {
     switch (reply.wait) {
-      case Wait::kReply:
+      case process::Wait::kReply:
         return true;
-      case Wait::kStopped:
+      case process::Wait::kStopped:
         return Abort();
-      case Wait::kClosed:
+      case process::Wait::kClosed:
         return Gone(team, when);
-      case Wait::kNonFinite:
-        return Fail(team, Ending::kNonFiniteVelocity, "sent " + Quoted(reply.text) + " " + when);
-      case Wait::kIllegal:
-        return Fail(team, Ending::kIllegalReply, "sent " + Quoted(reply.text) + " " + when);
-      case Wait::kStalled:
-        return Fail(team, Ending::kIllegalReply,
+      case process::Wait::kNonFinite:
+        return Fail(team, rules::Ending::kNonFiniteVelocity,
+                    "sent " + Quoted(reply.text) + " " + when);
+      case process::Wait::kIllegal:
+        return Fail(team, rules::Ending::kIllegalReply, "sent " + Quoted(reply.text) + " " + when);
+      case process::Wait::kStalled:
+        return Fail(team, rules::Ending::kIllegalReply,
                     "sent " + Quoted(reply.text) + " " + when + " and nothing more for " +
                         std::to_string(options_.stall.count()) + " ms");
-      case Wait::kTimeout:
+      case process::Wait::kTimeout:
         break;  // the caller knows which clock ran out
     }
     return false;
@@ -172,10 +173,10 @@ class Game {
   // a player that ended abnormally with its resident memory at three
   // quarters of the limit or more is taken to have hit it. (Past its
   // file-size limit, a write fails.)
-  std::string MemoryLimitReached(Team team, const process::ExitInfo* exit) const {
+  std::string MemoryLimitReached(rules::Team team, const process::ExitInfo* exit) const {
     const uint64_t limit_mib = options_.player_memory_mib;
     if (!result_.isolated || limit_mib == 0) return "";
-    const PlayerProcess& player = players_[Index(team)];
+    const process::PlayerProcess& player = players_[Index(team)];
     const std::string limit = "memory limit of " + std::to_string(limit_mib) + " MiB";
     if (player.memory_counted_whole()) {
       const int64_t kills = player.MemoryKills();
@@ -192,17 +193,18 @@ class Game {
   }
 
   // A player that went over its memory limit loses, whenever it is seen.
-  bool WithinMemory(Team team, const std::string& when) {
+  bool WithinMemory(rules::Team team, const std::string& when) {
     const std::string limit = MemoryLimitReached(team, nullptr);
     if (limit.empty()) return true;
-    return Fail(team, Ending::kOverLimit, "went over its " + limit + " " + when);
+    return Fail(team, rules::Ending::kOverLimit, "went over its " + limit + " " + when);
   }
 
   // The opponent of the player who thinks, stopped while it thinks (unless
   // the options let it run); it goes on however the wait ends.
   class OpponentStopped {
    public:
-    OpponentStopped(PlayerProcess& opponent, bool stop) : opponent_(stop ? &opponent : nullptr) {
+    OpponentStopped(process::PlayerProcess& opponent, bool stop)
+        : opponent_(stop ? &opponent : nullptr) {
       if (opponent_) opponent_->Pause();
     }
     ~OpponentStopped() {
@@ -212,46 +214,46 @@ class Game {
     OpponentStopped& operator=(const OpponentStopped&) = delete;
 
    private:
-    PlayerProcess* opponent_;
+    process::PlayerProcess* opponent_;
   };
 
   bool Start() {
     // Step 1. Both programs, isolated where they can be (and must be).
     const std::string& problem = process::IsolationProblem();
-    result_.isolated = options_.isolation != Isolation::kOff && problem.empty();
-    if (options_.isolation == Isolation::kRequired && !result_.isolated)
+    result_.isolated = options_.isolation != options::Isolation::kOff && problem.empty();
+    if (options_.isolation == options::Isolation::kRequired && !result_.isolated)
       throw std::runtime_error("players cannot be isolated here: " + problem);
     process::Isolation isolation;
     isolation.isolated = result_.isolated;
     isolation.memory_bytes = options_.player_memory_mib * process::kMiB;
     isolation.passed_env = options_.player_env;
     isolation.hidden = options_.hidden;
-    for (Team team : {Team::kA, Team::kB}) {
+    for (rules::Team team : {rules::Team::kA, rules::Team::kB}) {
       std::string error;
       if (!players_[Index(team)].Start(setup_.players[Index(team)].command, error, isolation,
                                        ErrorLabel(setup_, team)))
-        return Fail(team, Ending::kCrash, "could not start: " + error);
+        return Fail(team, rules::Ending::kCrash, "could not start: " + error);
     }
     // Step 2. Each must answer "ISREADY" in time.
-    for (Team team : {Team::kA, Team::kB}) {
-      PlayerProcess& player = players_[Index(team)];
+    for (rules::Team team : {rules::Team::kA, rules::Team::kB}) {
+      process::PlayerProcess& player = players_[Index(team)];
       if (!Send(team, protocol::kIsReady, "at ISREADY")) return false;
-      const Reply reply = player.Read(protocol::JudgeReadyOk, Clock::now() + options_.ready_timeout,
-                                      options_.stall);
-      if (reply.wait == Wait::kTimeout)
-        return Fail(team, Ending::kNoAnswer,
+      const process::Reply reply = player.Read(
+          protocol::JudgeReadyOk, process::Clock::now() + options_.ready_timeout, options_.stall);
+      if (reply.wait == process::Wait::kTimeout)
+        return Fail(team, rules::Ending::kNoAnswer,
                     "no READYOK to ISREADY within " +
                         std::to_string(options_.ready_timeout.count()) + " ms");
       if (!Judge(team, reply, "to ISREADY")) return false;
     }
     // Step 3. The game begins.
-    for (Team team : {Team::kA, Team::kB})
+    for (rules::Team team : {rules::Team::kA, rules::Team::kB})
       if (!NothingUnasked(team, "before NEWGAME") || !Send(team, protocol::kNewGame, "at NEWGAME"))
         return false;
     // Step 4. Under rules other than the standard game's, each must agree
     // to play them.
-    if (options_.rules != RuleSet::kStandard)
-      for (Team team : {Team::kA, Team::kB})
+    if (options_.rules != rules::RuleSet::kStandard)
+      for (rules::Team team : {rules::Team::kA, rules::Team::kB})
         if (!AgreeRules(team)) return false;
     return true;
   }
@@ -259,64 +261,65 @@ class Game {
   // "RULES name", answered by "RULESOK" within the ready timeout. Any other
   // outcome (another reply, none, an exit) is the player's failure to play
   // the rules, unless the referee was stopped.
-  bool AgreeRules(Team team) {
+  bool AgreeRules(rules::Team team) {
     const std::string rules = protocol::Rules(options_.rules);
     const auto refuse = [&](const std::string& what) {
-      return Fail(team, Ending::kUnsupportedRules, what + " at " + rules);
+      return Fail(team, rules::Ending::kUnsupportedRules, what + " at " + rules);
     };
-    PlayerProcess& player = players_[Index(team)];
+    process::PlayerProcess& player = players_[Index(team)];
     // Step 1. Nothing sent unasked, then the message.
     const std::string unasked = player.Unasked();
     if (!unasked.empty()) return refuse("sent " + Quoted(unasked));
-    switch (player.Send(rules, Clock::now() + options_.stall)) {
-      case Sent::kSent:
+    switch (player.Send(rules, process::Clock::now() + options_.stall)) {
+      case process::Sent::kSent:
         break;
-      case Sent::kStopped:
+      case process::Sent::kStopped:
         return Abort();
-      case Sent::kGone:
-      case Sent::kUnread:
+      case process::Sent::kGone:
+      case process::Sent::kUnread:
         return refuse("did not read");
     }
     // Step 2. The reply, judged as it arrives.
-    const Reply reply =
-        player.Read(protocol::JudgeRulesOk, Clock::now() + options_.ready_timeout, options_.stall);
+    const process::Reply reply = player.Read(
+        protocol::JudgeRulesOk, process::Clock::now() + options_.ready_timeout, options_.stall);
     switch (reply.wait) {
-      case Wait::kReply:
+      case process::Wait::kReply:
         return true;
-      case Wait::kStopped:
+      case process::Wait::kStopped:
         return Abort();
-      case Wait::kTimeout:
+      case process::Wait::kTimeout:
         return refuse("no " + std::string(protocol::kRulesOk) + " within " +
                       std::to_string(options_.ready_timeout.count()) + " ms");
-      case Wait::kClosed:
+      case process::Wait::kClosed:
         if (const auto exit = player.Exited(std::chrono::milliseconds(500)))
           return refuse(exit->Describe());
-        if (stop::Signal() != 0) return Abort();
+        if (process::stop::Signal() != 0) return Abort();
         return refuse("closed its output");
-      case Wait::kNonFinite:
-      case Wait::kIllegal:
-      case Wait::kStalled:
+      case process::Wait::kNonFinite:
+      case process::Wait::kIllegal:
+      case process::Wait::kStalled:
         break;
     }
     return refuse("sent " + Quoted(reply.text));
   }
 
   bool PlayEnds() {
-    const auto start = Clock::now();
-    const RuleSet rules = options_.rules;
-    clocks_[0] = clocks_[1] = InitialClockMs(rules, options_.time_seconds, options_.ends);
-    Team hammer = result_.first_hammer;
-    Team decider = mixed_doubles::kFirstDecider;
+    const auto start = process::Clock::now();
+    const rules::RuleSet rules = options_.rules;
+    clocks_[0] = clocks_[1] = rules::InitialClockMs(rules, options_.time_seconds, options_.ends);
+    rules::Team hammer = result_.first_hammer;
+    rules::Team decider = rules::mixed_doubles::kFirstDecider;
     int last_end = options_.ends - 1;
-    const Situation* from = setup_.start ? &*setup_.start : nullptr;
+    const rules::Situation* from = setup_.start ? &*setup_.start : nullptr;
     if (from) StartFrom(*from, hammer);
     for (int end = from ? from->end : 0;
-         end < options_.ends || NeedsExtraEnd(result_.totals[0], result_.totals[1], end); ++end) {
+         end < options_.ends || rules::NeedsExtraEnd(result_.totals[0], result_.totals[1], end);
+         ++end) {
       // Step 1. An extra end is the last end while it is played, and sets
       // the clocks anew.
       if (end >= options_.ends) {
         last_end = end;
-        for (int64_t& clock : clocks_) clock = ClockForExtraEndMs(rules, clock);
+        for (int64_t& clock : clocks_) clock = rules::ClockForExtraEndMs(rules, clock);
       }
       // Step 2. The opening, and the first stone to deliver.
       GameState state{};
@@ -325,33 +328,34 @@ class Game {
       if (first_shot < 0) return false;
       state.current_end = end;
       state.last_end = last_end;
-      for (int shot = first_shot; shot <= LastDeliveredStone(rules); ++shot)
+      for (int shot = first_shot; shot <= rules::LastDeliveredStone(rules); ++shot)
         if (!PlayShot(state, hammer, end, shot)) return false;
 
       // Step 3. The score, told to each player from its own view.
-      const EndScore score = ScoreEnd(state, hammer);
+      const rules::EndScore score = rules::ScoreEnd(state, hammer);
       std::array<int, 2> points{};
       if (score.scorer) points[Index(*score.scorer)] = score.points;
       for (int t = 0; t < 2; ++t) {
         result_.points[t].push_back(points[t]);
         result_.totals[t] += points[t];
       }
-      for (Team team : {Team::kA, Team::kB}) {
-        const int mine = points[Index(team)] - points[Index(Other(team))];
+      for (rules::Team team : {rules::Team::kA, rules::Team::kB}) {
+        const int mine = points[Index(team)] - points[Index(rules::Other(team))];
         if (!Send(team, protocol::Score(mine), "at SCORE")) return false;
       }
       // Step 4. The record, and the hammer of the next end, or in mixed
       // doubles the team that decides its placement.
-      const Team next = rules == RuleSet::kMixedDoubles ? mixed_doubles::DeciderAfter(hammer, score)
-                                                        : HammerAfter(hammer, score);
-      Write(EndLine({rules, end, hammer, points, result_.totals, next, clocks_}));
-      if (rules == RuleSet::kMixedDoubles)
+      const rules::Team next = rules == rules::RuleSet::kMixedDoubles
+                                   ? rules::mixed_doubles::DeciderAfter(hammer, score)
+                                   : rules::HammerAfter(hammer, score);
+      Write(record::EndLine({rules, end, hammer, points, result_.totals, next, clocks_}));
+      if (rules == rules::RuleSet::kMixedDoubles)
         decider = next;
       else
         hammer = next;
       if (on_end_) {
         on_end_({end, std::max(options_.ends, end + 1), points, result_.totals,
-                 std::chrono::duration<double>(Clock::now() - start).count()});
+                 std::chrono::duration<double>(process::Clock::now() - start).count()});
       }
     }
     return true;
@@ -362,65 +366,71 @@ class Game {
   // positioned stones where the deciding team placed them, which also
   // decides the hammer. The first stone to deliver, or -1 when the game is
   // decided.
-  int Open(GameState& state, const Situation* from, Team decider, Team& hammer, int end) {
+  int Open(GameState& state, const rules::Situation* from, rules::Team decider, rules::Team& hammer,
+           int end) {
     if (from) {
       std::copy(from->stones.begin(), from->stones.end(), state.stones);
       return from->shot;
     }
-    if (options_.rules == RuleSet::kMixedDoubles) {
+    if (options_.rules == rules::RuleSet::kMixedDoubles) {
       if (!Place(state, decider, hammer, end)) return -1;
       if (end == 0) result_.first_hammer = hammer;
     }
-    return FirstDeliveredStone(options_.rules);
+    return rules::FirstDeliveredStone(options_.rules);
   }
 
   // A game from a situation takes its score, hammer, clocks and power plays.
-  void StartFrom(const Situation& from, Team& hammer) {
-    assert(from.rules == options_.rules && WhatIsWrongWithSituation(from, options_.ends).empty());
+  void StartFrom(const rules::Situation& from, rules::Team& hammer) {
+    assert(from.rules == options_.rules &&
+           rules::WhatIsWrongWithSituation(from, options_.ends).empty());
     clocks_ = from.clock_ms;
     hammer = result_.first_hammer = from.hammer;
     result_.totals = result_.start_score = from.score;
     result_.first_end = from.end;
-    if (from.rules == RuleSet::kMixedDoubles) power_plays_left_ = from.power_plays;
+    if (from.rules == rules::RuleSet::kMixedDoubles) power_plays_left_ = from.power_plays;
   }
 
   // Mixed doubles: asks the deciding team where its positioned stone goes,
   // timed on its clock like a shot, and sets the end's opening position and
   // hammer from its answer.
-  bool Place(GameState& state, Team decider, Team& hammer, int end) {
-    PlayerProcess& player = players_[Index(decider)];
+  bool Place(GameState& state, rules::Team decider, rules::Team& hammer, int end) {
+    process::PlayerProcess& player = players_[Index(decider)];
     const std::string where = "at PLACE of end " + std::to_string(end + 1);
 
     // Step 1. "PLACE end mine theirs", with the power plays each can use.
-    const auto usable = [&](Team team) {
-      return mixed_doubles::UsablePowerPlays(power_plays_left_[Index(team)], end, options_.ends);
+    const auto usable = [&](rules::Team team) {
+      return rules::mixed_doubles::UsablePowerPlays(power_plays_left_[Index(team)], end,
+                                                    options_.ends);
     };
     const std::string before_place = "before PLACE of end " + std::to_string(end + 1);
     if (!NothingUnasked(decider, before_place)) return false;
-    const OpponentStopped waiting(players_[Index(Other(decider))], options_.stop_waiting_player);
-    const auto sent = Clock::now();  // the clock runs from here until the reply is read
-    if (!Send(decider, protocol::Place(end, usable(decider), usable(Other(decider))), where))
+    const OpponentStopped waiting(players_[Index(rules::Other(decider))],
+                                  options_.stop_waiting_player);
+    const auto sent = process::Clock::now();  // the clock runs from here until the reply is read
+    if (!Send(decider, protocol::Place(end, usable(decider), usable(rules::Other(decider))), where))
       return false;
 
     // Step 2. The reply, judged as it arrives; the clock is charged whatever
     // the verdict.
-    const Reply reply =
+    const process::Reply reply =
         player.Read(protocol::JudgePlacement,
                     sent + std::chrono::milliseconds(clocks_[Index(decider)]), options_.stall);
     const int64_t used =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(process::Clock::now() - sent).count();
     clocks_[Index(decider)] -= used;
     result_.time_used_ms[Index(decider)] += used;
-    if (reply.wait == Wait::kTimeout || (reply.wait == Wait::kReply && clocks_[Index(decider)] < 0))
-      return Fail(decider, Ending::kTimeForfeit,
+    if (reply.wait == process::Wait::kTimeout ||
+        (reply.wait == process::Wait::kReply && clocks_[Index(decider)] < 0))
+      return Fail(decider, rules::Ending::kTimeForfeit,
                   "out of time " + where + " (used " + std::to_string(used) + " ms)");
     if (!Judge(decider, reply, where) || !WithinMemory(decider, where)) return false;
 
     // Step 3. A power play only when it has one it can use.
-    const mixed_doubles::Placement placement = protocol::JudgePlacement(reply.text).placement;
-    if (placement.choice == mixed_doubles::Choice::kPowerPlay) {
+    const rules::mixed_doubles::Placement placement =
+        protocol::JudgePlacement(reply.text).placement;
+    if (placement.choice == rules::mixed_doubles::Choice::kPowerPlay) {
       if (usable(decider) == 0)
-        return Fail(decider, Ending::kIllegalReply,
+        return Fail(decider, rules::Ending::kIllegalReply,
                     "sent " + Quoted(reply.text) + " " + where + " with no power play " +
                         (end >= options_.ends ? "allowed in an extra end" : "left"));
       --power_plays_left_[Index(decider)];
@@ -428,16 +438,16 @@ class Game {
     }
 
     // Step 4. The stones, the hammer and the record.
-    hammer = mixed_doubles::HammerOf(decider, placement.choice);
-    state = mixed_doubles::OpeningPosition(placement);
-    Write(PlacementLine({end, decider, placement, hammer, used, power_plays_left_, state}));
+    hammer = rules::mixed_doubles::HammerOf(decider, placement.choice);
+    state = rules::mixed_doubles::OpeningPosition(placement);
+    Write(record::PlacementLine({end, decider, placement, hammer, used, power_plays_left_, state}));
     return true;
   }
 
-  bool PlayShot(GameState& state, Team hammer, int end, int shot) {
-    if (stop::Signal() != 0) return Abort();
-    const Team team = ThrowerOf(shot, hammer);
-    PlayerProcess& player = players_[Index(team)];
+  bool PlayShot(GameState& state, rules::Team hammer, int end, int shot) {
+    if (process::stop::Signal() != 0) return Abort();
+    const rules::Team team = rules::ThrowerOf(shot, hammer);
+    process::PlayerProcess& player = players_[Index(team)];
     state.shot_num = shot;
 
     // Step 1. The position and the state, then "GO" with the times of the
@@ -450,23 +460,25 @@ class Game {
         !Send(team, protocol::SetState(shot, end, state.last_end, team == hammer), before_go) ||
         !NothingUnasked(team, before_go))
       return false;
-    const OpponentStopped waiting(players_[Index(Other(team))], options_.stop_waiting_player);
-    const auto sent = Clock::now();  // the clock runs from here until the reply is read
-    if (!Send(team, protocol::Go(clocks_[Index(Other(hammer))], clocks_[Index(hammer)]),
+    const OpponentStopped waiting(players_[Index(rules::Other(team))],
+                                  options_.stop_waiting_player);
+    const auto sent = process::Clock::now();  // the clock runs from here until the reply is read
+    if (!Send(team, protocol::Go(clocks_[Index(rules::Other(hammer))], clocks_[Index(hammer)]),
               "at GO " + Where(end, shot)))
       return false;
 
     // Step 2. The reply, judged as it arrives; the clock is charged whatever
     // the verdict.
-    const Reply reply =
+    const process::Reply reply =
         player.Read(protocol::JudgeBestShot, sent + std::chrono::milliseconds(clocks_[Index(team)]),
                     options_.stall);
     const int64_t used =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(process::Clock::now() - sent).count();
     clocks_[Index(team)] -= used;
     result_.time_used_ms[Index(team)] += used;
-    if (reply.wait == Wait::kTimeout || (reply.wait == Wait::kReply && clocks_[Index(team)] < 0))
-      return Fail(team, Ending::kTimeForfeit,
+    if (reply.wait == process::Wait::kTimeout ||
+        (reply.wait == process::Wait::kReply && clocks_[Index(team)] < 0))
+      return Fail(team, rules::Ending::kTimeForfeit,
                   "out of time " + Where(end, shot) + " (used " + std::to_string(used) + " ms)");
     if (!Judge(team, reply, Where(end, shot)) || !WithinMemory(team, Where(end, shot)))
       return false;
@@ -484,70 +496,71 @@ class Game {
     // -2 (the work cap) is a result too: the stones stay where they stopped.
     if (Simulation(&state, played, 0.0f, 0, -1) == -1)
       throw std::logic_error("the library refused the shot " + Where(end, shot));
-    const bool void_shot = BreaksFreeGuardZone(options_.rules, before, state);
-    if (void_shot) state = VoidedShot(before, state);
+    const bool void_shot = rules::BreaksFreeGuardZone(options_.rules, before, state);
+    if (void_shot) state = rules::VoidedShot(before, state);
 
     // A secret game's seeds wait for its end, with its secret: while it goes,
     // its record holds none.
     shot_seeds_.push_back(seed);
     ++result_.shots[Index(team)];
     const bool secret = options_.seeding.derivation() == seeds::Derivation::kSecret;
-    Write(ShotLine({end, shot, team, reply.velocity, secret ? std::nullopt : std::optional(seed),
-                    played, void_shot, used, state}));
+    Write(record::ShotLine({end, shot, team, reply.velocity,
+                            secret ? std::nullopt : std::optional(seed), played, void_shot, used,
+                            state}));
     return true;
   }
 
   // Tells the players that stayed the final score and gives them their grace
   // to exit together; a failed player and a stopped game get none.
   void Close() {
-    const bool stopped = result_.ending == Ending::kAborted;
-    for (Team team : {Team::kA, Team::kB}) {
-      PlayerProcess& player = players_[Index(team)];
+    const bool stopped = result_.ending == rules::Ending::kAborted;
+    for (rules::Team team : {rules::Team::kA, rules::Team::kB}) {
+      process::PlayerProcess& player = players_[Index(team)];
       if (player.pid() <= 0 || stopped || result_.failed == team) continue;
       // The last messages wait for room no longer than the grace to exit.
-      const auto deadline = Clock::now() + options_.exit_grace;
-      player.Send(
-          protocol::TotalScore(result_.totals[Index(team)], result_.totals[Index(Other(team))]),
-          deadline);
+      const auto deadline = process::Clock::now() + options_.exit_grace;
+      player.Send(protocol::TotalScore(result_.totals[Index(team)],
+                                       result_.totals[Index(rules::Other(team))]),
+                  deadline);
       player.Send(protocol::kGameOver, deadline);
     }
-    const auto deadline = Clock::now() + options_.exit_grace;
-    for (Team team : {Team::kA, Team::kB}) {
+    const auto deadline = process::Clock::now() + options_.exit_grace;
+    for (rules::Team team : {rules::Team::kA, rules::Team::kB}) {
       const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - process::Clock::now());
       const bool no_grace = stopped || result_.failed == team;
       players_[Index(team)].Finish(no_grace ? std::chrono::milliseconds(0)
                                             : std::max(left, std::chrono::milliseconds(0)));
     }
   }
 
-  const GameSetup& setup_;
-  const GameOptions& options_;
-  RecordSink* record_;
+  const options::GameSetup& setup_;
+  const options::GameOptions& options_;
+  record::RecordSink* record_;
   const std::function<void(const EndProgress&)>& on_end_;
   EndDescendantsOnExit end_descendants_;
-  std::array<PlayerProcess, 2> players_;
+  std::array<process::PlayerProcess, 2> players_;
   std::array<int64_t, 2> clocks_{};
   std::vector<uint32_t> shot_seeds_;  // of every shot played, in order
-  std::array<int, 2> power_plays_left_{mixed_doubles::kPowerPlaysPerGame,
-                                       mixed_doubles::kPowerPlaysPerGame};
-  GameResult result_;
+  std::array<int, 2> power_plays_left_{rules::mixed_doubles::kPowerPlaysPerGame,
+                                       rules::mixed_doubles::kPowerPlaysPerGame};
+  rules::GameResult result_;
 };
 
 }  // namespace
 
-std::string ErrorLabel(const GameSetup& setup, Team team) {
-  std::string name = protocol::ShowBytes(ShownName(setup.players[Index(team)]));
+std::string ErrorLabel(const options::GameSetup& setup, rules::Team team) {
+  std::string name = protocol::ShowBytes(rules::ShownName(setup.players[Index(team)]));
   if (setup.game_number <= 0) return name;
   return "game " + std::to_string(setup.game_number) + " " + name;
 }
 
-GameResult PlayGame(const GameSetup& setup, RecordSink* record,
-                    const std::function<void(const EndProgress&)>& on_end,
-                    std::ostream* transcript) {
+rules::GameResult PlayGame(const options::GameSetup& setup, record::RecordSink* record,
+                           const std::function<void(const EndProgress&)>& on_end,
+                           std::ostream* transcript) {
   std::signal(SIGPIPE, SIG_IGN);  // a player gone away is seen as a failed write
   std::signal(SIGXFSZ, SIG_IGN);  // a record past the file-size limit too (EFBIG)
   return Game(setup, record, on_end, transcript).Play();
 }
 
-}  // namespace referee
+}  // namespace match

@@ -19,9 +19,11 @@
 #include "options/game_options.h"
 #include "rules/game.h"
 
-namespace referee {
-
+namespace record {
 class RecordSink;
+}  // namespace record
+
+namespace match {
 
 // Progress while the game runs: after each end.
 struct EndProgress {
@@ -42,12 +44,12 @@ struct EndProgress {
 //
 // Each line a player writes to its standard error goes to the referee's,
 // labelled with ErrorLabel ("[game 12 curling-ai] text").
-GameResult PlayGame(const GameSetup& setup, RecordSink* record,
-                    const std::function<void(const EndProgress&)>& on_end = {},
-                    std::ostream* transcript = nullptr);
+rules::GameResult PlayGame(const options::GameSetup& setup, record::RecordSink* record,
+                           const std::function<void(const EndProgress&)>& on_end = {},
+                           std::ostream* transcript = nullptr);
 
 // The label of a player's standard error lines: its shown name, after
 // "game N " in a tournament; bytes that are not printable shown escaped.
-std::string ErrorLabel(const GameSetup& setup, Team team);
+std::string ErrorLabel(const options::GameSetup& setup, rules::Team team);
 
-}  // namespace referee
+}  // namespace match

@@ -38,7 +38,7 @@ int Usage(const std::string& message) { return cli::Usage("curling-match", messa
 // then the bundled player; each command must split and name a program that
 // can run. The exit status of bad usage, or nothing when every seat is set.
 std::optional<int> SeatPlayers(const std::array<std::string, 2>& positional,
-                               std::array<std::string, 2>& commands, referee::GameSetup& setup) {
+                               std::array<std::string, 2>& commands, options::GameSetup& setup) {
   for (const std::string& command : positional) {
     if (command.empty()) continue;
     std::string* seat = commands[0].empty()   ? &commands[0]
@@ -49,15 +49,15 @@ std::optional<int> SeatPlayers(const std::array<std::string, 2>& positional,
   }
   for (int t = 0; t < 2; ++t) {
     const char team = t == 0 ? 'A' : 'B';
-    if (commands[t].empty()) commands[t] = referee::ProgramBeside("curling-player");
+    if (commands[t].empty()) commands[t] = process::ProgramBeside("curling-player");
     setup.players[t].command_line = commands[t];
-    setup.players[t].command = referee::SplitCommandLine(commands[t]);
+    setup.players[t].command = process::SplitCommandLine(commands[t]);
     if (setup.players[t].command.empty())
       return Usage(std::string("player ") + team + ": cannot read command line '" + commands[t] +
                    "'");
     std::string problem;
     const std::string& program = setup.players[t].command[0];
-    if (referee::ResolveProgram(program, problem).empty())
+    if (process::ResolveProgram(program, problem).empty())
       return Usage(std::string("player ") + team + ": " + program + ": " + problem);
   }
   return std::nullopt;
@@ -66,14 +66,14 @@ std::optional<int> SeatPlayers(const std::array<std::string, 2>& positional,
 // Sets the game's start from situation `index` of the file at `path` (of
 // the game's rules and ends), when a path is given. The exit status of bad
 // usage, or nothing.
-std::optional<int> StartSituation(const std::string& path, int index, referee::GameSetup& setup) {
+std::optional<int> StartSituation(const std::string& path, int index, options::GameSetup& setup) {
   if (path.empty()) {
     if (index != 0) return Usage("--start-index needs --start FILE");
     return std::nullopt;
   }
   std::string error;
-  const std::vector<referee::Situation> situations =
-      referee::ReadSituations(path, setup.options.rules, setup.options.ends, error);
+  const std::vector<rules::Situation> situations =
+      record::ReadSituations(path, setup.options.rules, setup.options.ends, error);
   if (situations.empty()) return Usage("--start: " + error);
   if (static_cast<size_t>(index) >= situations.size())
     return Usage("--start-index: " + path + " holds " + std::to_string(situations.size()) +
@@ -88,7 +88,7 @@ std::optional<int> StartSituation(const std::string& path, int index, referee::G
 // status of bad usage, or nothing.
 std::optional<int> SetSeeding(const std::string& seed_text,
                               const std::optional<seeds::Secret>& handed_over,
-                              const std::string& handover_error, referee::GameOptions& options) {
+                              const std::string& handover_error, options::GameOptions& options) {
   if (!handover_error.empty()) return Usage(handover_error);
   if (!seed_text.empty() && handed_over)
     return Usage(std::string("--seed and a secret handed over in ") + seeds::kSecretVariable +
@@ -103,10 +103,10 @@ std::optional<int> SetSeeding(const std::string& seed_text,
 // Isolation: refused when it is required and cannot be had; said once
 // when it is wanted and cannot be had, as is a memory limit that can bound
 // each process alone. The exit status of a refusal, or nothing.
-std::optional<int> SayIsolation(referee::Isolation isolation, uint64_t player_memory, bool quiet) {
-  if (isolation == referee::Isolation::kOff) return std::nullopt;
+std::optional<int> SayIsolation(options::Isolation isolation, uint64_t player_memory, bool quiet) {
+  if (isolation == options::Isolation::kOff) return std::nullopt;
   const std::string& problem = process::IsolationProblem();
-  if (!problem.empty() && isolation == referee::Isolation::kRequired) {
+  if (!problem.empty() && isolation == options::Isolation::kRequired) {
     std::cerr << "curling-match: players cannot be isolated here: " << problem << "\n";
     return cli::kExitUsage;
   }
@@ -124,57 +124,56 @@ std::optional<int> SayIsolation(referee::Isolation isolation, uint64_t player_me
 // A player that its isolated user could not run, or that a folder to hide
 // holds, is refused before the game. The exit status of bad usage, or
 // nothing.
-std::optional<int> CheckIsolatedPlayers(referee::Isolation isolation,
-                                        const referee::GameSetup& setup,
+std::optional<int> CheckIsolatedPlayers(options::Isolation isolation,
+                                        const options::GameSetup& setup,
                                         const std::array<std::string, 2>& commands,
                                         const std::vector<std::string>& hidden) {
-  if (isolation == referee::Isolation::kOff || !process::IsolationProblem().empty())
+  if (isolation == options::Isolation::kOff || !process::IsolationProblem().empty())
     return std::nullopt;
   std::error_code no_cwd;
   const std::string workdir = std::filesystem::current_path(no_cwd).string();
   for (int t = 0; t < 2; ++t) {
     std::string problem;
-    const std::string program = referee::ResolveProgram(setup.players[t].command[0], problem);
+    const std::string program = process::ResolveProgram(setup.players[t].command[0], problem);
     problem = process::IsolatedRunProblem(program);
     if (problem.empty()) problem = process::HidingProblem(hidden, program, workdir);
     if (!problem.empty())
       return Usage(std::string("player ") + (t == 0 ? 'A' : 'B') + " (" +
-                   referee::protocol::ShowBytes(commands[t]) + "): " + problem);
+                   protocol::ShowBytes(commands[t]) + "): " + problem);
   }
   return std::nullopt;
 }
 
 // The game about to be played: the players, the options and the start.
-void ShowGame(std::ostream& progress, const referee::GameSetup& setup,
+void ShowGame(std::ostream& progress, const options::GameSetup& setup,
               const std::array<std::string, 2>& shown, const std::array<std::string, 2>& commands) {
   for (int t = 0; t < 2; ++t) {
-    const std::string command = referee::protocol::ShowBytes(commands[t]);
+    const std::string command = protocol::ShowBytes(commands[t]);
     progress << (t == 0 ? "A: " : "B: ") << shown[t];
     if (shown[t] != command) progress << " (" << command << ")";
     progress << "\n";
   }
-  const referee::GameOptions& o = setup.options;
-  progress << o.ends << " ends"
-           << (o.rules == referee::RuleSet::kStandard ? "" : " of mixed doubles") << ", noise "
-           << o.noise << " m, " << referee::FormatSeedingAtStart(o.seeding) << "\n";
+  const options::GameOptions& o = setup.options;
+  progress << o.ends << " ends" << (o.rules == rules::RuleSet::kStandard ? "" : " of mixed doubles")
+           << ", noise " << o.noise << " m, " << match::FormatSeedingAtStart(o.seeding) << "\n";
   if (const auto& start = setup.start)
-    progress << "from the situation \"" << referee::protocol::ShowBytes(start->name) << "\": end "
+    progress << "from the situation \"" << protocol::ShowBytes(start->name) << "\": end "
              << start->end + 1 << ", shot " << start->shot + 1 << ", A " << start->score[0] << " - "
-             << start->score[1] << " B, hammer " << referee::TeamLetter(start->hammer) << "\n";
+             << start->score[1] << " B, hammer " << rules::TeamLetter(start->hammer) << "\n";
   progress << std::flush;
 }
 
 // The game over: its result line (--json), else the scoreboard; then a
 // secret game's secret, with the scoreboard or, with --json, as progress.
-void ShowResult(const referee::GameResult& result, const referee::GameSetup& setup,
+void ShowResult(const rules::GameResult& result, const options::GameSetup& setup,
                 const std::array<std::string, 2>& shown, bool json, bool quiet,
                 std::ostream& progress) {
-  const std::string secret = referee::FormatSecretAtEnd(setup.options.seeding);
+  const std::string secret = match::FormatSecretAtEnd(setup.options.seeding);
   if (!json) {
-    std::cout << referee::FormatScoreboard(result, shown) << secret << std::flush;
+    std::cout << match::FormatScoreboard(result, shown) << secret << std::flush;
     return;
   }
-  std::cout << referee::LineText(referee::ResultLine(result)) << std::endl;
+  std::cout << record::LineText(record::ResultLine(result)) << std::endl;
   if (!quiet) progress << secret << std::flush;
 }
 
@@ -198,7 +197,7 @@ int Run(int argc, char** argv) {
   std::string start_path;
   int start_index = 0;
   std::string seed_text;
-  referee::RulesArguments game;
+  options::RulesArguments game;
   std::string record_path;
   std::string report_path;
   std::string log_path;
@@ -206,7 +205,7 @@ int Run(int argc, char** argv) {
   int64_t analyse_move_time = 0;
   bool quiet = false;
   bool json = false;
-  referee::PlayerArguments players;
+  options::PlayerArguments players;
   app.add_option("PLAYER", positional[0], "first player without a seat option: A, or B with -a")
       ->type_name("CMD");
   app.add_option("OTHER", positional[1], "second player without a seat option: B")
@@ -224,13 +223,14 @@ int Run(int argc, char** argv) {
       ->type_name("N");
   app.add_option("--start", start_path,
                  "start the game from a situation of FILE (JSON Lines, one situation a line: "
-                 "the end, the score, the hammer, the clocks and the stones; see the README)")
+                 "the end, the score, the hammer, the clocks and the stones; see "
+                 "docs/formats/situations.md)")
       ->type_name("FILE");
   app.add_option("--start-index", start_index,
                  "which situation of the --start file, from 0 (default: the first)")
       ->check(cli::WholeNumber(0, std::numeric_limits<int>::max()))
       ->type_name("N");
-  referee::AddRulesOptions(app, game, referee::GameProgram::kMatch);
+  options::AddRulesOptions(app, game, options::GameProgram::kMatch);
   cli::AddSeed(app, seed_text,
                "a public game seed, for research and reproducible experiments, never for "
                "competitions: anyone who knows the seed (or guesses it) can predict every shot's "
@@ -254,7 +254,7 @@ int Run(int argc, char** argv) {
                  "write a transcript to FILE: every message both ways, with the seconds since "
                  "the game started and the seat, for player authors")
       ->type_name("FILE");
-  referee::AddPlayerOptions(app, players, referee::GameProgram::kMatch);
+  options::AddPlayerOptions(app, players, options::GameProgram::kMatch);
   cli::AddQuiet(app, quiet,
                 "no progress lines and no isolation warning; the scoreboard is still printed");
   cli::AddJson(app, json,
@@ -271,7 +271,7 @@ int Run(int argc, char** argv) {
 
   // Step 3. The players: seats named by option first, then positional ones.
   std::array<std::string, 2> commands = {player_a, player_b};
-  referee::GameSetup setup;
+  options::GameSetup setup;
   if (const auto status = SeatPlayers(positional, commands, setup)) return *status;
   // Unnamed players go by their programs' names, made unique as in a
   // tournament; names given are the user's, kept as they are.
@@ -284,8 +284,8 @@ int Run(int argc, char** argv) {
   setup.game_number = game_number;
   // Names and command lines come from outside: shown escaped, on one line.
   const std::array<std::string, 2> shown = {
-      referee::protocol::ShowBytes(referee::ShownName(setup.players[0])),
-      referee::protocol::ShowBytes(referee::ShownName(setup.players[1]))};
+      protocol::ShowBytes(rules::ShownName(setup.players[0])),
+      protocol::ShowBytes(rules::ShownName(setup.players[1]))};
   setup.options.rules = game.Rules();
   setup.options.ends = game.Ends();
   if (const auto status = StartSituation(start_path, start_index, setup)) return *status;
@@ -294,7 +294,7 @@ int Run(int argc, char** argv) {
   if (const auto status = SetSeeding(seed_text, handed_over, handover_error, setup.options))
     return *status;
   players.ApplyTo(setup.options);
-  const referee::Isolation isolation = players.Mode();
+  const options::Isolation isolation = players.Mode();
   // Step 3b. Isolation, and the players it could not run.
   if (const auto status = SayIsolation(isolation, players.player_memory, quiet)) return *status;
   if (const auto status = CheckIsolatedPlayers(isolation, setup, commands, players.hidden))
@@ -303,11 +303,11 @@ int Run(int argc, char** argv) {
   // Step 4. The record and the report; a file that cannot be made is bad
   // usage. The report is made from the record's lines, kept as they go.
   if (analyse && report_path.empty()) return Usage("--analyse writes the report: give --report");
-  std::unique_ptr<referee::RecordFile> record;
-  std::optional<referee::ScratchRecord> scratch;
+  std::unique_ptr<record::RecordFile> record;
+  std::optional<match::ScratchRecord> scratch;
   try {
     if (analyse && record_path.empty()) record_path = scratch.emplace().path();
-    if (!record_path.empty()) record = std::make_unique<referee::RecordFile>(record_path);
+    if (!record_path.empty()) record = std::make_unique<record::RecordFile>(record_path);
     if (!report_path.empty()) report::WriteReportFile("", report_path);
   } catch (const std::runtime_error& e) {
     return Usage(e.what());
@@ -322,19 +322,19 @@ int Run(int argc, char** argv) {
   hidden = players.hidden;
   hidden.insert(hidden.end(), {record_path, report_path, log_path});
   std::erase(hidden, std::string());
-  std::optional<report::KeptRecord> kept;
+  std::optional<record::KeptRecord> kept;
   if (!report_path.empty()) kept.emplace(record.get());
-  referee::RecordSink* sink = kept ? &*kept : static_cast<referee::RecordSink*>(record.get());
+  record::RecordSink* sink = kept ? &*kept : static_cast<record::RecordSink*>(record.get());
 
   // Step 5. The game. With --json, standard output holds the result alone.
   std::ostream& progress = json ? std::cerr : std::cout;
   if (!quiet) ShowGame(progress, setup, shown, commands);
-  referee::stop::Install();
+  process::stop::Install();
   try {
-    const referee::GameResult result = referee::PlayGame(
+    const rules::GameResult result = match::PlayGame(
         setup, sink,
-        [&](const referee::EndProgress& end) {
-          if (!quiet) progress << referee::FormatProgress(end) << std::endl;
+        [&](const match::EndProgress& end) {
+          if (!quiet) progress << match::FormatProgress(end) << std::endl;
         },
         log_path.empty() ? nullptr : &log);
     if (log.is_open() && !(log << std::flush))
@@ -342,8 +342,8 @@ int Run(int argc, char** argv) {
     if (record) record->Close();
     std::optional<std::string> analysis_failure;
     if (kept)
-      analysis_failure = referee::WriteGameReport(
-          report::ReadRecord(kept->lines()), record_path, report_path,
+      analysis_failure = match::WriteGameReport(
+          record::ReadRecord(kept->lines()), record_path, report_path,
           analyse ? std::optional<int64_t>(analyse_move_time) : std::nullopt);
     ShowResult(result, setup, shown, json, quiet, progress);
     // A stop signal ends it as the signal would have, in the shell's terms.
@@ -357,7 +357,7 @@ int Run(int argc, char** argv) {
     return cli::kExitDone;
   } catch (const std::exception& e) {
     std::cerr << "curling-match: " << e.what() << "\n"
-              << referee::FormatSecretAtEnd(setup.options.seeding);
+              << match::FormatSecretAtEnd(setup.options.seeding);
     return cli::kExitFailure;
   }
 }

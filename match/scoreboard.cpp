@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-namespace referee {
+namespace match {
 
 std::string FormatProgress(const EndProgress& p) {
   const int done = p.end + 1;
@@ -40,7 +40,7 @@ std::string ShortName(const std::string& command) {
 
 }  // namespace
 
-std::string FormatScoreboard(const GameResult& result,
+std::string FormatScoreboard(const rules::GameResult& result,
                              const std::array<std::string, 2>& full_names) {
   const std::array<std::string, 2> names = {ShortName(full_names[0]), ShortName(full_names[1])};
   const size_t ends = std::max(result.points[0].size(), result.points[1].size());
@@ -59,9 +59,9 @@ std::string FormatScoreboard(const GameResult& result,
     out += cell;
   }
   out += "  Total\n";
-  for (Team team : {Team::kA, Team::kB}) {
+  for (rules::Team team : {rules::Team::kA, rules::Team::kB}) {
     const int t = static_cast<int>(team);
-    std::string label = std::string(1, TeamLetter(team)) + " " + names[t];
+    std::string label = std::string(1, rules::TeamLetter(team)) + " " + names[t];
     if (team == result.first_hammer) label += " *";
     label.resize(width, ' ');
     out += label;
@@ -79,20 +79,20 @@ std::string FormatScoreboard(const GameResult& result,
   }
   out += started ? "(* hammer in the first end played)\n" : "(* hammer in the first end)\n";
   // Mixed doubles: each team's power play, if it took one.
-  if (result.rules == RuleSet::kMixedDoubles) {
+  if (result.rules == rules::RuleSet::kMixedDoubles) {
     out += "Power plays:";
-    for (Team team : {Team::kA, Team::kB}) {
+    for (rules::Team team : {rules::Team::kA, rules::Team::kB}) {
       const std::optional<int> end = result.power_play_end[static_cast<int>(team)];
-      out += std::string(team == Team::kA ? " " : ", ") + TeamLetter(team) +
+      out += std::string(team == rules::Team::kA ? " " : ", ") + rules::TeamLetter(team) +
              (end ? " in end " + std::to_string(*end + 1) : std::string(" none"));
     }
     out += "\n";
   }
   // What each player reported of itself ("A ai reported: safety stops 2").
-  for (Team team : {Team::kA, Team::kB}) {
+  for (rules::Team team : {rules::Team::kA, rules::Team::kB}) {
     const int t = static_cast<int>(team);
     if (result.tallies[t].empty()) continue;
-    out += std::string(1, TeamLetter(team)) + " " + names[t] + " reported:";
+    out += std::string(1, rules::TeamLetter(team)) + " " + names[t] + " reported:";
     const char* separator = " ";
     for (const auto& [name, value] : result.tallies[t]) {
       out += separator + name + " " + std::to_string(value);
@@ -103,19 +103,19 @@ std::string FormatScoreboard(const GameResult& result,
 
   out += "Result: ";
   if (result.winner) {
-    out += std::string(1, TeamLetter(*result.winner)) + " wins " +
+    out += std::string(1, rules::TeamLetter(*result.winner)) + " wins " +
            std::to_string(result.totals[static_cast<int>(*result.winner)]) + "-" +
-           std::to_string(result.totals[static_cast<int>(Other(*result.winner))]);
-  } else if (result.ending == Ending::kAborted) {
+           std::to_string(result.totals[static_cast<int>(rules::Other(*result.winner))]);
+  } else if (result.ending == rules::Ending::kAborted) {
     out += "unfinished at " + std::to_string(result.totals[0]) + "-" +
            std::to_string(result.totals[1]);
   } else {
     out += "draw " + std::to_string(result.totals[0]) + "-" + std::to_string(result.totals[1]);
   }
-  out += std::string(" (") + EndingName(result.ending);
+  out += std::string(" (") + rules::EndingName(result.ending);
   if (!result.detail.empty()) out += ": " + result.detail;
   out += ")\n";
   return out;
 }
 
-}  // namespace referee
+}  // namespace match

@@ -9,7 +9,7 @@
 #include "match/game.h"
 #include "seeds/seeding.h"
 
-namespace referee {
+namespace match {
 
 // "end 3/10  A 1  B 0  |  A 2 - 1 B  |  1.2 s, about 2.8 s to go"
 std::string FormatProgress(const EndProgress& progress);
@@ -25,6 +25,7 @@ std::string FormatSecretAtEnd(const seeds::Seeding& seeding);
 // A row per team, a column per end, the total; '*' marks the hammer of the
 // first end; in mixed doubles, the end of each team's power play; a line per
 // player that reported tallies of itself; then the result with its reason.
-std::string FormatScoreboard(const GameResult& result, const std::array<std::string, 2>& names);
+std::string FormatScoreboard(const rules::GameResult& result,
+                             const std::array<std::string, 2>& names);
 
-}  // namespace referee
+}  // namespace match

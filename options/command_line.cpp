@@ -5,7 +5,7 @@
 #include "cli/cli_checks.h"
 #include "cli/shared_options.h"
 
-namespace referee {
+namespace options {
 namespace {
 
 // What each option does, as each program's --help says it.
@@ -52,10 +52,10 @@ const HelpWords& Words(GameProgram program) {
 
 }  // namespace
 
-RuleSet RulesArguments::Rules() const { return RuleSetsByName().at(rules_name); }
+rules::RuleSet RulesArguments::Rules() const { return rules::RuleSetsByName().at(rules_name); }
 
 int RulesArguments::Ends() const {
-  return ends_option && ends_option->count() > 0 ? ends : DefaultEnds(Rules());
+  return ends_option && ends_option->count() > 0 ? ends : rules::DefaultEnds(Rules());
 }
 
 std::optional<double> RulesArguments::TimeSeconds() const {
@@ -74,10 +74,10 @@ void PlayerArguments::ApplyTo(GameOptions& options) const {
 
 void AddRulesOptions(CLI::App& app, RulesArguments& arguments, GameProgram program) {
   const HelpWords& words = Words(program);
-  cli::AddRules(app, arguments.rules_name, cli::Names(RuleSetsByName()), words.rules)
+  cli::AddRules(app, arguments.rules_name, cli::Names(rules::RuleSetsByName()), words.rules)
       ->capture_default_str();
-  arguments.ends_option =
-      app.add_option("--ends", arguments.ends, words.ends)->check(cli::WholeNumber(1, kMaxEnds));
+  arguments.ends_option = app.add_option("--ends", arguments.ends, words.ends)
+                              ->check(cli::WholeNumber(1, rules::kMaxEnds));
   arguments.time_option = cli::AddTime(app, arguments.time_seconds, words.time);
   arguments.noise_option = cli::AddNoise(app, arguments.noise, words.noise)->capture_default_str();
 }
@@ -103,7 +103,7 @@ std::vector<std::string> MatchArguments(const RulesArguments& rules,
   assert(rules.noise_option && rules.time_option);
   std::vector<std::string> arguments = {"--ends", std::to_string(rules.Ends()), "--noise",
                                         rules.noise_option->as<std::string>()};
-  if (rules.Rules() != RuleSet::kStandard)
+  if (rules.Rules() != rules::RuleSet::kStandard)
     arguments.insert(arguments.end(), {"--rules", rules.rules_name});
   if (rules.TimeSeconds())
     arguments.insert(arguments.end(), {"--time", rules.time_option->as<std::string>()});
@@ -115,4 +115,4 @@ std::vector<std::string> MatchArguments(const RulesArguments& rules,
   return arguments;
 }
 
-}  // namespace referee
+}  // namespace options

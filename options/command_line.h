@@ -15,7 +15,7 @@
 #include "rules/rule_set.h"
 #include "rules/rules.h"
 
-namespace referee {
+namespace options {
 
 // The program that declares them: the options are the same, their help
 // words each program's own (a tournament's say "as curling-match").
@@ -23,17 +23,17 @@ enum class GameProgram { kMatch, kTournament };
 
 // --rules, --ends, --time and --noise as the command line gave them.
 struct RulesArguments {
-  std::string rules_name = RuleSetName(RuleSet::kStandard);
+  std::string rules_name = RuleSetName(rules::RuleSet::kStandard);
   int ends = 0;
   double time_seconds = 0.0;
-  double noise = kDefaultNoise;
+  double noise = rules::kDefaultNoise;
   // Set by AddRulesOptions: whether --ends and --time were given, and the
   // texts as given.
   const CLI::Option* ends_option = nullptr;
   const CLI::Option* time_option = nullptr;
   const CLI::Option* noise_option = nullptr;
 
-  RuleSet Rules() const;
+  rules::RuleSet Rules() const;
   // The ends given, else the rule set's.
   int Ends() const;
   // The time given; else nothing, for the rule set's default.
@@ -67,4 +67,4 @@ void AddPlayerOptions(CLI::App& app, PlayerArguments& arguments, GameProgram pro
 std::vector<std::string> MatchArguments(const RulesArguments& rules,
                                         const PlayerArguments& players);
 
-}  // namespace referee
+}  // namespace options

@@ -1,6 +1,6 @@
 #include "options/game_options.h"
 
-namespace referee {
+namespace options {
 
 const std::map<std::string, Isolation>& IsolationModes() {
   static const std::map<std::string, Isolation> modes = {{"auto", Isolation::kWherePossible},
@@ -9,4 +9,4 @@ const std::map<std::string, Isolation>& IsolationModes() {
   return modes;
 }
 
-}  // namespace referee
+}  // namespace options

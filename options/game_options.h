@@ -14,7 +14,7 @@
 #include "rules/game.h"
 #include "rules/situation.h"
 
-namespace referee {
+namespace options {
 
 // Whether players run isolated from the machine and from each other.
 enum class Isolation {
@@ -34,7 +34,7 @@ inline constexpr uint64_t kDefaultPlayerMemoryMiB = 0;
 inline constexpr uint64_t kDefaultPlayerMemoryMiB = 4096;
 #endif
 
-struct GameOptions : GameRules {
+struct GameOptions : rules::GameRules {
   std::chrono::milliseconds ready_timeout{10'000};  // for "READYOK", and "RULESOK"
   std::chrono::milliseconds stall{1'000};       // a reply unfinished this long after its last byte
   std::chrono::milliseconds exit_grace{1'000};  // to exit after "GAMEOVER"
@@ -52,12 +52,12 @@ struct GameOptions : GameRules {
 };
 
 struct GameSetup {
-  std::array<Player, 2> players;  // A, then B
+  std::array<rules::Player, 2> players;  // A, then B
   GameOptions options;
   int game_number = 0;  // its number in a tournament, from 1; 0 outside one
   // Where the game starts, when not at the first stone of the first end: of
   // the options' rules and ends, and playable (WhatIsWrongWithSituation).
-  std::optional<Situation> start;
+  std::optional<rules::Situation> start;
 };
 
-}  // namespace referee
+}  // namespace options

@@ -4,10 +4,10 @@
 
 #include "rules/sheet.h"
 
-namespace curlsim {
+namespace physics {
 namespace {
 
-constexpr double kTouching = 2.0 * sheet::kStoneRadius + kContactTolerance;
+constexpr double kTouching = 2.0 * rules::sheet::kStoneRadius + kContactTolerance;
 // Centres at a squared distance above this are certainly not touching: the
 // margin covers the rounding of the exact test below many times over, so the
 // shortcut never changes an answer.
@@ -20,7 +20,8 @@ bool exchange_impulse(Kinematics& a, Kinematics& b) {
   const double dy = b.y - a.y;
   if (dx * dx + dy * dy > kTouchingSquared) return false;
   const double distance = length(dx, dy);
-  if (!(distance > 0.0) || distance - 2.0 * sheet::kStoneRadius >= kContactTolerance) return false;
+  if (!(distance > 0.0) || distance - 2.0 * rules::sheet::kStoneRadius >= kContactTolerance)
+    return false;
   const double nx = dx / distance;
   const double ny = dy / distance;
   const double approach = (a.vx - b.vx) * nx + (a.vy - b.vy) * ny;
@@ -34,4 +35,4 @@ bool exchange_impulse(Kinematics& a, Kinematics& b) {
   return true;
 }
 
-}  // namespace curlsim
+}  // namespace physics

@@ -7,7 +7,7 @@
 
 #include "physics/motion_law.h"
 
-namespace curlsim {
+namespace physics {
 
 // Euclidean length; plain sqrt, since hypot's overflow care is not needed for
 // anything a float record can hold and costs several times as much.
@@ -22,4 +22,4 @@ inline constexpr double kContactTolerance = 1e-6;
 // kinetic energy falls by the share that restitution takes.
 bool exchange_impulse(Kinematics& a, Kinematics& b);
 
-}  // namespace curlsim
+}  // namespace physics

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace curlsim;
+using namespace physics;
 
 bool finite_velocity(const ShotVelocity& v) { return std::isfinite(v.vx) && std::isfinite(v.vy); }
 
@@ -65,7 +65,7 @@ __attribute__((visibility("default"))) int CreateShot(ShotTarget target, ShotVel
   }
   double vx = 0.0;
   double vy = 0.0;
-  velocity_to_rest_at(sheet::kReleaseX, sheet::kReleaseY, target.x, target.y,
+  velocity_to_rest_at(rules::sheet::kReleaseX, rules::sheet::kReleaseY, target.x, target.y,
                       spin_of_curl(target.curl), vx, vy);
   velocity->vx = static_cast<float>(vx);
   velocity->vy = static_cast<float>(vy);

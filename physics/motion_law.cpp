@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace curlsim {
+namespace physics {
 namespace {
 
 constexpr double p = kFrictionExponent;
@@ -158,4 +158,4 @@ Kinematics evaluate(const Motion& m, double t) {
   return s;
 }
 
-}  // namespace curlsim
+}  // namespace physics

@@ -8,7 +8,7 @@
 // position at any moment is evaluated directly.
 #pragma once
 
-namespace curlsim {
+namespace physics {
 
 inline constexpr double kFrictionExponent = 0.225;  // p
 // c = g * 0.0072 * 2.2^p: a friction coefficient of 0.0072 at 2.2 m/s.
@@ -62,4 +62,4 @@ void rest_point(double x, double y, double vx, double vy, int spin, double& rest
 void velocity_to_rest_at(double x, double y, double target_x, double target_y, int spin, double& vx,
                          double& vy);
 
-}  // namespace curlsim
+}  // namespace physics

@@ -10,7 +10,7 @@
 #include "physics/play_shot.h"
 #include "physics/step_bounds.h"
 
-namespace curlsim {
+namespace physics {
 namespace {
 
 constexpr int32_t kMaxCount = std::numeric_limits<int32_t>::max();
@@ -265,4 +265,4 @@ TracedShot trace_shot(GameState& state, ShotVelocity played, int32_t time_limit_
   return trace.finish(outcome, state);
 }
 
-}  // namespace curlsim
+}  // namespace physics

@@ -10,7 +10,7 @@
 #include "curlsim/simulator.h"
 #include "physics/shot_loop.h"
 
-namespace curlsim {
+namespace physics {
 
 // The caller's buffers; a null buffer must have capacity 0.
 struct MotionBuffers {
@@ -33,4 +33,4 @@ struct TracedShot {
 TracedShot trace_shot(GameState& state, ShotVelocity played, int32_t time_limit_ms,
                       const MotionBuffers& buffers);
 
-}  // namespace curlsim
+}  // namespace physics

@@ -5,11 +5,11 @@
 
 #include "physics/contact.h"
 
-namespace curlsim {
+namespace physics {
 
 bool is_in_play(StonePosition s) {
   if (!std::isfinite(s.x) || !std::isfinite(s.y)) return false;
-  if (sheet::IsOutOfPlay(s)) return false;
+  if (rules::sheet::IsOutOfPlay(s)) return false;
   return left_line_gap(s.x) > 0.0 && right_line_gap(s.x) > 0.0 && back_line_gap(s.y) >= 0.0;
 }
 
@@ -34,6 +34,8 @@ Fate fate_when_untouched(const Motion& m, bool clear_of_lines) {
   return gap >= kContactTolerance ? Fate::kRests : Fate::kUndecided;
 }
 
-bool short_of_far_hog_line(double y) { return y > sheet::kFarHogLine - sheet::kStoneRadius; }
+bool short_of_far_hog_line(double y) {
+  return y > rules::sheet::kFarHogLine - rules::sheet::kStoneRadius;
+}
 
-}  // namespace curlsim
+}  // namespace physics

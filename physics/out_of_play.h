@@ -6,13 +6,17 @@
 #include "physics/motion_law.h"
 #include "rules/sheet.h"
 
-namespace curlsim {
+namespace physics {
 
 // Distances (of the centre) before a stone touches a side line or lies wholly
 // beyond the back line; a stone is out of play once one of them is below 0.
-inline double left_line_gap(double x) { return x - sheet::kStoneRadius; }
-inline double right_line_gap(double x) { return (sheet::kWidth - sheet::kStoneRadius) - x; }
-inline double back_line_gap(double y) { return y - (sheet::kBackLine - sheet::kStoneRadius); }
+inline double left_line_gap(double x) { return x - rules::sheet::kStoneRadius; }
+inline double right_line_gap(double x) {
+  return (rules::sheet::kWidth - rules::sheet::kStoneRadius) - x;
+}
+inline double back_line_gap(double y) {
+  return y - (rules::sheet::kBackLine - rules::sheet::kStoneRadius);
+}
 
 // A stone of the record that the shot plays with: finite, not stored as out
 // of play, clear of both side lines and not wholly beyond the back line.
@@ -36,4 +40,4 @@ Fate fate_when_untouched(const Motion& motion, bool clear_of_lines);
 // (its centre less than a radius past the line) without having hit a stone.
 bool short_of_far_hog_line(double y);
 
-}  // namespace curlsim
+}  // namespace physics

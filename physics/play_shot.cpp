@@ -6,7 +6,7 @@
 #include "physics/out_of_play.h"
 #include "rules/sheet.h"
 
-namespace curlsim {
+namespace physics {
 namespace {
 
 // A stone that cannot be stored as a finite float pair leaves play.
@@ -30,7 +30,7 @@ ShotOutcome play_shot_with(GameState& state, ShotVelocity played, int32_t time_l
     const StonePosition s = state.stones[i];
     if (is_in_play(s)) scene.place_at_rest(i, s.x, s.y);
   }
-  scene.release(thrown, sheet::kReleaseX, sheet::kReleaseY, played.vx, played.vy,
+  scene.release(thrown, rules::sheet::kReleaseX, rules::sheet::kReleaseY, played.vx, played.vy,
                 spin_of_curl(played.curl));
   const double limit = time_limit_ms < 0 ? -1.0 : time_limit_ms / 1000.0;
   const ShotOutcome outcome = run(scene, limit);
@@ -56,4 +56,4 @@ ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_
   });
 }
 
-}  // namespace curlsim
+}  // namespace physics

@@ -7,7 +7,7 @@
 #include "curlsim/simulator.h"
 #include "physics/shot_loop.h"
 
-namespace curlsim {
+namespace physics {
 
 // Plays `played` exactly (no execution error) from the release point on
 // `state`, whose shot_num must lie in 0 to 15 and the velocity be finite, and
@@ -19,4 +19,4 @@ ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_
 ShotOutcome play_shot(GameState& state, ShotVelocity played, int32_t time_limit_ms,
                       ShotObserver& observer);
 
-}  // namespace curlsim
+}  // namespace physics

@@ -8,7 +8,7 @@
 #include "rules/sheet.h"
 #include "seeds/split_mix.h"
 
-namespace curlsim {
+namespace physics {
 namespace {
 
 constexpr uint64_t kLibrarySeed = 0x5eed'c0de'2026'0001ULL;
@@ -50,14 +50,14 @@ bool perturb_velocity(double vx, double vy, int spin, double error, RandomGenera
                       float& played_vx, float& played_vy) {
   double rest_x = 0.0;
   double rest_y = 0.0;
-  rest_point(sheet::kReleaseX, sheet::kReleaseY, vx, vy, spin, rest_x, rest_y);
+  rest_point(rules::sheet::kReleaseX, rules::sheet::kReleaseY, vx, vy, spin, rest_x, rest_y);
   double dx = 0.0;
   double dy = 0.0;
   standard_normal_pair(generator, dx, dy);
   double out_vx = 0.0;
   double out_vy = 0.0;
-  velocity_to_rest_at(sheet::kReleaseX, sheet::kReleaseY, rest_x + error * dx, rest_y + error * dy,
-                      spin, out_vx, out_vy);
+  velocity_to_rest_at(rules::sheet::kReleaseX, rules::sheet::kReleaseY, rest_x + error * dx,
+                      rest_y + error * dy, spin, out_vx, out_vy);
   played_vx = static_cast<float>(out_vx);
   played_vy = static_cast<float>(out_vy);
   return std::isfinite(played_vx) && std::isfinite(played_vy);
@@ -74,4 +74,4 @@ bool perturb_shot(const ShotVelocity& shot, double error, RandomGenerator& gener
   return true;
 }
 
-}  // namespace curlsim
+}  // namespace physics

@@ -7,7 +7,7 @@
 
 #include "curlsim/simulator.h"
 
-namespace curlsim {
+namespace physics {
 
 // SplitMix64 (seeds/split_mix.h): a 64-bit state advanced by a constant, then
 // mixed.
@@ -45,4 +45,4 @@ bool perturb_velocity(double vx, double vy, int spin, double error, RandomGenera
 bool perturb_shot(const ShotVelocity& shot, double error, RandomGenerator& generator,
                   ShotVelocity& played);
 
-}  // namespace curlsim
+}  // namespace physics

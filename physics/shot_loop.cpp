@@ -11,7 +11,7 @@
 #include "physics/step_bounds.h"
 #include "rules/sheet.h"
 
-namespace curlsim {
+namespace physics {
 namespace {
 
 // Contact passes within one iteration: a hit can set a stone moving against
@@ -78,7 +78,7 @@ double squared_distance(const Kinematics& a, const Kinematics& b) {
   return dx * dx + dy * dy;
 }
 
-constexpr double kOverlapDistance = 2.0 * sheet::kStoneRadius - kOverlapAllowance;
+constexpr double kOverlapDistance = 2.0 * rules::sheet::kStoneRadius - kOverlapAllowance;
 
 // Pairs in play whose centres lie closer than kOverlapDistance.
 PairSet overlapping_pairs(const Scene& scene) {
@@ -101,7 +101,7 @@ PairSet overlapping_pairs(const Scene& scene) {
 }  // namespace
 
 void Scene::place_at_rest(int i, double x, double y) {
-  curlsim::place_at_rest(stones[i], x, y);
+  physics::place_at_rest(stones[i], x, y);
   in_play |= bit(i);
 }
 
@@ -209,7 +209,7 @@ class ShotRun {
         const int j = std::countr_zero(m);
         const bool in = (in_play_ & bit(i)) && (in_play_ & bit(j));
         if (!in || squared_distance(stones_[i].now, stones_[j].now) >=
-                       4.0 * sheet::kStoneRadius * sheet::kStoneRadius)
+                       4.0 * rules::sheet::kStoneRadius * rules::sheet::kStoneRadius)
           overlapping_.remove(i, j);
       }
     }
@@ -405,4 +405,4 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap, ShotObs
   return ShotRun<ShotObserver>(scene, observer).run(time_limit, iteration_cap);
 }
 
-}  // namespace curlsim
+}  // namespace physics

@@ -14,7 +14,7 @@
 #include "physics/shot_observer.h"
 #include "physics/stone.h"
 
-namespace curlsim {
+namespace physics {
 
 inline constexpr int kStoneCount = 16;
 
@@ -76,4 +76,4 @@ ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap = kItera
 // leaves play. (A loop of its own, so that the one above stays as it was.)
 ShotOutcome run_shot(Scene& scene, double time_limit, int iteration_cap, ShotObserver& observer);
 
-}  // namespace curlsim
+}  // namespace physics

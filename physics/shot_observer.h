@@ -5,7 +5,7 @@
 // without an observer; the shot loop does the same work either way.
 #pragma once
 
-namespace curlsim {
+namespace physics {
 
 struct Scene;
 
@@ -29,4 +29,4 @@ class ShotObserver {
   ~ShotObserver() = default;
 };
 
-}  // namespace curlsim
+}  // namespace physics

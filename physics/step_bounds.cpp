@@ -7,7 +7,7 @@
 #include "physics/out_of_play.h"
 #include "rules/sheet.h"
 
-namespace curlsim {
+namespace physics {
 namespace {
 
 // Earliest time at which gap + rate t - accel t^2 / 2 can reach zero, for
@@ -39,7 +39,7 @@ double time_apart(const Stone& sa, const Stone& sb, double shortest) {
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
   const double distance = length(dx, dy);
-  const double gap = distance - 2.0 * sheet::kStoneRadius;
+  const double gap = distance - 2.0 * rules::sheet::kStoneRadius;
 
   // Culling over the whole remaining paths.
   if (!b.moving || !a.moving) {
@@ -48,12 +48,14 @@ double time_apart(const Stone& sa, const Stone& sb, double shortest) {
     const double focal_sum =
         length(still.now.x - mover.now.x, still.now.y - mover.now.y) +
         length(still.now.x - mover.motion.rest_x, still.now.y - mover.motion.rest_y);
-    if (focal_sum > mover.now.path_left + 4.0 * sheet::kStoneRadius + kSlack) return kInfinity;
+    if (focal_sum > mover.now.path_left + 4.0 * rules::sheet::kStoneRadius + kSlack)
+      return kInfinity;
   } else {
     // Each ellipse lies in the circle about the midpoint of its foci.
     const double mx = 0.5 * ((b.x + sb.motion.rest_x) - (a.x + sa.motion.rest_x));
     const double my = 0.5 * ((b.y + sb.motion.rest_y) - (a.y + sa.motion.rest_y));
-    if (length(mx, my) > 0.5 * (a.path_left + b.path_left) + 2.0 * sheet::kStoneRadius + kSlack)
+    if (length(mx, my) >
+        0.5 * (a.path_left + b.path_left) + 2.0 * rules::sheet::kStoneRadius + kSlack)
       return kInfinity;
   }
   const double room = std::max(gap, kContactTolerance);
@@ -91,4 +93,4 @@ double time_clear_of_lines(const Stone& stone, double shortest) {
   return t;
 }
 
-}  // namespace curlsim
+}  // namespace physics

@@ -17,7 +17,7 @@
 #include "physics/contact.h"
 #include "physics/stone.h"
 
-namespace curlsim {
+namespace physics {
 
 inline constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Culling leaves this much beyond contact: a culled pair or line can never
@@ -36,4 +36,4 @@ double time_apart(const Stone& a, const Stone& b, double shortest = kInfinity);
 // any of them; `shortest` as for time_apart.
 double time_clear_of_lines(const Stone& stone, double shortest = kInfinity);
 
-}  // namespace curlsim
+}  // namespace physics

@@ -4,7 +4,7 @@
 
 #include "physics/contact.h"
 
-namespace curlsim {
+namespace physics {
 namespace {
 
 // Below this speed (m/s) a stone travels under 1e-20 m before it stops.
@@ -30,4 +30,4 @@ void set_moving(Stone& stone, double x, double y, double vx, double vy, int spin
   advance_to(stone, t);
 }
 
-}  // namespace curlsim
+}  // namespace physics

@@ -4,7 +4,7 @@
 
 #include "physics/motion_law.h"
 
-namespace curlsim {
+namespace physics {
 
 // Plain data, left unset until the shot puts the stone in play.
 struct Stone {
@@ -22,4 +22,4 @@ void set_moving(Stone& stone, double x, double y, double vx, double vy, int spin
 // Moves the stone to time t along its motion.
 inline void advance_to(Stone& stone, double t) { stone.now = evaluate(stone.motion, t); }
 
-}  // namespace curlsim
+}  // namespace physics

@@ -1,5 +1,7 @@
 #include "player/shot_search.h"
 
+namespace player {
+
 namespace {
 
 constexpr float kSweepHalfWidth = 1.7f;
@@ -28,3 +30,5 @@ std::vector<GameState> GenerateCandidates(const GameState& state, int32_t index,
   }
   return outcomes;
 }
+
+}  // namespace player

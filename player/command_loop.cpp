@@ -16,12 +16,12 @@
 #include "protocol/player_side.h"
 #include "rules/sheet.h"
 
+namespace player {
+
 namespace {
 
-constexpr float kOpeningX = sheet::kTee.x;  // on the centre line
+constexpr float kOpeningX = rules::sheet::kTee.x;  // on the centre line
 constexpr float kOpeningY = 7.0f;
-
-namespace protocol = referee::protocol;
 
 // Each value read is taken, in order until the first that cannot be read; a
 // field whose value is missing keeps what it held.
@@ -87,7 +87,7 @@ std::string FormatBestShot(const ShotVelocity& velocity) {
   std::ostringstream reply;
   // Six significant digits, as this player has always replied (the kit's
   // players write nine): its replies must not move.
-  reply << referee::protocol::kBestShot << " " << static_cast<double>(velocity.vx) << " "
+  reply << protocol::kBestShot << " " << static_cast<double>(velocity.vx) << " "
         << static_cast<double>(velocity.vy) << " " << static_cast<unsigned>(velocity.curl);
   return reply.str();
 }
@@ -157,3 +157,5 @@ int RunCommandLoop() {
     }
   }
 }
+
+}  // namespace player

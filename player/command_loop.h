@@ -9,6 +9,8 @@
 
 #include "curlsim/simulator.h"
 
+namespace player {
+
 inline constexpr size_t kInputBufferSize = 1024;
 
 // Everything that carries over from one message to the next.
@@ -50,3 +52,5 @@ TurnOutcome HandleMessage(PlayerState& player, std::string_view text, ProtocolOu
 // The process: reads standard input until a message ends the run, and
 // returns the exit code (0 after "GAMEOVER", 1 otherwise).
 int RunCommandLoop();
+
+}  // namespace player

@@ -6,6 +6,8 @@
 #include "player/house_evaluation.h"
 #include "player/shot_search.h"
 
+namespace player {
+
 namespace {
 
 constexpr int32_t kTotalBudget = 1000;
@@ -23,7 +25,7 @@ int32_t NearestOpponentStone(const GameState& state) {
     // Either coordinate at 0 is enough: x = 0 is a side line and y = 0 lies
     // beyond the back line, so such a stone is out of play in any case.
     if (stone.x == 0.0f || stone.y == 0.0f) continue;
-    const float d = sheet::SquaredTeeDistance(stone);
+    const float d = rules::sheet::SquaredTeeDistance(stone);
     if (d < best_distance) {
       best_distance = d;
       target = i;
@@ -85,13 +87,17 @@ ShotTarget DecideShot(const GameState& state, const int32_t time_left[2], int32_
   // against what the refinement found: a bar fixed before the refinement,
   // so whether a draw is played does not hang on how far the time allowance
   // let the refinement go.
-  const float draw0 = PositionValue(SimulateShot(state, sheet::kTee.x, sheet::kTee.y, 0), own);
-  const float draw1 = PositionValue(SimulateShot(state, sheet::kTee.x, sheet::kTee.y, 1), own);
+  const float draw0 =
+      PositionValue(SimulateShot(state, rules::sheet::kTee.x, rules::sheet::kTee.y, 0), own);
+  const float draw1 =
+      PositionValue(SimulateShot(state, rules::sheet::kTee.x, rules::sheet::kTee.y, 1), own);
   float bar = sweep_best;
   if (draw0 > bar) {
-    choice = ShotTarget{sheet::kTee.x, sheet::kTee.y, 0};
+    choice = ShotTarget{rules::sheet::kTee.x, rules::sheet::kTee.y, 0};
     bar = draw0;
   }
-  if (draw1 > bar) choice = ShotTarget{sheet::kTee.x, sheet::kTee.y, 1};
+  if (draw1 > bar) choice = ShotTarget{rules::sheet::kTee.x, rules::sheet::kTee.y, 1};
   return choice;
 }
+
+}  // namespace player

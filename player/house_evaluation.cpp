@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace player {
+
 namespace {
 
 // Stones considered: those thrown so far, never beyond the sixteen.
@@ -19,8 +21,8 @@ int32_t ScoringCount(const GameState& state, int32_t side) {
   for (int32_t i = 0; i < stones; ++i) {
     const int32_t s = i & 1;
     const int32_t o = 1 - s;
-    const float d = sheet::SquaredTeeDistance(state.stones[i]);
-    if (d < sheet::kInHouseLimit && d < nearest[o]) {
+    const float d = rules::sheet::SquaredTeeDistance(state.stones[i]);
+    if (d < rules::sheet::kInHouseLimit && d < nearest[o]) {
       if (run_side == s) {
         ++run;
       } else {
@@ -38,8 +40,8 @@ void HouseSpread(const GameState& state, float mean[2], int32_t count[2]) {
   count[0] = count[1] = 0;
   const int32_t stones = ConsideredStones(state);
   for (int32_t i = 0; i < stones; ++i) {
-    const float d = sheet::SquaredTeeDistance(state.stones[i]);
-    if (d < sheet::kInHouseLimit) {
+    const float d = rules::sheet::SquaredTeeDistance(state.stones[i]);
+    if (d < rules::sheet::kInHouseLimit) {
       count[i & 1] += 1;
       sum[i & 1] += d;
     }
@@ -64,3 +66,5 @@ float PositionValue(const GameState& state, int32_t side) {
   const float denominator = (0.3f * static_cast<float>(count[other]) + 0.6f * mean[side]) + 1.0f;
   return numerator / denominator;
 }
+
+}  // namespace player

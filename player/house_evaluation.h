@@ -10,6 +10,8 @@
 #include "curlsim/simulator.h"
 #include "rules/sheet.h"
 
+namespace player {
+
 // Signed count of scoring stones: positive when `side` scores, negative when
 // the other side does. It follows throw order: a stone counts when it is in
 // the house and nearer than every stone of the other side thrown before it.
@@ -21,3 +23,5 @@ void HouseSpread(const GameState& state, float mean[2], int32_t count[2]);
 
 // One positive, finite value: higher is better for `side`.
 float PositionValue(const GameState& state, int32_t side);
+
+}  // namespace player

@@ -23,5 +23,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "curling-player: takes no arguments but --help and --version\n");
     return 2;
   }
-  return RunCommandLoop();
+  return player::RunCommandLoop();
 }

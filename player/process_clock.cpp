@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace player {
+
 namespace {
 // Taken when the process starts, before main.
 const std::chrono::steady_clock::time_point process_start = std::chrono::steady_clock::now();
@@ -12,3 +14,5 @@ int32_t ProcessClockMilliseconds() {
       std::chrono::steady_clock::now() - process_start);
   return static_cast<int32_t>(elapsed.count());
 }
+
+}  // namespace player

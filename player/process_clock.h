@@ -5,4 +5,8 @@
 
 #include <cstdint>
 
+namespace player {
+
 int32_t ProcessClockMilliseconds();
+
+}  // namespace player

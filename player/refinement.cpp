@@ -4,6 +4,8 @@
 #include "player/process_clock.h"
 #include "player/shot_search.h"
 
+namespace player {
+
 namespace {
 
 constexpr float kLatticeStep = 0.035f;
@@ -83,3 +85,5 @@ void RefineShot(BestShot& best, const RefineNode& node, const RefineSetting& set
   // Step 11. The child one lattice step to the right and further in y.
   RefineShot(best, {x + kLatticeStep, child_y, +1, y_sign}, setting, budgets);
 }
+
+}  // namespace player

@@ -11,6 +11,8 @@
 
 #include "curlsim/simulator.h"
 
+namespace player {
+
 // The best shot found so far. `value` is the reference that every refined
 // point is compared with: the decision sets it, the refinement only reads it.
 struct BestShot {
@@ -67,3 +69,5 @@ struct RefineBudgets {
 };
 void RefineShot(BestShot& best, const RefineNode& node, const RefineSetting& setting,
                 RefineBudgets& budgets);
+
+}  // namespace player

@@ -1,5 +1,7 @@
 #include "player/shot_search.h"
 
+namespace player {
+
 GameState SimulateShot(GameState state, float x, float y, uint8_t curl) {
   // `state` is already this call's own copy.
   ShotVelocity velocity{};
@@ -7,3 +9,5 @@ GameState SimulateShot(GameState state, float x, float y, uint8_t curl) {
   Simulation(&state, velocity, kTrialShotError, 0, -1);
   return state;
 }
+
+}  // namespace player

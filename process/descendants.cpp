@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace referee {
+namespace process {
 namespace {
 
 struct ProcessInfo {
@@ -172,4 +172,4 @@ void EndDescendants() {
   }
 }
 
-}  // namespace referee
+}  // namespace process

@@ -5,7 +5,7 @@
 
 #include <sys/types.h>
 
-namespace referee {
+namespace process {
 
 // Stops every descendant of `root`, and `root` too `with_root` (SIGSTOP),
 // forks made meanwhile included, and waits (briefly) until they show as
@@ -23,4 +23,4 @@ void AdoptOrphans();
 // ones that became its children, until none is left.
 void EndDescendants();
 
-}  // namespace referee
+}  // namespace process

@@ -47,7 +47,7 @@ std::string LabelledLine(std::string_view label, std::string_view text, bool cut
   line.append(label.substr(0, kMaxRelayLabelBytes)).append("] ");
   // Escaped text grows: cut it again, before an escape or a character that
   // the cut would split.
-  std::string shown = referee::protocol::ShowBytes(text);
+  std::string shown = protocol::ShowBytes(text);
   if (shown.size() > kMaxRelayedLineBytes) {
     size_t keep = kMaxRelayedLineBytes;
     while (keep > 0 && (static_cast<unsigned char>(shown[keep]) & 0xC0) == 0x80) --keep;
@@ -117,7 +117,7 @@ void LineRelay::Stop() {
   Close(wake_write_);
 }
 
-referee::protocol::Tallies LineRelay::Tallies() const {
+protocol::Tallies LineRelay::Tallies() const {
   const std::lock_guard lock(tallies_mutex_);
   return tallies_;
 }
@@ -128,7 +128,7 @@ namespace {
 // line goes to `keep` instead.
 class Lines {
  public:
-  using Keep = std::function<void(const referee::protocol::Tally&)>;
+  using Keep = std::function<void(const protocol::Tally&)>;
   Lines(const std::string& label, int to, Keep keep)
       : label_(label), to_(to), keep_(std::move(keep)) {}
 
@@ -171,7 +171,7 @@ class Lines {
   uint64_t dropped_ = 0;
 
   void SendOrKeep() {
-    if (const auto tally = referee::protocol::ParseTally(line_))
+    if (const auto tally = protocol::ParseTally(line_))
       keep_(*tally);
     else
       Send(false);
@@ -192,9 +192,9 @@ class Lines {
 }  // namespace
 
 void LineRelay::Run() {
-  Lines lines(label_, to_, [this](const referee::protocol::Tally& tally) {
+  Lines lines(label_, to_, [this](const protocol::Tally& tally) {
     const std::lock_guard lock(tallies_mutex_);
-    referee::protocol::KeepTally(tallies_, tally);
+    protocol::KeepTally(tallies_, tally);
   });
   const auto take = [&lines](const char* bytes, size_t count) { lines.Take(bytes, count); };
   char chunk[4096];

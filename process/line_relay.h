@@ -64,7 +64,7 @@ class LineRelay {
   void Stop();
 
   // The tallies of the child's lines so far (all of them after Stop).
-  referee::protocol::Tallies Tallies() const;
+  protocol::Tallies Tallies() const;
 
  private:
   int from_ = -1;
@@ -74,7 +74,7 @@ class LineRelay {
   std::string label_;
   std::thread thread_;
   mutable std::mutex tallies_mutex_;
-  referee::protocol::Tallies tallies_;  // written by the thread, under the mutex
+  protocol::Tallies tallies_;  // written by the thread, under the mutex
 
   void Run();
 };

@@ -21,7 +21,7 @@
 #include "process/descendants.h"
 #include "process/stop_signals.h"
 
-namespace referee {
+namespace process {
 
 PlayerProcess::~PlayerProcess() {
   if (pid_ > 0) Finish(std::chrono::milliseconds(0));
@@ -249,4 +249,4 @@ std::string ProgramBeside(const std::string& name) {
   return (self.parent_path() / name).string();
 }
 
-}  // namespace referee
+}  // namespace process

@@ -19,11 +19,9 @@
 #include "process/spawn.h"
 #include "protocol/messages.h"
 
-namespace referee {
+namespace process {
 
 using Clock = std::chrono::steady_clock;
-
-using process::ExitInfo;
 
 // How a wait for a reply ended.
 enum class Wait {
@@ -143,6 +141,4 @@ std::vector<std::string> SplitCommandLine(const std::string& command);
 // referee's programs find each other (and the bundled player) there.
 std::string ProgramBeside(const std::string& name);
 
-using process::ResolveProgram;
-
-}  // namespace referee
+}  // namespace process

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <initializer_list>
 
-namespace referee::stop {
+namespace process::stop {
 namespace {
 
 volatile sig_atomic_t g_signal = 0;
@@ -33,4 +33,4 @@ int Signal() { return g_signal; }
 
 int WakeFd() { return g_pipe[0]; }
 
-}  // namespace referee::stop
+}  // namespace process::stop

@@ -3,7 +3,7 @@
 // game watches a descriptor that becomes readable when it arrives.
 #pragma once
 
-namespace referee::stop {
+namespace process::stop {
 
 // Installs the handlers (without SA_RESTART, so blocking calls return).
 void Install();
@@ -14,4 +14,4 @@ int Signal();
 // Readable once a stop was asked; -1 before Install().
 int WakeFd();
 
-}  // namespace referee::stop
+}  // namespace process::stop

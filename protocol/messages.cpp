@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-namespace referee::protocol {
+namespace protocol {
 namespace {
 
 std::string Format(const char* format, auto... values) {
@@ -183,8 +183,8 @@ Judgement JudgePlacementUnbounded(std::string_view text) {
     if (word == kNoWord || (word == kPrefixOfWord && i < text.size())) return {Verdict::kIllegal};
     if (word == kPrefixOfWord) return {Verdict::kIncomplete};
     if (f == 0) {
-      judgement.placement.choice = static_cast<mixed_doubles::Choice>(word);
-      if (judgement.placement.choice != mixed_doubles::Choice::kPowerPlay) break;
+      judgement.placement.choice = static_cast<rules::mixed_doubles::Choice>(word);
+      if (judgement.placement.choice != rules::mixed_doubles::Choice::kPowerPlay) break;
     } else {
       judgement.placement.side = word == 0 ? -1 : 1;
     }
@@ -230,19 +230,21 @@ std::string TotalScore(int mine, int theirs) {
   return std::string(kTotalScore) + Format(" %d %d", mine, theirs);
 }
 
-std::string Rules(RuleSet rules) { return std::string(kRules) + " " + RuleSetName(rules); }
+std::string Rules(rules::RuleSet rules) {
+  return std::string(kRules) + " " + rules::RuleSetName(rules);
+}
 
 std::string Place(int end, int mine, int theirs) {
   return std::string(kPlace) + Format(" %d %d %d", end, mine, theirs);
 }
 
-std::string_view PlacementWord(mixed_doubles::Choice choice) {
+std::string_view PlacementWord(rules::mixed_doubles::Choice choice) {
   switch (choice) {
-    case mixed_doubles::Choice::kHouse:
+    case rules::mixed_doubles::Choice::kHouse:
       return kHouse;
-    case mixed_doubles::Choice::kGuard:
+    case rules::mixed_doubles::Choice::kGuard:
       return kGuard;
-    case mixed_doubles::Choice::kPowerPlay:
+    case rules::mixed_doubles::Choice::kPowerPlay:
       return kPowerPlay;
   }
   return kHouse;
@@ -253,9 +255,9 @@ std::string_view SideWord(int side) {
   return side < 0 ? kTowardZero : kTowardWidth;
 }
 
-std::string PlacementReply(const mixed_doubles::Placement& placement) {
+std::string PlacementReply(const rules::mixed_doubles::Placement& placement) {
   std::string reply = std::string(kPlacement) + " " + std::string(PlacementWord(placement.choice));
-  if (placement.choice == mixed_doubles::Choice::kPowerPlay)
+  if (placement.choice == rules::mixed_doubles::Choice::kPowerPlay)
     reply += " " + std::string(SideWord(placement.side));
   return reply;
 }
@@ -335,4 +337,4 @@ std::string ShowPrefix(std::string_view bytes, size_t limit) {
   return ShowBytes(bytes.substr(0, limit)) + "...";
 }
 
-}  // namespace referee::protocol
+}  // namespace protocol

@@ -14,7 +14,7 @@
 #include "rules/mixed_doubles.h"
 #include "rules/rule_set.h"
 
-namespace referee::protocol {
+namespace protocol {
 
 // The words of the protocol: the referee's messages, then the replies.
 inline constexpr std::string_view kIsReady = "ISREADY";
@@ -56,17 +56,17 @@ std::string Score(int points);
 // "TOTALSCORE" with the receiver's total, then the opponent's.
 std::string TotalScore(int mine, int theirs);
 // "RULES" with the rule set's name: "RULES mixed-doubles".
-std::string Rules(RuleSet rules);
+std::string Rules(rules::RuleSet rules);
 // "PLACE end mine theirs", to the team that decides the end's placement: the
 // end from 0, then the power plays that it and the other team can still use
 // in this end.
 std::string Place(int end, int mine, int theirs);
 // A player's reply to "PLACE": "PLACEMENT house", "PLACEMENT guard",
 // "PLACEMENT powerplay -" or "PLACEMENT powerplay +".
-std::string PlacementReply(const mixed_doubles::Placement& placement);
+std::string PlacementReply(const rules::mixed_doubles::Placement& placement);
 // The placement's words as the record and the reply name it: "house",
 // "guard", "powerplay"; and a power play's side, "-" or "+".
-std::string_view PlacementWord(mixed_doubles::Choice choice);
+std::string_view PlacementWord(rules::mixed_doubles::Choice choice);
 std::string_view SideWord(int side);
 
 // What the bytes received so far make of a reply.
@@ -79,9 +79,9 @@ enum class Verdict {
 
 struct Judgement {
   Verdict verdict = Verdict::kIncomplete;
-  size_t length = 0;                     // bytes taken by the reply, once complete or non-finite
-  ShotVelocity velocity{};               // once complete or non-finite
-  mixed_doubles::Placement placement{};  // of a complete "PLACEMENT"
+  size_t length = 0;        // bytes taken by the reply, once complete or non-finite
+  ShotVelocity velocity{};  // once complete or non-finite
+  rules::mixed_doubles::Placement placement{};  // of a complete "PLACEMENT"
 };
 
 // The longest reply: a legal one is about 40 bytes; a reply still unfinished
@@ -119,4 +119,4 @@ std::string ShowBytes(std::string_view bytes);
 // ShowBytes of at most the first `limit` bytes, and "..." when there were more.
 std::string ShowPrefix(std::string_view bytes, size_t limit);
 
-}  // namespace referee::protocol
+}  // namespace protocol

@@ -6,7 +6,7 @@
 #include "protocol/messages.h"
 #include "rules/rules.h"
 
-namespace referee::protocol {
+namespace protocol {
 namespace {
 
 // White space as the stream skips it in the "C" locale.
@@ -84,7 +84,7 @@ SetStateValues ReadSetState(std::string_view values) {
 PositionValues ReadPosition(std::string_view values) {
   ValueReader reader(values);
   PositionValues read;
-  constexpr int kCoordinates = 2 * kStonesPerEnd;
+  constexpr int kCoordinates = 2 * rules::kStonesPerEnd;
   read.coordinates.reserve(kCoordinates);
   for (int i = 0; i < kCoordinates; ++i) {
     const std::optional<float> coordinate = reader.Next<float>();
@@ -131,4 +131,4 @@ PlaceValues ReadPlace(std::string_view values) {
   return read;
 }
 
-}  // namespace referee::protocol
+}  // namespace protocol

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace referee::protocol {
+namespace protocol {
 
 // The messages a player receives, by their first word.
 enum class Incoming {
@@ -86,4 +86,4 @@ struct PlaceValues {
 };
 PlaceValues ReadPlace(std::string_view values);
 
-}  // namespace referee::protocol
+}  // namespace protocol

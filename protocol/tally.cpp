@@ -3,7 +3,7 @@
 #include <cassert>
 #include <charconv>
 
-namespace referee::protocol {
+namespace protocol {
 
 bool IsTallyName(std::string_view name) {
   if (name.empty() || name.size() > kMaxTallyNameBytes) return false;
@@ -53,4 +53,4 @@ bool KeepTally(Tallies& tallies, const Tally& tally) {
   return true;
 }
 
-}  // namespace referee::protocol
+}  // namespace protocol

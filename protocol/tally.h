@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace referee::protocol {
+namespace protocol {
 
 inline constexpr std::string_view kTallyPrefix = "tally: ";
 inline constexpr size_t kMaxTallyNameBytes = 32;
@@ -46,4 +46,4 @@ std::string TallyLine(std::string_view name, int64_t value);
 // `tallies` holds kMaxTallies names already. Returns whether it was kept.
 bool KeepTally(Tallies& tallies, const Tally& tally);
 
-}  // namespace referee::protocol
+}  // namespace protocol

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace referee {
+namespace record {
 namespace {
 
 // The deepest nesting of arrays and objects in `text`, counted outside
@@ -57,4 +57,4 @@ std::optional<Json> ParseBoundedLine(std::string_view text, std::string& problem
 template std::optional<nlohmann::json> ParseBoundedLine(std::string_view, std::string&);
 template std::optional<nlohmann::ordered_json> ParseBoundedLine(std::string_view, std::string&);
 
-}  // namespace referee
+}  // namespace record

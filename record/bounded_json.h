@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace referee {
+namespace record {
 
 // Far above anything this system writes (a record's longest line is about
 // 2 KB and its deepest nesting 4), far below what could hurt.
@@ -25,4 +25,4 @@ extern template std::optional<nlohmann::json> ParseBoundedLine(std::string_view,
 extern template std::optional<nlohmann::ordered_json> ParseBoundedLine(std::string_view,
                                                                        std::string&);
 
-}  // namespace referee
+}  // namespace record

@@ -1,6 +1,6 @@
 #include "record/kept_record.h"
 
-namespace report {
+namespace record {
 
 void KeptRecord::Write(std::string_view line) {
   // The file first: a line that could not be written is not in the record.
@@ -8,4 +8,4 @@ void KeptRecord::Write(std::string_view line) {
   lines_.emplace_back(line);
 }
 
-}  // namespace report
+}  // namespace record

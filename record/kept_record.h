@@ -8,18 +8,18 @@
 
 #include "record/record.h"
 
-namespace report {
+namespace record {
 
 // Keeps every line, and hands it on to the record file when there is one.
-class KeptRecord final : public referee::RecordSink {
+class KeptRecord final : public record::RecordSink {
  public:
-  explicit KeptRecord(referee::RecordSink* file) : file_(file) {}
+  explicit KeptRecord(record::RecordSink* file) : file_(file) {}
   void Write(std::string_view line) override;
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
-  referee::RecordSink* file_;
+  record::RecordSink* file_;
   std::vector<std::string> lines_;
 };
 
-}  // namespace report
+}  // namespace record

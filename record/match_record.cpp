@@ -17,7 +17,7 @@
 #include "rules/rules.h"
 #include "rules/situation.h"
 
-namespace report {
+namespace record {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -105,9 +105,9 @@ class LineCheck {
     return velocity;
   }
 
-  std::array<StonePosition, referee::kStonesPerEnd> Stones() const {
+  std::array<StonePosition, rules::kStonesPerEnd> Stones() const {
     const Json& stones = Field("stones");
-    std::array<StonePosition, referee::kStonesPerEnd> positions{};
+    std::array<StonePosition, rules::kStonesPerEnd> positions{};
     if (!stones.is_array() || stones.size() != positions.size())
       Fail("\"stones\" is not a list of 16 positions");
     for (size_t i = 0; i < positions.size(); ++i) {
@@ -126,9 +126,7 @@ class LineCheck {
 };
 
 // The team a checked "A" or "B" names.
-referee::Team TeamOf(const Json& letter) {
-  return letter == "A" ? referee::Team::kA : referee::Team::kB;
-}
+rules::Team TeamOf(const Json& letter) { return letter == "A" ? rules::Team::kA : rules::Team::kB; }
 
 // Each team's value of a checked object of them, A then B.
 template <typename T>
@@ -212,10 +210,10 @@ SeedRule ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& re
   record.options.noise = check.Number(options, "noise");
   const SeedRule rule = ReadShotSeeds(check, options, format, record);
   // Step 4. The rule set: records before format 2 have the standard game's.
-  record.rules = referee::RuleSet::kStandard;
+  record.rules = rules::RuleSet::kStandard;
   if (options.contains("rules")) {
     const Json& rules = options["rules"];
-    const auto& sets = referee::RuleSetsByName();
+    const auto& sets = rules::RuleSetsByName();
     const auto named = rules.is_string() ? sets.find(rules.get<std::string>()) : sets.end();
     if (named == sets.end()) check.Fail("\"rules\" " + rules.dump() + " is not a rule set");
     record.rules = named->second;
@@ -224,8 +222,8 @@ SeedRule ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& re
   if (format < kNamesFormat || !line.contains("start")) return rule;
   std::string problem;
   record.start =
-      referee::SituationFromJson(nlohmann::json::parse(line["start"].dump()),
-                                 static_cast<int>(options["ends"].get<int64_t>()), problem);
+      record::SituationFromJson(nlohmann::json::parse(line["start"].dump()),
+                                static_cast<int>(options["ends"].get<int64_t>()), problem);
   if (!record.start) check.Fail("\"start\": " + problem);
   if (record.start->rules != record.rules) check.Fail("\"start\" is of other rules than the game");
   return rule;
@@ -234,7 +232,7 @@ SeedRule ReadMatchLine(const LineCheck& check, const Json& line, MatchRecord& re
 // An end's opening position, from its placement line (mixed doubles).
 struct Opening {
   int end = -1;  // -1: no placement waits for its end's first shot
-  std::array<StonePosition, referee::kStonesPerEnd> stones{};
+  std::array<StonePosition, rules::kStonesPerEnd> stones{};
 };
 
 // The end and the stones of a placement line, checked; the line kept in
@@ -252,7 +250,7 @@ Opening ReadPlacementLine(const LineCheck& check, const Json& line, int number,
     check.Fail("\"side\" is not - or + for a power play, null otherwise");
   check.Whole("time_ms", 0, kMaxInt);
   check.PerTeam("power_plays", [&](const Json& o, const std::string& t) {
-    check.Whole(o, t, 0, referee::mixed_doubles::kPowerPlaysPerGame);
+    check.Whole(o, t, 0, rules::mixed_doubles::kPowerPlaysPerGame);
   });
   const Opening opening{end, check.Stones()};
   record.placements.push_back({number, end, TeamOf(line["decider"]), TeamOf(line["hammer"]),
@@ -270,7 +268,7 @@ RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number,
   RecordedShot shot;
   shot.line = number;
   shot.end = static_cast<int>(check.Whole("end", 0, kMaxEnds - 1));
-  shot.shot = static_cast<int>(check.Whole("shot", 0, referee::kLastStone));
+  shot.shot = static_cast<int>(check.Whole("shot", 0, rules::kLastStone));
   check.Team(line, "team");
   shot.team = TeamOf(line["team"]);
   shot.sent = check.Velocity("sent");
@@ -298,13 +296,13 @@ RecordedShot ReadShotLine(const LineCheck& check, const Json& line, int number,
 // A shot follows the one before it: end by end, from the rule set's first
 // delivered stone to its last.
 void CheckShotOrder(const LineCheck& check, const MatchRecord& record, const RecordedShot& shot) {
-  const int first_stone = referee::FirstDeliveredStone(record.rules);
+  const int first_stone = rules::FirstDeliveredStone(record.rules);
   const bool first = record.shots.empty();
   const RecordedShot* last = first ? nullptr : &record.shots.back();
   const int first_end = record.start ? record.start->end : 0;
   const int first_shot = record.start ? record.start->shot : first_stone;
   const bool in_order = first ? shot.end == first_end && shot.shot == first_shot
-                        : last->shot == referee::LastDeliveredStone(record.rules)
+                        : last->shot == rules::LastDeliveredStone(record.rules)
                             ? shot.end == last->end + 1 && shot.shot == first_stone
                             : shot.end == last->end && shot.shot == last->shot + 1;
   if (!in_order) check.Fail(Where(shot.end, shot.shot) + " is out of order");
@@ -314,7 +312,7 @@ void CheckShotOrder(const LineCheck& check, const MatchRecord& record, const Rec
 int NextEnd(const MatchRecord& record) {
   if (record.shots.empty()) return record.start ? record.start->end + 1 : 0;
   const RecordedShot& last = record.shots.back();
-  return last.shot == referee::LastDeliveredStone(record.rules) ? last.end + 1 : last.end;
+  return last.shot == rules::LastDeliveredStone(record.rules) ? last.end + 1 : last.end;
 }
 
 // The ends as the end lines told them, end by end, that the result line
@@ -344,13 +342,13 @@ std::string ScoreText(const std::array<int64_t, 2>& score) {
 // of the ends so far, under the rules; kept in the record's ends.
 void ReadEndLine(const LineCheck& check, const Json& line, int number, MatchRecord& record,
                  EndsSoFar& ends) {
-  const referee::RuleSet rules = record.rules;
+  const rules::RuleSet rules = record.rules;
   const int64_t end = check.Whole("end", 0, kMaxEnds - 1);
   check.Team(line, "hammer");
-  const char* next = rules == referee::RuleSet::kMixedDoubles ? "next_decider" : "next_hammer";
+  const char* next = rules == rules::RuleSet::kMixedDoubles ? "next_decider" : "next_hammer";
   check.Team(line, next);
   std::array<int64_t, 2> points{}, totals{};
-  const int most = referee::MaxScore(rules, 1);
+  const int most = rules::MaxScore(rules, 1);
   check.PerTeam("points", [&](const Json& o, const std::string& t) {
     points[t == "A" ? 0 : 1] = check.Whole(o, t, 0, most);
   });
@@ -366,8 +364,8 @@ void ReadEndLine(const LineCheck& check, const Json& line, int number, MatchReco
     check.Fail("an end line for end " + std::to_string(end + 1) + " where end " +
                std::to_string(due + 1) + " is next");
   for (int t = 0; t < 2; ++t) ends.points[t].push_back(static_cast<int>(points[t]));
-  const std::string wrong = referee::WhatIsWrongWithEnds(ends.points, ends.start_score, rules,
-                                                         record.options.ends, ends.first_end);
+  const std::string wrong = rules::WhatIsWrongWithEnds(ends.points, ends.start_score, rules,
+                                                       record.options.ends, ends.first_end);
   if (!wrong.empty()) check.Fail(wrong);
   for (int t = 0; t < 2; ++t) ends.totals[t] += points[t];
   if (totals != ends.totals)
@@ -425,8 +423,8 @@ void CheckResultAgainstEnds(const LineCheck& check, const Json& line, const Ends
     check.Fail("\"score\" " + ScoreText(score) + " is not what the ends add up to, " +
                ScoreText(ends.totals));
   const std::string reason = line["reason"].get<std::string>();
-  const bool draw = reason == referee::EndingName(referee::Ending::kDraw);
-  if (!draw && reason != referee::EndingName(referee::Ending::kScore)) return;
+  const bool draw = reason == rules::EndingName(rules::Ending::kDraw);
+  if (!draw && reason != rules::EndingName(rules::Ending::kScore)) return;
   const std::string by_score = score[0] > score[1] ? "A" : score[1] > score[0] ? "B" : "none";
   if (line["winner"] != by_score || draw != (by_score == "none"))
     check.Fail("\"winner\" " + line["winner"].get<std::string>() + " and \"reason\" " + reason +
@@ -442,13 +440,13 @@ void CheckShotsAndTallies(const LineCheck& check, const Json& line) {
   if (line.contains("tallies"))
     check.PerTeam("tallies", [&](const Json& o, const std::string& t) {
       const Json& tallies = check.Object(o, t);
-      if (tallies.size() > referee::protocol::kMaxTallies)
+      if (tallies.size() > protocol::kMaxTallies)
         check.Fail("\"tallies\" of " + t + " has more than " +
-                   std::to_string(referee::protocol::kMaxTallies) + " names");
+                   std::to_string(protocol::kMaxTallies) + " names");
       for (const auto& [name, value] : tallies.items()) {
-        if (!referee::protocol::IsTallyName(name))
+        if (!protocol::IsTallyName(name))
           check.Fail("\"tallies\" of " + t + " has a name no tally has");
-        check.Whole(tallies, name, 0, referee::protocol::kMaxTallyValue);
+        check.Whole(tallies, name, 0, protocol::kMaxTallyValue);
       }
     });
 }
@@ -493,9 +491,9 @@ void AddShot(const LineCheck& check, RecordedShot shot, Opening& opening, MatchR
   CheckShotOrder(check, record, shot);
   if (record.shots.empty() && record.start) {
     shot.before = record.start->stones;
-  } else if (shot.shot != referee::FirstDeliveredStone(record.rules)) {
+  } else if (shot.shot != rules::FirstDeliveredStone(record.rules)) {
     shot.before = record.shots.back().stones;
-  } else if (record.rules == referee::RuleSet::kMixedDoubles) {
+  } else if (record.rules == rules::RuleSet::kMixedDoubles) {
     if (opening.end != shot.end)
       check.Fail("end " + std::to_string(shot.end + 1) + " has no placement line before it");
     shot.before = opening.stones;
@@ -518,7 +516,7 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
     const int number = static_cast<int>(index) + 1;
     // Step 1. A JSON object with a type.
     std::string problem;
-    std::optional<Json> parsed = referee::ParseBoundedLine<Json>(lines[index], problem);
+    std::optional<Json> parsed = record::ParseBoundedLine<Json>(lines[index], problem);
     if (!parsed) throw NotARecord("line " + std::to_string(number) + ": " + problem);
     Json line = std::move(*parsed);
     const LineCheck check(line, number);
@@ -530,7 +528,7 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines) {
       check.Fail("a line after the secret line but the result");
 
     // Step 2. The match line first, then shots, ends and the result.
-    const bool mixed_doubles = record.rules == referee::RuleSet::kMixedDoubles;
+    const bool mixed_doubles = record.rules == rules::RuleSet::kMixedDoubles;
     if (index == 0) {
       if (type != "match") check.Fail("the first line is not the match line (\"type\": \"match\")");
       rule = ReadMatchLine(check, line, record);
@@ -579,4 +577,4 @@ std::vector<std::string> RecordLines(const std::string& path) {
   return lines;
 }
 
-}  // namespace report
+}  // namespace record

@@ -19,7 +19,7 @@
 #include "rules/situation.h"
 #include "seeds/seeding.h"
 
-namespace report {
+namespace record {
 
 // Record layouts that can be read: every format up to the one written
 // (format 2 added the rule set and mixed doubles' placement lines, format 3
@@ -27,7 +27,7 @@ namespace report {
 // game's secret line, format 5 the stones each team threw), and the records written before the
 // first line said its format (format 1's layout).
 inline constexpr int kOldestReadableFormat = 1;
-inline constexpr int kNewestReadableFormat = referee::kRecordFormat;
+inline constexpr int kNewestReadableFormat = record::kRecordFormat;
 
 // The largest record read: forty times a ten-end game's (about 100 KB), so
 // that no file can make a reader's memory grow without bound.
@@ -41,8 +41,8 @@ struct RecordedShot {
   int line = 0;  // in the record, from 1
   int end = 0;
   int shot = 0;
-  referee::Team team = referee::Team::kA;  // the thrower
-  ShotVelocity sent{};                     // what the player asked for
+  rules::Team team = rules::Team::kA;  // the thrower
+  ShotVelocity sent{};                 // what the player asked for
   // Its seed, on its line: before format 4, or from format 4 in a game of
   // public shot seeds (a secret game's are in its secret line).
   std::optional<uint32_t> seed;
@@ -70,8 +70,8 @@ struct RecordedOptions {
 struct RecordedPlacement {
   int line = 0;  // in the record, from 1
   int end = 0;
-  referee::Team decider = referee::Team::kB;
-  referee::Team hammer = referee::Team::kB;
+  rules::Team decider = rules::Team::kB;
+  rules::Team hammer = rules::Team::kB;
   std::array<int, 2> power_plays{};  // left to A and B after it
 };
 
@@ -79,17 +79,17 @@ struct RecordedPlacement {
 struct RecordedEnd {
   int line = 0;  // in the record, from 1
   int end = 0;
-  referee::Team hammer = referee::Team::kB;
+  rules::Team hammer = rules::Team::kB;
   // The next end's hammer; in mixed doubles, the team that decides its placement.
-  referee::Team next = referee::Team::kB;
+  rules::Team next = rules::Team::kB;
   std::array<int, 2> points{};
   std::array<int64_t, 2> totals{};    // from the start score
   std::array<int64_t, 2> clock_ms{};  // left to A and B
 };
 
 struct MatchRecord {
-  int format = kOldestReadableFormat;  // the match line's, or 1 when it gives none
-  referee::RuleSet rules = referee::RuleSet::kStandard;  // format 1 has no other
+  int format = kOldestReadableFormat;                // the match line's, or 1 when it gives none
+  rules::RuleSet rules = rules::RuleSet::kStandard;  // format 1 has no other
   // The players' names, A then B; before format 3, their command lines.
   std::array<std::string, 2> names;
   // Their command lines ("players").
@@ -97,7 +97,7 @@ struct MatchRecord {
   RecordedOptions options;
   // The situation the game started from, if not the first stone of the
   // first end (format 3's "start").
-  std::optional<referee::Situation> start;
+  std::optional<rules::Situation> start;
   // How the shots' seeds were made (format 4's "shot_seeds"; before, public)
   // and a secret game's secret, from its secret line.
   seeds::Derivation shot_seeds = seeds::Derivation::kPublic;
@@ -128,4 +128,4 @@ MatchRecord ReadRecord(const std::vector<std::string>& lines);
 // read, is empty, or is larger than kMaxRecordBytes.
 std::vector<std::string> RecordLines(const std::string& path);
 
-}  // namespace report
+}  // namespace record

@@ -11,10 +11,10 @@
 #include "record/situation_json.h"
 #include "rules/rules.h"
 
-namespace referee {
+namespace record {
 namespace {
 
-std::string Letter(Team team) { return std::string(1, TeamLetter(team)); }
+std::string Letter(rules::Team team) { return std::string(1, rules::TeamLetter(team)); }
 
 nlohmann::ordered_json Velocity(const ShotVelocity& v) {
   return {{"vx", v.vx}, {"vy", v.vy}, {"curl", v.curl}};
@@ -65,15 +65,16 @@ void RecordFile::Close() {
   if (fd >= 0 && ::close(fd) != 0) throw RecordError(Failure(path_, "close", errno));
 }
 
-nlohmann::ordered_json MatchLine(const GameSetup& setup) {
-  const GameOptions& o = setup.options;
+nlohmann::ordered_json MatchLine(const options::GameSetup& setup) {
+  const options::GameOptions& o = setup.options;
   const seeds::Derivation derivation = o.seeding.derivation();
-  nlohmann::ordered_json options = {{"ends", o.ends},
-                                    {"time_ms", InitialClockMs(o.rules, o.time_seconds, o.ends)},
-                                    {"noise", o.noise},
-                                    {"shot_seeds", seeds::DerivationName(derivation)}};
+  nlohmann::ordered_json options = {
+      {"ends", o.ends},
+      {"time_ms", rules::InitialClockMs(o.rules, o.time_seconds, o.ends)},
+      {"noise", o.noise},
+      {"shot_seeds", seeds::DerivationName(derivation)}};
   if (derivation == seeds::Derivation::kPublic) options["seed"] = o.seeding.seed();
-  options["rules"] = RuleSetName(o.rules);
+  options["rules"] = rules::RuleSetName(o.rules);
   nlohmann::ordered_json line = {{"type", "match"},
                                  {"format", kRecordFormat},
                                  {"version", cli::ProgramVersion("curling-match")},
@@ -81,15 +82,15 @@ nlohmann::ordered_json MatchLine(const GameSetup& setup) {
                                   {{"A", protocol::ShowBytes(setup.players[0].command_line)},
                                    {"B", protocol::ShowBytes(setup.players[1].command_line)}}},
                                  {"names",
-                                  {{"A", protocol::ShowBytes(ShownName(setup.players[0]))},
-                                   {"B", protocol::ShowBytes(ShownName(setup.players[1]))}}},
+                                  {{"A", protocol::ShowBytes(rules::ShownName(setup.players[0]))},
+                                   {"B", protocol::ShowBytes(rules::ShownName(setup.players[1]))}}},
                                  {"options", options}};
   if (setup.start) line["start"] = SituationJson(*setup.start);
   return line;
 }
 
 nlohmann::ordered_json PlacementLine(const PlacementRecord& p) {
-  const bool power_play = p.placement.choice == mixed_doubles::Choice::kPowerPlay;
+  const bool power_play = p.placement.choice == rules::mixed_doubles::Choice::kPowerPlay;
   return {{"type", "placement"},
           {"end", p.end},
           {"decider", Letter(p.decider)},
@@ -117,13 +118,14 @@ nlohmann::ordered_json ShotLine(const ShotRecord& s) {
 }
 
 nlohmann::ordered_json EndLine(const EndRecord& e) {
-  return {{"type", "end"},
-          {"end", e.end},
-          {"hammer", Letter(e.hammer)},
-          {"points", PerTeam(e.points)},
-          {"totals", PerTeam(e.totals)},
-          {e.rules == RuleSet::kMixedDoubles ? "next_decider" : "next_hammer", Letter(e.next)},
-          {"clock_ms", PerTeam(e.clock_ms)}};
+  return {
+      {"type", "end"},
+      {"end", e.end},
+      {"hammer", Letter(e.hammer)},
+      {"points", PerTeam(e.points)},
+      {"totals", PerTeam(e.totals)},
+      {e.rules == rules::RuleSet::kMixedDoubles ? "next_decider" : "next_hammer", Letter(e.next)},
+      {"clock_ms", PerTeam(e.clock_ms)}};
 }
 
 nlohmann::ordered_json SecretLine(const seeds::Secret& secret,
@@ -131,10 +133,10 @@ nlohmann::ordered_json SecretLine(const seeds::Secret& secret,
   return {{"type", "secret"}, {"secret", seeds::Hex(secret)}, {"seeds", shot_seeds}};
 }
 
-nlohmann::ordered_json ResultLine(const GameResult& r) {
+nlohmann::ordered_json ResultLine(const rules::GameResult& r) {
   nlohmann::ordered_json line = {{"type", "result"},
                                  {"winner", r.winner ? Letter(*r.winner) : std::string("none")},
-                                 {"reason", EndingName(r.ending)},
+                                 {"reason", rules::EndingName(r.ending)},
                                  {"score", PerTeam(r.totals)},
                                  {"points", PerTeam(r.points)},
                                  {"time_ms", PerTeam(r.time_used_ms)},
@@ -153,4 +155,4 @@ std::string LineText(const nlohmann::ordered_json& line) {
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-}  // namespace referee
+}  // namespace record

@@ -18,7 +18,7 @@
 #include "rules/mixed_doubles.h"
 #include "seeds/secret.h"
 
-namespace referee {
+namespace record {
 
 // The version of the record's layout; any change of the layout raises it.
 // Format 2 added the rule set to the options, and mixed doubles' lines;
@@ -69,7 +69,7 @@ class RecordFile final : public RecordSink {
 struct ShotRecord {
   int end = 0;
   int shot = 0;
-  Team team = Team::kA;
+  rules::Team team = rules::Team::kA;
   ShotVelocity sent{};  // what the player asked for
   // Of this shot's execution error, recorded with the shot when the seeds
   // are public; a secret game's are recorded when it is over (SecretLine).
@@ -83,9 +83,9 @@ struct ShotRecord {
 // One end's placement of the positioned stones (mixed doubles).
 struct PlacementRecord {
   int end = 0;
-  Team decider = Team::kB;
-  mixed_doubles::Placement placement{};
-  Team hammer = Team::kB;
+  rules::Team decider = rules::Team::kB;
+  rules::mixed_doubles::Placement placement{};
+  rules::Team hammer = rules::Team::kB;
   int64_t time_ms = 0;               // the decider's thinking time
   std::array<int, 2> power_plays{};  // left to each team after this placement
   GameState opening{};               // the stones before the first delivered stone
@@ -93,18 +93,18 @@ struct PlacementRecord {
 
 // One end as the record keeps it.
 struct EndRecord {
-  RuleSet rules = RuleSet::kStandard;
+  rules::RuleSet rules = rules::RuleSet::kStandard;
   int end = 0;
-  Team hammer = Team::kB;
+  rules::Team hammer = rules::Team::kB;
   std::array<int, 2> points{};
   std::array<int, 2> totals{};
   // The next end's hammer; in mixed doubles, the team that decides the next
   // end's placement (and so its hammer).
-  Team next = Team::kB;
+  rules::Team next = rules::Team::kB;
   std::array<int64_t, 2> clock_ms{};  // left to each team
 };
 
-nlohmann::ordered_json MatchLine(const GameSetup& setup);
+nlohmann::ordered_json MatchLine(const options::GameSetup& setup);
 nlohmann::ordered_json PlacementLine(const PlacementRecord& placement);
 nlohmann::ordered_json ShotLine(const ShotRecord& shot);
 nlohmann::ordered_json EndLine(const EndRecord& end);
@@ -113,10 +113,10 @@ nlohmann::ordered_json EndLine(const EndRecord& end);
 nlohmann::ordered_json SecretLine(const seeds::Secret& secret,
                                   const std::vector<uint32_t>& shot_seeds);
 // Also what curling-match --json prints.
-nlohmann::ordered_json ResultLine(const GameResult& result);
+nlohmann::ordered_json ResultLine(const rules::GameResult& result);
 
 // A line as written: compact JSON. Text is always valid UTF-8 by then
 // (every text from outside goes through protocol::ShowBytes).
 std::string LineText(const nlohmann::ordered_json& line);
 
-}  // namespace referee
+}  // namespace record

@@ -6,7 +6,7 @@
 
 #include "seeds/siphash.h"
 
-namespace report {
+namespace record {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -52,4 +52,4 @@ std::string RecordDigest(const MatchRecord& record) {
   return text;
 }
 
-}  // namespace report
+}  // namespace record

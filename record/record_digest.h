@@ -8,7 +8,7 @@
 
 #include "record/match_record.h"
 
-namespace report {
+namespace record {
 
 // SipHash-2-4 under a fixed key over the record's options and start, every
 // placement and shot line (the stones placed, the velocities sent and
@@ -17,4 +17,4 @@ namespace report {
 // lines, versions, clocks and result do not change it; any stone does.
 std::string RecordDigest(const MatchRecord& record);
 
-}  // namespace report
+}  // namespace record

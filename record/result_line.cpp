@@ -6,7 +6,7 @@
 
 #include "protocol/tally.h"
 
-namespace report {
+namespace record {
 namespace {
 
 int SeatIndex(const std::string& letter) { return letter == "A" ? 0 : letter == "B" ? 1 : -1; }
@@ -17,7 +17,6 @@ std::string Letter(int seat) { return seat == 0 ? "A" : "B"; }
 // tally's name and value.
 void ReadShotsAndTallies(const nlohmann::json& line, RecordedResult& result) {
   constexpr int64_t kMaxInt = std::numeric_limits<int>::max();
-  namespace protocol = referee::protocol;
   for (int t = 0; t < 2; ++t) {
     const std::string team = Letter(t);
     if (line.contains("shots")) {
@@ -87,4 +86,4 @@ RecordedResult ResultFromLine(const nlohmann::json& line) {
   return result;
 }
 
-}  // namespace report
+}  // namespace record

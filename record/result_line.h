@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace report {
+namespace record {
 
 struct RecordedResult {
   std::array<std::vector<int>, 2> points;  // per end, A and B
@@ -42,4 +42,4 @@ int64_t WholeNumber(const nlohmann::json& json, const std::string& what, int64_t
 // of range, an unknown team or a tally no player reports.
 RecordedResult ResultFromLine(const nlohmann::json& result);
 
-}  // namespace report
+}  // namespace record

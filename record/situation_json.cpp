@@ -8,7 +8,7 @@
 
 #include "record/bounded_json.h"
 
-namespace referee {
+namespace record {
 namespace {
 
 using Json = nlohmann::json;
@@ -63,25 +63,26 @@ struct Fields {
 
 }  // namespace
 
-std::optional<Situation> SituationFromJson(const Json& object, int ends, std::string& error) {
+std::optional<rules::Situation> SituationFromJson(const Json& object, int ends,
+                                                  std::string& error) {
   error.clear();
   if (!object.is_object()) {
     error = "not a JSON object";
     return std::nullopt;
   }
   const Fields f{object, error};
-  Situation s;
+  rules::Situation s;
   // Step 1. The rule set first: which fields belong depends on it.
   const Json* rules = f.Get(object, "rules", "rules");
   if (!rules) return std::nullopt;
-  const auto& sets = RuleSetsByName();
+  const auto& sets = rules::RuleSetsByName();
   const auto named = rules->is_string() ? sets.find(rules->get<std::string>()) : sets.end();
   if (named == sets.end()) {
     f.Fail("rules", rules->dump() + " is not a rule set");
     return std::nullopt;
   }
   s.rules = named->second;
-  const bool mixed = s.rules == RuleSet::kMixedDoubles;
+  const bool mixed = s.rules == rules::RuleSet::kMixedDoubles;
   // Step 2. No field that a situation does not have.
   std::set<std::string> known = {"name",   "rules",    "end",  "score",
                                  "hammer", "clock_ms", "shot", "stones"};
@@ -103,8 +104,8 @@ std::optional<Situation> SituationFromJson(const Json& object, int ends, std::st
   int64_t end = 0, shot = 0;
   if (!f.Whole(object, "end", "end", end) || !f.Whole(object, "shot", "shot", shot))
     return std::nullopt;
-  if (end < 0 || end > kMaxEnds || shot < 0 || shot > kLastStone) {
-    f.Fail(end < 0 || end > kMaxEnds ? "end" : "shot", "out of range");
+  if (end < 0 || end > rules::kMaxEnds || shot < 0 || shot > rules::kLastStone) {
+    f.Fail(end < 0 || end > rules::kMaxEnds ? "end" : "shot", "out of range");
     return std::nullopt;
   }
   s.end = static_cast<int>(end);
@@ -115,12 +116,12 @@ std::optional<Situation> SituationFromJson(const Json& object, int ends, std::st
     f.Fail("hammer", "not A or B");
     return std::nullopt;
   }
-  s.hammer = *hammer == "A" ? Team::kA : Team::kB;
+  s.hammer = *hammer == "A" ? rules::Team::kA : rules::Team::kB;
   if (!f.PerTeam("score", s.score) || !f.PerTeam("clock_ms", s.clock_ms)) return std::nullopt;
   if (mixed && !f.PerTeam("power_plays", s.power_plays)) return std::nullopt;
   const Json* stones = f.Get(object, "stones", "stones");
   if (!stones) return std::nullopt;
-  if (!stones->is_array() || stones->size() != kStonesPerEnd) {
+  if (!stones->is_array() || stones->size() != rules::kStonesPerEnd) {
     f.Fail("stones", "not a list of 16 [x, y] pairs");
     return std::nullopt;
   }
@@ -136,36 +137,36 @@ std::optional<Situation> SituationFromJson(const Json& object, int ends, std::st
                    static_cast<float>(xy[1].get<double>())};
   }
   // Step 4. A situation that can be played.
-  error = WhatIsWrongWithSituation(s, ends);
+  error = rules::WhatIsWrongWithSituation(s, ends);
   if (!error.empty()) return std::nullopt;
   return s;
 }
 
-nlohmann::ordered_json SituationJson(const Situation& s) {
+nlohmann::ordered_json SituationJson(const rules::Situation& s) {
   nlohmann::ordered_json stones = nlohmann::ordered_json::array();
   for (const StonePosition& stone : s.stones) stones.push_back({stone.x, stone.y});
   nlohmann::ordered_json line = {{"name", s.name},
-                                 {"rules", RuleSetName(s.rules)},
+                                 {"rules", rules::RuleSetName(s.rules)},
                                  {"end", s.end},
                                  {"score", {{"A", s.score[0]}, {"B", s.score[1]}}},
-                                 {"hammer", std::string(1, TeamLetter(s.hammer))},
+                                 {"hammer", std::string(1, rules::TeamLetter(s.hammer))},
                                  {"clock_ms", {{"A", s.clock_ms[0]}, {"B", s.clock_ms[1]}}},
                                  {"shot", s.shot}};
-  if (s.rules == RuleSet::kMixedDoubles)
+  if (s.rules == rules::RuleSet::kMixedDoubles)
     line["power_plays"] = {{"A", s.power_plays[0]}, {"B", s.power_plays[1]}};
   line["stones"] = stones;
   return line;
 }
 
-std::vector<Situation> ReadSituations(const std::string& path, RuleSet rules, int ends,
-                                      std::string& error) {
+std::vector<rules::Situation> ReadSituations(const std::string& path, rules::RuleSet rules,
+                                             int ends, std::string& error) {
   error.clear();
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = path + ": cannot read it";
     return {};
   }
-  std::vector<Situation> situations;
+  std::vector<rules::Situation> situations;
   std::string text;
   for (int number = 1; std::getline(file, text); ++number) {
     // Step 1. A bounded JSON line, blank lines skipped.
@@ -173,7 +174,7 @@ std::vector<Situation> ReadSituations(const std::string& path, RuleSet rules, in
     const std::string where = path + " line " + std::to_string(number) + ": ";
     std::string problem;
     const std::optional<Json> object = ParseBoundedLine<Json>(text, problem);
-    std::optional<Situation> situation;
+    std::optional<rules::Situation> situation;
     if (object) situation = SituationFromJson(*object, ends, problem);
     if (!situation) {
       error = where + problem;
@@ -181,8 +182,8 @@ std::vector<Situation> ReadSituations(const std::string& path, RuleSet rules, in
     }
     // Step 2. Of the game's rules, and not too many.
     if (situation->rules != rules) {
-      error = where + "rules: a situation of " + RuleSetName(situation->rules) +
-              ", but the game is of " + RuleSetName(rules);
+      error = where + "rules: a situation of " + rules::RuleSetName(situation->rules) +
+              ", but the game is of " + rules::RuleSetName(rules);
       return {};
     }
     if (situations.size() == kMaxSituations) {
@@ -197,4 +198,4 @@ std::vector<Situation> ReadSituations(const std::string& path, RuleSet rules, in
   return situations;
 }
 
-}  // namespace referee
+}  // namespace record

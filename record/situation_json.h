@@ -18,21 +18,21 @@
 
 #include "rules/situation.h"
 
-namespace referee {
+namespace record {
 
 // The situation that a JSON object holds, checked field by field and by
 // WhatIsWrongWithSituation for a game of `ends` ends; or nullopt with
 // `error` set to "FIELD: why".
-std::optional<Situation> SituationFromJson(const nlohmann::json& object, int ends,
-                                           std::string& error);
+std::optional<rules::Situation> SituationFromJson(const nlohmann::json& object, int ends,
+                                                  std::string& error);
 
-nlohmann::ordered_json SituationJson(const Situation& situation);
+nlohmann::ordered_json SituationJson(const rules::Situation& situation);
 
 // The situations of a JSON Lines file, in order, each of rule set `rules`
 // (a situation of other rules is refused); blank lines are skipped. Empty,
 // with `error` set to "PATH line N: FIELD: why", at the first line that is
 // not a situation; "PATH: ..." when the file cannot be read or holds none.
-std::vector<Situation> ReadSituations(const std::string& path, RuleSet rules, int ends,
-                                      std::string& error);
+std::vector<rules::Situation> ReadSituations(const std::string& path, rules::RuleSet rules,
+                                             int ends, std::string& error);
 
-}  // namespace referee
+}  // namespace record

@@ -55,11 +55,11 @@ LastStonePosition PositionFrom(const json& j) {
 
 }  // namespace
 
-std::vector<LastStonePosition> PositionsFromRecord(const report::MatchRecord& record,
+std::vector<LastStonePosition> PositionsFromRecord(const record::MatchRecord& record,
                                                    const std::string& name) {
   std::vector<LastStonePosition> out;
   const int last_end = record.options.ends - 1;
-  for (const report::RecordedShot& shot : record.shots) {
+  for (const record::RecordedShot& shot : record.shots) {
     // The position after stone 14 is the one the hammer throws on.
     if (shot.shot != kLastStone - 1) continue;
     const int hammer = 1 - static_cast<int>(shot.team);
@@ -72,7 +72,7 @@ std::vector<LastStonePosition> PositionsFromRecord(const report::MatchRecord& re
     p.state.last_end = std::max(last_end, shot.end);
     p.state.turn_flag = 1;
     std::copy(shot.stones.begin(), shot.stones.end(), p.state.stones);
-    for (const report::RecordedEnd& end : record.ends)
+    for (const record::RecordedEnd& end : record.ends)
       if (end.line < shot.line)
         p.earlier_ends.push_back(end.points[hammer] - end.points[1 - hammer]);
     out.push_back(p);

@@ -33,7 +33,7 @@ struct Answer {
 
 // The positions before stone kLastStone of every end of a match record
 // (curling-match --record), in the record's order.
-std::vector<LastStonePosition> PositionsFromRecord(const report::MatchRecord& record,
+std::vector<LastStonePosition> PositionsFromRecord(const record::MatchRecord& record,
                                                    const std::string& name);
 
 std::string PositionLine(const LastStonePosition& position);

@@ -11,10 +11,10 @@ namespace {
 
 // The generator of sample j: the set's seed and the sample's number mixed
 // by one SplitMix64 round each, so that sets and samples do not overlap.
-curlsim::RandomGenerator SampleGenerator(uint64_t seed, int j) {
-  curlsim::RandomGenerator mix{seed};
+physics::RandomGenerator SampleGenerator(uint64_t seed, int j) {
+  physics::RandomGenerator mix{seed};
   const uint64_t first = mix.next();
-  curlsim::RandomGenerator sample{first ^ (static_cast<uint64_t>(j) * 0xD1B54A32D192ED03ULL)};
+  physics::RandomGenerator sample{first ^ (static_cast<uint64_t>(j) * 0xD1B54A32D192ED03ULL)};
   sample.next();
   return sample;
 }
@@ -23,19 +23,19 @@ curlsim::RandomGenerator SampleGenerator(uint64_t seed, int j) {
 
 int SamplePoints(const GameState& position, ShotVelocity shot, const SampleSet& set, int j) {
   assert(position.shot_num == kLastStone && j >= 0);
-  curlsim::RandomGenerator generator = SampleGenerator(set.seed, j);
+  physics::RandomGenerator generator = SampleGenerator(set.seed, j);
   ShotVelocity played = shot;
   GameState after = position;
   // Error 0 and seed 0: the error is drawn here, and the library's own
   // generator, shared by all threads, is left alone. A shot whose error
   // makes it unplayable leaves the position as it was.
-  if (curlsim::perturb_shot(shot, set.noise, generator, played) &&
+  if (physics::perturb_shot(shot, set.noise, generator, played) &&
       Simulation(&after, played, 0.0f, 0, -1) == -1)
     after = position;
   // The odd stones are the hammer's; call that team B.
-  const referee::EndScore end = referee::ScoreEnd(after, referee::Team::kB);
+  const rules::EndScore end = rules::ScoreEnd(after, rules::Team::kB);
   if (!end.scorer) return 0;
-  return *end.scorer == referee::Team::kB ? end.points : -end.points;
+  return *end.scorer == rules::Team::kB ? end.points : -end.points;
 }
 
 void SamplePointsInto(const GameState& position, ShotVelocity shot, const SampleSet& set, int first,

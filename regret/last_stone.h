@@ -15,11 +15,11 @@
 namespace regret {
 
 // The stone valued: the last of an end, thrown by the team with the hammer.
-using referee::kLastStone;
+using rules::kLastStone;
 
 struct SampleSet {
   uint64_t seed = 1;
-  double noise = referee::kDefaultNoise;  // metres per axis
+  double noise = rules::kDefaultNoise;  // metres per axis
 };
 
 // The end's points for the hammer after sample `j` of `shot` is played on

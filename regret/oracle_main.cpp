@@ -29,8 +29,8 @@ int Positions(const std::vector<std::string>& records, const std::string& out_pa
   for (const std::string& path : records) {
     std::vector<regret::LastStonePosition> positions;
     try {
-      positions = regret::PositionsFromRecord(report::ReadRecord(report::RecordLines(path)), path);
-    } catch (const report::NotARecord& e) {
+      positions = regret::PositionsFromRecord(record::ReadRecord(record::RecordLines(path)), path);
+    } catch (const record::NotARecord& e) {
       std::cerr << "curling-oracle: " << path << ": " << e.what() << '\n';
       return cli::kExitUsage;
     }

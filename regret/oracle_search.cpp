@@ -45,10 +45,10 @@ std::vector<Arm> Grid() {
   std::vector<Arm> grid;
   for (const uint8_t curl : {uint8_t{0}, uint8_t{1}}) {
     for (double y = kDrawNearest; y <= kDrawFarthest; y += kDrawSpacingY)
-      for (double x = -kSideMargin; x <= sheet::kWidth + kSideMargin; x += kDrawSpacingX)
+      for (double x = -kSideMargin; x <= rules::sheet::kWidth + kSideMargin; x += kDrawSpacingX)
         grid.push_back({ShotTarget{static_cast<float>(x), static_cast<float>(y), curl}});
     for (const double y : kHitRows)
-      for (double x = -kSideMargin; x <= sheet::kWidth + kSideMargin; x += kHitSpacingX)
+      for (double x = -kSideMargin; x <= rules::sheet::kWidth + kSideMargin; x += kHitSpacingX)
         grid.push_back({ShotTarget{static_cast<float>(x), static_cast<float>(y), curl}});
   }
   return grid;

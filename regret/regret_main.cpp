@@ -46,9 +46,8 @@ Entrant ParseEntrant(const std::string& text) {
 // The player's shot on the answer's position, or an error.
 bool AskShot(const Entrant& entrant, const regret::Answer& answer, ShotVelocity& shot,
              int64_t& time_ms, std::string& error) {
-  namespace protocol = referee::protocol;
-  referee::PlayerProcess player;
-  const std::vector<std::string> argv = referee::SplitCommandLine(entrant.command);
+  process::PlayerProcess player;
+  const std::vector<std::string> argv = process::SplitCommandLine(entrant.command);
   if (argv.empty()) {
     error = "cannot split the command";
     return false;
@@ -60,9 +59,9 @@ bool AskShot(const Entrant& entrant, const regret::Answer& answer, ShotVelocity&
     player.Send(message, Clock::now() + kStall);
   };
   send(protocol::kIsReady);
-  const referee::Reply ready =
+  const process::Reply ready =
       player.Read(&protocol::JudgeReadyOk, Clock::now() + kReadyWait, kStall);
-  if (ready.wait != referee::Wait::kReply) {
+  if (ready.wait != process::Wait::kReply) {
     error = "no READYOK";
     return false;
   }
@@ -74,12 +73,12 @@ bool AskShot(const Entrant& entrant, const regret::Answer& answer, ShotVelocity&
   const int64_t clock = kClockPerEndMs * (s.last_end - s.current_end + 1);
   const auto start = Clock::now();
   send(protocol::Go(clock, clock));
-  const referee::Reply reply =
+  const process::Reply reply =
       player.Read(&protocol::JudgeBestShot, start + std::chrono::milliseconds(clock), kStall);
   time_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   send(protocol::kGameOver);
   player.Finish(std::chrono::seconds(1));
-  if (reply.wait != referee::Wait::kReply) {
+  if (reply.wait != process::Wait::kReply) {
     error = "no legal BESTSHOT: " + protocol::ShowBytes(reply.text);
     return false;
   }

@@ -90,10 +90,10 @@ GameAnalysis ReadAnalysis(const std::string& path) {
     // Step 1. A JSON object with a type, in a file no larger than a record.
     ++number;
     bytes += text.size() + 1;
-    if (bytes > kMaxRecordBytes + 1)
-      throw BadAnalysis("larger than " + std::to_string(kMaxRecordBytes) + " bytes");
+    if (bytes > record::kMaxRecordBytes + 1)
+      throw BadAnalysis("larger than " + std::to_string(record::kMaxRecordBytes) + " bytes");
     std::string problem;
-    std::optional<Json> line = referee::ParseBoundedLine<Json>(text, problem);
+    std::optional<Json> line = record::ParseBoundedLine<Json>(text, problem);
     if (!line) Fail(number, problem);
     if (!line->is_object() || !line->contains("type")) Fail(number, "a line without a type");
     const Json& type = line->at("type");
@@ -125,7 +125,7 @@ GameAnalysis ReadAnalysis(const std::string& path) {
   return analysis;
 }
 
-void CheckAnalysisOf(const GameAnalysis& analysis, const MatchRecord& record,
+void CheckAnalysisOf(const GameAnalysis& analysis, const record::MatchRecord& record,
                      const std::string& record_path) {
   const auto refuse = [](const std::string& what) {
     throw BadAnalysis("the analysis of another record: " + what);
@@ -139,7 +139,7 @@ void CheckAnalysisOf(const GameAnalysis& analysis, const MatchRecord& record,
                              : fs::path(analysed).filename() == fs::path(record_path).filename();
   if (!same_file) refuse("it analysed " + analysed + ", not " + record_path);
   if (header.at("format").get<int>() >= 2) {
-    const std::string digest = RecordDigest(record);
+    const std::string digest = record::RecordDigest(record);
     if (header.at("record_digest") != digest)
       refuse("it analysed a record of other shots or options (its digest " +
              header.at("record_digest").get<std::string>() + ", this record's " + digest + ")");
@@ -153,7 +153,7 @@ void CheckAnalysisOf(const GameAnalysis& analysis, const MatchRecord& record,
     if (players != both(record.commands) && players != both(record.names))
       refuse("its players are " + players.dump() + ", the record's " + both(record.names).dump());
   }
-  const std::string rules = referee::RuleSetName(record.rules);
+  const std::string rules = rules::RuleSetName(record.rules);
   if (header.value("rules", std::string()) != rules)
     refuse("its rules are " + header.value("rules", std::string()) + ", the record's " + rules);
   // Step 2. The shots, one for one.
@@ -167,9 +167,9 @@ void CheckAnalysisOf(const GameAnalysis& analysis, const MatchRecord& record,
     const std::string theirs = words(line.at("end").get<int>(), line.at("shot").get<int>(),
                                      line.at("team").get<std::string>());
     if (i >= record.shots.size()) refuse("it has " + theirs + " after the record's last shot");
-    const RecordedShot& shot = record.shots[i];
+    const record::RecordedShot& shot = record.shots[i];
     const std::string ours =
-        words(shot.end, shot.shot, std::string(1, referee::TeamLetter(shot.team)));
+        words(shot.end, shot.shot, std::string(1, rules::TeamLetter(shot.team)));
     if (theirs != ours)
       refuse("its shot " + std::to_string(i + 1) + " is " + theirs + ", the record's " + ours);
   }

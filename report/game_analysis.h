@@ -36,7 +36,7 @@ GameAnalysis ReadAnalysis(const std::string& path);
 // name when that path is not there any more), the digest of its content
 // (format 1: its players, by name or command line) and rules, and its shots
 // are the record's, end, shot and team, in order.
-void CheckAnalysisOf(const GameAnalysis& analysis, const MatchRecord& record,
+void CheckAnalysisOf(const GameAnalysis& analysis, const record::MatchRecord& record,
                      const std::string& record_path);
 
 }  // namespace report

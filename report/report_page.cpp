@@ -146,12 +146,12 @@ std::string MotionJson(const std::vector<ShotMotion>& motions,
 // The sheet as rules/sheet.h has it, for the page to draw.
 std::string GeometryJson() {
   const nlohmann::ordered_json geometry = {
-      {"width", sheet::kWidth},
-      {"tee", {sheet::kTeeX, sheet::kTeeY}},
-      {"rings", sheet::kRingRadii},
-      {"stone_radius", sheet::kStoneRadius},
-      {"far_hog_line", sheet::kFarHogLine},
-      {"back_line", sheet::kBackLine},
+      {"width", rules::sheet::kWidth},
+      {"tee", {rules::sheet::kTeeX, rules::sheet::kTeeY}},
+      {"rings", rules::sheet::kRingRadii},
+      {"stone_radius", rules::sheet::kStoneRadius},
+      {"far_hog_line", rules::sheet::kFarHogLine},
+      {"back_line", rules::sheet::kBackLine},
   };
   return geometry.dump();
 }
@@ -160,20 +160,20 @@ std::string GeometryJson() {
 // the reasons a game ends and what each says to people, the kinds of motion
 // events, the stones of an end and which of them are delivered under the
 // game's rules, and the placements of mixed doubles by the record's words.
-std::string TermsJson(referee::RuleSet rules) {
-  using referee::mixed_doubles::Choice;
+std::string TermsJson(rules::RuleSet rules) {
+  using rules::mixed_doubles::Choice;
   nlohmann::ordered_json reasons = nlohmann::ordered_json::object();
-  for (const referee::Ending e : referee::kEveryEnding)
-    reasons[referee::EndingName(e)] = referee::EndingWords(e);
-  const auto word = [](Choice c) { return std::string(referee::protocol::PlacementWord(c)); };
-  const auto side = [](int s) { return std::string(referee::protocol::SideWord(s)); };
+  for (const rules::Ending e : rules::kEveryEnding)
+    reasons[rules::EndingName(e)] = rules::EndingWords(e);
+  const auto word = [](Choice c) { return std::string(protocol::PlacementWord(c)); };
+  const auto side = [](int s) { return std::string(protocol::SideWord(s)); };
   const nlohmann::ordered_json terms = {
       {"reasons", reasons},
       {"events", {{"collision", MOTION_COLLISION}, {"removal", MOTION_REMOVAL}}},
-      {"stones_per_end", referee::kStonesPerEnd},
+      {"stones_per_end", rules::kStonesPerEnd},
       {"sample_digits", kSampleDigits},
-      {"first_delivered", referee::FirstDeliveredStone(rules)},
-      {"last_delivered", referee::LastDeliveredStone(rules)},
+      {"first_delivered", rules::FirstDeliveredStone(rules)},
+      {"last_delivered", rules::LastDeliveredStone(rules)},
       {"placements",
        {{word(Choice::kHouse), "house"},
         {word(Choice::kGuard), "guard"},
@@ -187,7 +187,7 @@ std::string TermsJson(referee::RuleSet rules) {
 // The analysis as read, and the path of each shot's best where it is not
 // the shot sent, thrown with no error (null where it is the shot sent, or
 // where the library refuses the velocity).
-std::string AnalysisJson(const MatchRecord& record, const GameAnalysis& analysis) {
+std::string AnalysisJson(const record::MatchRecord& record, const GameAnalysis& analysis) {
   assert(analysis.shots.size() == record.shots.size());
   std::string best = "[";
   for (size_t i = 0; i < record.shots.size(); ++i) {
@@ -211,7 +211,7 @@ std::string AnalysisJson(const MatchRecord& record, const GameAnalysis& analysis
 }
 
 // The page, with the analysis block when there is one.
-std::string Page(const MatchRecord& record, const std::string& analysis_json) {
+std::string Page(const record::MatchRecord& record, const std::string& analysis_json) {
   const std::string title = record.names[0] + " against " + record.names[1] + ": match report";
   const std::string record_json =
       record.lines.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
@@ -229,9 +229,9 @@ std::string Page(const MatchRecord& record, const std::string& analysis_json) {
 
 }  // namespace
 
-std::string ReportPage(const MatchRecord& record) { return Page(record, ""); }
+std::string ReportPage(const record::MatchRecord& record) { return Page(record, ""); }
 
-std::string ReportPage(const MatchRecord& record, const GameAnalysis& analysis) {
+std::string ReportPage(const record::MatchRecord& record, const GameAnalysis& analysis) {
   return Page(record, AnalysisJson(record, analysis));
 }
 

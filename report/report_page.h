@@ -14,12 +14,12 @@ namespace report {
 
 // The page for a record, its shots replayed through the library, each with
 // the path it was sent on (before the execution error).
-std::string ReportPage(const MatchRecord& record);
+std::string ReportPage(const record::MatchRecord& record);
 
 // The page with the game's analysis (checked to be the record's by
 // CheckAnalysisOf): the chance to win over the game, every shot's mark, the
 // best shot's path where it is not the one sent, and each player's summary.
-std::string ReportPage(const MatchRecord& record, const GameAnalysis& analysis);
+std::string ReportPage(const record::MatchRecord& record, const GameAnalysis& analysis);
 
 struct ReportError : std::runtime_error {
   using std::runtime_error::runtime_error;

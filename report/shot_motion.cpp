@@ -107,7 +107,7 @@ std::vector<StoneTrack> Tracks(const Trace& trace) {
   return tracks;
 }
 
-GameState PositionBefore(const RecordedShot& shot) {
+GameState PositionBefore(const record::RecordedShot& shot) {
   GameState before{};
   before.current_end = shot.end;
   before.shot_num = shot.shot;
@@ -128,11 +128,11 @@ std::vector<double> FrameClock::Times(int first, size_t points) const {
   return times;
 }
 
-std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
+std::vector<ShotMotion> ReplayShots(const std::vector<record::RecordedShot>& shots) {
   std::vector<ShotMotion> motions;
   motions.reserve(shots.size());
   Trace trace;
-  for (const RecordedShot& shot : shots) {
+  for (const record::RecordedShot& shot : shots) {
     // Step 1. The position before the shot, as the record has it.
     const GameState before = PositionBefore(shot);
     // Step 2. The shot played and traced.
@@ -157,7 +157,7 @@ std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots) {
   return motions;
 }
 
-std::optional<ThrownPath> ErrorFreePath(const RecordedShot& shot, ShotVelocity velocity) {
+std::optional<ThrownPath> ErrorFreePath(const record::RecordedShot& shot, ShotVelocity velocity) {
   // Step 1. The shot traced from the position before it.
   Trace trace;
   TraceShot(PositionBefore(shot), velocity, trace);
@@ -177,10 +177,11 @@ std::optional<ThrownPath> ErrorFreePath(const RecordedShot& shot, ShotVelocity v
   return std::nullopt;
 }
 
-std::vector<std::optional<ThrownPath>> IntendedPaths(const MatchRecord& record) {
+std::vector<std::optional<ThrownPath>> IntendedPaths(const record::MatchRecord& record) {
   std::vector<std::optional<ThrownPath>> paths;
   paths.reserve(record.shots.size());
-  for (const RecordedShot& shot : record.shots) paths.push_back(ErrorFreePath(shot, shot.sent));
+  for (const record::RecordedShot& shot : record.shots)
+    paths.push_back(ErrorFreePath(shot, shot.sent));
   return paths;
 }
 

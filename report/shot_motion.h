@@ -62,7 +62,7 @@ struct ShotMotion {
 // position that the record gives before it (the previous shot's stones, or
 // an empty end), so one disagreement does not spread to later shots. A void
 // shot is compared with the position before it without the thrown stone.
-std::vector<ShotMotion> ReplayShots(const std::vector<RecordedShot>& shots);
+std::vector<ShotMotion> ReplayShots(const std::vector<record::RecordedShot>& shots);
 
 // Where the stone of a shot goes when thrown with `velocity` and no
 // execution error from the position before the shot.
@@ -75,10 +75,10 @@ struct ThrownPath {
 };
 
 // Nothing when the library refuses the velocity (a file's, not a game's).
-std::optional<ThrownPath> ErrorFreePath(const RecordedShot& shot, ShotVelocity velocity);
+std::optional<ThrownPath> ErrorFreePath(const record::RecordedShot& shot, ShotVelocity velocity);
 
 // Each shot's path as sent, before the execution error: the record's "sent"
 // velocity thrown with no error.
-std::vector<std::optional<ThrownPath>> IntendedPaths(const MatchRecord& record);
+std::vector<std::optional<ThrownPath>> IntendedPaths(const record::MatchRecord& record);
 
 }  // namespace report

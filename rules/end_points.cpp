@@ -6,7 +6,7 @@
 #include "rules/rules.h"
 #include "rules/situation.h"
 
-namespace referee {
+namespace rules {
 namespace {
 
 const char* kTeams[] = {"A", "B"};
@@ -65,4 +65,4 @@ std::string WhatIsWrongWithEnds(const std::array<std::vector<int>, 2>& points,
   return "";
 }
 
-}  // namespace referee
+}  // namespace rules

@@ -9,7 +9,7 @@
 
 #include "rules/rule_set.h"
 
-namespace referee {
+namespace rules {
 
 // "" when A's and B's points, end by end, can be those of a game of `ends`
 // ends under `rules` started from `start_score` at end `first_end` (from 0);
@@ -25,4 +25,4 @@ std::string WhatIsWrongWithEnds(const std::array<std::vector<int>, 2>& points,
                                 const std::array<int, 2>& start_score, RuleSet rules, int ends,
                                 int first_end = 0);
 
-}  // namespace referee
+}  // namespace rules

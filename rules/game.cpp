@@ -1,6 +1,6 @@
 #include "rules/game.h"
 
-namespace referee {
+namespace rules {
 
 const char* EndingName(Ending ending) {
   switch (ending) {
@@ -62,4 +62,4 @@ const char* EndingWords(Ending ending) {
   return "?";
 }
 
-}  // namespace referee
+}  // namespace rules

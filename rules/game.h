@@ -16,7 +16,7 @@
 #include "rules/situation.h"
 #include "seeds/seeding.h"
 
-namespace referee {
+namespace rules {
 
 struct Player {
   std::string command_line;          // as the user gave it: recorded
@@ -97,4 +97,4 @@ struct GameResult {
   std::array<std::map<std::string, int64_t>, 2> tallies;
 };
 
-}  // namespace referee
+}  // namespace rules

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-namespace referee::mixed_doubles {
+namespace rules::mixed_doubles {
 
 Team DeciderAfter(Team hammer, const EndScore& score) {
   return score.scorer ? Other(*score.scorer) : Other(hammer);
@@ -42,4 +42,4 @@ bool BreaksFreeGuardZone(const GameState& before, const GameState& after) {
   return false;
 }
 
-}  // namespace referee::mixed_doubles
+}  // namespace rules::mixed_doubles

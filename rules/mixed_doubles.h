@@ -12,7 +12,7 @@
 #include "rules/rules.h"
 #include "rules/sheet.h"
 
-namespace referee::mixed_doubles {
+namespace rules::mixed_doubles {
 
 inline constexpr int kEnds = 8;
 inline constexpr int kGuardStone = 0;  // the positioned stone of the team that delivers first
@@ -78,4 +78,4 @@ GameState OpeningPosition(const Placement& placement);
 // by itself is no breach.
 bool BreaksFreeGuardZone(const GameState& before, const GameState& after);
 
-}  // namespace referee::mixed_doubles
+}  // namespace rules::mixed_doubles

@@ -3,7 +3,7 @@
 #include "rules/mixed_doubles.h"
 #include "rules/rules.h"
 
-namespace referee {
+namespace rules {
 
 const std::map<std::string, RuleSet>& RuleSetsByName() {
   static const std::map<std::string, RuleSet> names = {{"standard", RuleSet::kStandard},
@@ -42,4 +42,4 @@ bool BreaksFreeGuardZone(RuleSet rules, const GameState& before, const GameState
                                          : BreaksFreeGuardZone(before, after);
 }
 
-}  // namespace referee
+}  // namespace rules

@@ -11,7 +11,7 @@
 
 #include "curlsim/simulator.h"
 
-namespace referee {
+namespace rules {
 
 enum class RuleSet { kStandard, kMixedDoubles };
 
@@ -42,4 +42,4 @@ int64_t ClockForExtraEndMs(RuleSet rules, int64_t left_ms);
 // Whether a shot voids under the rule set's free guard zone.
 bool BreaksFreeGuardZone(RuleSet rules, const GameState& before, const GameState& after);
 
-}  // namespace referee
+}  // namespace rules

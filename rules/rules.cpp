@@ -4,7 +4,7 @@
 
 #include "rules/sheet.h"
 
-namespace referee {
+namespace rules {
 
 Team ThrowerOf(int shot, Team hammer) { return shot % 2 == 1 ? hammer : Other(hammer); }
 
@@ -63,4 +63,4 @@ int64_t InitialClockMs(std::optional<double> time_seconds, int ends) {
   return kClockPerEndMs * ends;
 }
 
-}  // namespace referee
+}  // namespace rules

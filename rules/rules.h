@@ -11,7 +11,7 @@
 
 #include "curlsim/simulator.h"
 
-namespace referee {
+namespace rules {
 
 enum class Team { kA = 0, kB = 1 };
 
@@ -64,4 +64,4 @@ bool NeedsExtraEnd(int total_a, int total_b, int ends_played);
 // Each team's thinking time for the game: 228 s per end unless given.
 int64_t InitialClockMs(std::optional<double> time_seconds, int ends);
 
-}  // namespace referee
+}  // namespace rules

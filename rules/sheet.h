@@ -8,7 +8,7 @@
 
 #include "curlsim/simulator.h"
 
-namespace sheet {
+namespace rules::sheet {
 
 inline constexpr double kStoneRadius = 0.145;
 inline constexpr double kWidth = 4.75;  // side lines at x = 0 and x = kWidth
@@ -45,4 +45,4 @@ inline bool InHouse(StonePosition s) {
   return !IsOutOfPlay(s) && SquaredTeeDistance(s) < kInHouseLimit;
 }
 
-}  // namespace sheet
+}  // namespace rules::sheet

@@ -5,7 +5,7 @@
 #include "rules/mixed_doubles.h"
 #include "rules/sheet.h"
 
-namespace referee {
+namespace rules {
 
 int MaxScore(RuleSet rules, int ends) {
   return ends * (DeliveredStones(rules) / 2 + (rules == RuleSet::kMixedDoubles ? 1 : 0));
@@ -56,4 +56,4 @@ std::string WhatIsWrongWithSituation(const Situation& s, int ends) {
   return "";
 }
 
-}  // namespace referee
+}  // namespace rules

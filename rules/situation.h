@@ -11,7 +11,7 @@
 #include "rules/rule_set.h"
 #include "rules/rules.h"
 
-namespace referee {
+namespace rules {
 
 struct Situation {
   std::string name;  // free text, shown and recorded; may be ""
@@ -43,4 +43,4 @@ bool OnTheSheet(StonePosition s);
 // doubles power plays from 0 to one each.
 std::string WhatIsWrongWithSituation(const Situation& situation, int ends);
 
-}  // namespace referee
+}  // namespace rules

@@ -8,11 +8,11 @@
 #include "rules/sheet.h"
 #include "tactics/path_offset.h"
 
-namespace baselines {
+namespace tactics {
 
 namespace {
 
-using referee::Team;
+using rules::Team;
 
 // The grid's spacing over the house; how far beyond an opponent stone the
 // rest points of a raise (or tap back) and of a takeout lie, and how far short
@@ -27,23 +27,23 @@ constexpr size_t kTargetsPerStone = 4;
 
 // A rest point far short of the far hog line: the stone is removed without
 // reaching any stone in play, so it cannot void.
-constexpr ShotTarget kThrowAway = {static_cast<float>(sheet::kTeeX), 20.0f, 0};
+constexpr ShotTarget kThrowAway = {static_cast<float>(rules::sheet::kTeeX), 20.0f, 0};
 
 // Which team is which does not matter to the score's sign: take B as the
 // hammer team and find the thrower from the stone's index.
 constexpr Team kHammer = Team::kB;
 
 int SignedScore(const GameState& after, Team thrower) {
-  const referee::EndScore end = referee::ScoreEnd(after, kHammer);
+  const rules::EndScore end = rules::ScoreEnd(after, kHammer);
   if (!end.scorer) return 0;
   return *end.scorer == thrower ? end.points : -end.points;
 }
 
 float NearestOwnStone(const GameState& after, Team thrower) {
   float nearest = INFINITY;
-  for (int i = 0; i < referee::kStonesPerEnd; ++i)
-    if (referee::ThrowerOf(i, kHammer) == thrower && !sheet::IsOutOfPlay(after.stones[i]))
-      nearest = std::fmin(nearest, sheet::SquaredTeeDistance(after.stones[i]));
+  for (int i = 0; i < rules::kStonesPerEnd; ++i)
+    if (rules::ThrowerOf(i, kHammer) == thrower && !rules::sheet::IsOutOfPlay(after.stones[i]))
+      nearest = std::fmin(nearest, rules::sheet::SquaredTeeDistance(after.stones[i]));
   return nearest;
 }
 
@@ -70,7 +70,7 @@ bool PlayTarget(const GameState& before, ShotTarget target, GreedyChoice& result
   CreateShot(target, &velocity);
   GameState after = before;
   if (Simulation(&after, velocity, 0.0f, 0, -1) < 0) return false;
-  const Team thrower = referee::ThrowerOf(before.shot_num, kHammer);
+  const Team thrower = rules::ThrowerOf(before.shot_num, kHammer);
   result.target = target;
   result.velocity = velocity;
   result.after = after;
@@ -87,19 +87,20 @@ std::vector<ShotTarget> GreedyTargets(const GameState& state) {
   std::vector<ShotTarget> targets;
   for (const uint8_t curl : {uint8_t{0}, uint8_t{1}}) {
     // Step 1. The grid: points whose stone would lie in the house.
-    const int steps = static_cast<int>(std::floor(std::sqrt(sheet::kInHouseLimit) / kGridSpacing));
+    const int steps =
+        static_cast<int>(std::floor(std::sqrt(rules::sheet::kInHouseLimit) / kGridSpacing));
     for (int j = -steps; j <= steps; ++j)
       for (int i = -steps; i <= steps; ++i) {
         const double dx = i * kGridSpacing, dy = j * kGridSpacing;
-        if (dx * dx + dy * dy < sheet::kInHouseLimit)
-          targets.push_back(Target(sheet::kTeeX + dx, sheet::kTeeY + dy, curl));
+        if (dx * dx + dy * dy < rules::sheet::kInHouseLimit)
+          targets.push_back(Target(rules::sheet::kTeeX + dx, rules::sheet::kTeeY + dy, curl));
       }
     // Step 2. At, beyond (aimed to meet it head-on) and short of each
     // opponent stone in play.
     const HitAims& aims = Aims();
     for (int i = (state.shot_num + 1) % 2; i < state.shot_num; i += 2) {
       const StonePosition s = state.stones[i];
-      if (sheet::IsOutOfPlay(s)) continue;
+      if (rules::sheet::IsOutOfPlay(s)) continue;
       static_assert(kTargetsPerStone == 4);
       targets.push_back(Target(s.x, s.y, curl));
       targets.push_back(Target(s.x - aims.raise[curl], s.y - kRaise, curl));
@@ -116,8 +117,8 @@ size_t MostGreedyTargets(int stones) {
   return grid + 2 * kTargetsPerStone * static_cast<size_t>(std::max(stones, 0));
 }
 
-GreedyChoice ChooseGreedyShot(const GameState& state, referee::RuleSet rules) {
-  assert(state.shot_num >= 0 && state.shot_num < referee::kStonesPerEnd);
+GreedyChoice ChooseGreedyShot(const GameState& state, rules::RuleSet rules) {
+  assert(state.shot_num >= 0 && state.shot_num < rules::kStonesPerEnd);
   GreedyChoice best;
   bool found = false;
   int tried = 0;
@@ -125,7 +126,7 @@ GreedyChoice ChooseGreedyShot(const GameState& state, referee::RuleSet rules) {
     GreedyChoice candidate;
     if (!PlayTarget(state, target, candidate)) continue;
     ++tried;
-    if (referee::BreaksFreeGuardZone(rules, state, candidate.after)) continue;
+    if (rules::BreaksFreeGuardZone(rules, state, candidate.after)) continue;
     if (!found || Prefer(candidate, best)) {
       best = candidate;
       found = true;
@@ -140,4 +141,4 @@ GreedyChoice ChooseGreedyShot(const GameState& state, referee::RuleSet rules) {
   return best;
 }
 
-}  // namespace baselines
+}  // namespace tactics

@@ -9,7 +9,7 @@
 #include "curlsim/simulator.h"
 #include "rules/rule_set.h"
 
-namespace baselines {
+namespace tactics {
 
 // Candidate rest points: a grid over the house, and for each opponent stone
 // in play a point at it (a hit that stays, a tap), beyond it (a takeout) and
@@ -41,6 +41,6 @@ bool Prefer(const GreedyChoice& a, const GreedyChoice& b);
 // the free guard zone rule of `rules` would void is never chosen. When every
 // candidate would void, a throw-away that stops short of the far hog line.
 GreedyChoice ChooseGreedyShot(const GameState& state,
-                              referee::RuleSet rules = referee::RuleSet::kStandard);
+                              rules::RuleSet rules = rules::RuleSet::kStandard);
 
-}  // namespace baselines
+}  // namespace tactics

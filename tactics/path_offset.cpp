@@ -5,12 +5,12 @@
 #include "curlsim/simulator.h"
 #include "rules/sheet.h"
 
-namespace baselines {
+namespace tactics {
 
 double MeasurePathOffset(double beyond, uint8_t curl) {
   ShotVelocity velocity{};
-  const ShotTarget target{static_cast<float>(sheet::kTeeX),
-                          static_cast<float>(sheet::kTeeY - beyond), curl};
+  const ShotTarget target{static_cast<float>(rules::sheet::kTeeX),
+                          static_cast<float>(rules::sheet::kTeeY - beyond), curl};
   CreateShot(target, &velocity);
   const auto at = [&velocity](int32_t ms) {
     GameState state{};
@@ -19,7 +19,9 @@ double MeasurePathOffset(double beyond, uint8_t curl) {
     (void)played;
     return state.stones[0];
   };
-  const auto past = [](StonePosition s) { return sheet::IsOutOfPlay(s) || s.y <= sheet::kTee.y; };
+  const auto past = [](StonePosition s) {
+    return rules::sheet::IsOutOfPlay(s) || s.y <= rules::sheet::kTee.y;
+  };
   // Step 1. The first millisecond at or past the tee line (a stone removed
   // behind the back line is past it): the stone is released before it and
   // rests, or is removed, well within a minute.
@@ -31,9 +33,9 @@ double MeasurePathOffset(double beyond, uint8_t curl) {
   }
   // Step 2. Interpolate across that millisecond.
   const StonePosition a = at(before), b = at(after);
-  if (sheet::IsOutOfPlay(b) || a.y == b.y) return a.x - sheet::kTeeX;
-  const double f = (a.y - sheet::kTeeY) / (static_cast<double>(a.y) - b.y);
-  return a.x + f * (static_cast<double>(b.x) - a.x) - sheet::kTeeX;
+  if (rules::sheet::IsOutOfPlay(b) || a.y == b.y) return a.x - rules::sheet::kTeeX;
+  const double f = (a.y - rules::sheet::kTeeY) / (static_cast<double>(a.y) - b.y);
+  return a.x + f * (static_cast<double>(b.x) - a.x) - rules::sheet::kTeeX;
 }
 
-}  // namespace baselines
+}  // namespace tactics

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace baselines {
+namespace tactics {
 
 // Where the free path of a shot that rests `beyond` metres behind the tee
 // crosses the tee line, as an offset across the sheet from the tee (positive:
@@ -13,4 +13,4 @@ namespace baselines {
 // little more than a shift. About twenty simulations a call.
 double MeasurePathOffset(double beyond, uint8_t curl);
 
-}  // namespace baselines
+}  // namespace tactics

@@ -3,7 +3,7 @@
 #include "cli/player_names.h"
 #include "process/player_process.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 bool NameCharacter(char c) {
@@ -31,13 +31,13 @@ std::vector<Entrant> NameEntrants(const std::vector<std::string>& specs, std::st
     const size_t prefix = NamePrefix(spec);
     Entrant entrant{spec.substr(0, prefix > 0 ? prefix - 1 : 0), spec.substr(prefix)};
     // Step 2. The command must split and its program must run.
-    const std::vector<std::string> words = SplitCommandLine(entrant.command);
+    const std::vector<std::string> words = process::SplitCommandLine(entrant.command);
     if (words.empty()) {
       error = "cannot read command line '" + entrant.command + "'";
       return {};
     }
     std::string problem;
-    if (ResolveProgram(words[0], problem).empty()) {
+    if (process::ResolveProgram(words[0], problem).empty()) {
       error = words[0] + ": " + problem;
       return {};
     }
@@ -54,4 +54,4 @@ std::vector<Entrant> NameEntrants(const std::vector<std::string>& specs, std::st
   return entrants;
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace referee::tournament {
+namespace tournament {
 
 // The most players a tournament takes (a round robin of them is half a
 // million pairings), and the most games a pairing.
@@ -23,4 +23,4 @@ struct Entrant {
 // cannot be split or run, or more than kMaxEntrants players.
 std::vector<Entrant> NameEntrants(const std::vector<std::string>& specs, std::string& error);
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -5,21 +5,22 @@
 
 #include "rules/game.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 std::string Seat(int seat) { return seat == 0 ? "A" : seat == 1 ? "B" : "none"; }
 
 bool IsFailure(const std::string& reason) {
-  for (const Ending ending : kEveryEnding)
-    if (reason == EndingName(ending))
-      return ending != Ending::kScore && ending != Ending::kDraw && ending != Ending::kAborted;
+  for (const rules::Ending ending : rules::kEveryEnding)
+    if (reason == rules::EndingName(ending))
+      return ending != rules::Ending::kScore && ending != rules::Ending::kDraw &&
+             ending != rules::Ending::kAborted;
   return false;
 }
 
 bool IsEnding(const std::string& reason) {
-  for (const Ending ending : kEveryEnding)
-    if (reason == EndingName(ending)) return true;
+  for (const rules::Ending ending : rules::kEveryEnding)
+    if (reason == rules::EndingName(ending)) return true;
   return false;
 }
 
@@ -47,7 +48,7 @@ std::string WhatIsWrongWithOutcome(const GameOutcome& game) {
   if (std::string wrong = WhatIsWrongWithPoints(game); !wrong.empty()) return wrong;
   // Step 2. The reason.
   if (!IsEnding(game.reason)) return "\"reason\" " + game.reason + " is no way a game ends";
-  if (game.reason == EndingName(Ending::kAborted))
+  if (game.reason == rules::EndingName(rules::Ending::kAborted))
     return "\"reason\" aborted: an aborted game counts for nobody";
   // Step 3. The winner: the other team after a failure, else the score's.
   const std::string score = std::to_string(game.totals[0]) + "-" + std::to_string(game.totals[1]);
@@ -62,7 +63,7 @@ std::string WhatIsWrongWithOutcome(const GameOutcome& game) {
   const int by_score = game.totals[0] > game.totals[1]   ? 0
                        : game.totals[1] > game.totals[0] ? 1
                                                          : -1;
-  const bool draw = game.reason == EndingName(Ending::kDraw);
+  const bool draw = game.reason == rules::EndingName(rules::Ending::kDraw);
   if (game.winner != by_score || draw != (by_score < 0))
     return "\"winner\" " + Seat(game.winner) + " and \"reason\" " + game.reason +
            " disagree with the score " + score;
@@ -143,4 +144,4 @@ std::string WhatIsWrongWithPlace(const GameOutcome& game, const Schedule& schedu
   return "";
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

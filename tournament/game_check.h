@@ -12,7 +12,7 @@
 #include "tournament/results.h"
 #include "tournament/schedule.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 // The game agrees with itself: as many ends for A as for B, no negative
 // points, each score the sum of its team's points and its start_score; a reason that a game
@@ -38,4 +38,4 @@ std::string WhatDiffersBetweenCopies(const GameOutcome& one, const GameOutcome& 
 // "pair 3 of pairing 1, leg 0", a game's place as a message names it.
 std::string GameName(const GameKey& key);
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -11,7 +11,7 @@
 #include "process/spawn.h"
 #include "seeds/secret_handover.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 bool StartGame(const std::vector<std::string>& argv, GameProcess& game, std::string& error) {
   const seeds::SecretHandOver hand_over(game.secret);
@@ -82,4 +82,4 @@ int ReapGame(GameProcess& game) {
   return *game.ended;
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -19,10 +19,10 @@
 #include "seeds/secret.h"
 #include "tournament/schedule.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 // A result line of the most a bounded JSON line can be, and its line end.
-inline constexpr size_t kMaxGameOutputBytes = kMaxJsonLineBytes + 1;
+inline constexpr size_t kMaxGameOutputBytes = record::kMaxJsonLineBytes + 1;
 
 struct GameProcess {
   pid_t pid = -1;
@@ -60,4 +60,4 @@ bool HasEnded(GameProcess& game);
 // wait status.
 int ReapGame(GameProcess& game);
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -13,14 +13,14 @@
 #include "record/bounded_json.h"
 #include "tournament/game_check.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 // The game that one result line says, or nullopt with why not.
 std::optional<GameOutcome> FromResultLine(std::string_view line, const GameKey& key,
                                           const PairSeed& seed, const std::array<int, 2>& seat,
                                           std::string& why) {
-  const std::optional<nlohmann::json> json = ParseBoundedLine(line, why);
+  const std::optional<nlohmann::json> json = record::ParseBoundedLine(line, why);
   if (!json) return std::nullopt;
   if (!json->is_object() || json->value("type", nlohmann::json()) != "result") {
     why = "not a result line";
@@ -49,7 +49,7 @@ std::optional<std::string> LastLine(const std::string& path, std::string& why) {
   std::string tail;
   if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
     const off_t size = file.st_size;
-    const off_t from = std::max<off_t>(0, size - static_cast<off_t>(kMaxJsonLineBytes + 2));
+    const off_t from = std::max<off_t>(0, size - static_cast<off_t>(record::kMaxJsonLineBytes + 2));
     tail.resize(static_cast<size_t>(size - from));
     const ssize_t got = ::pread(fd, tail.data(), tail.size(), from);
     tail.resize(got > 0 ? static_cast<size_t>(got) : 0);
@@ -121,4 +121,4 @@ std::optional<GameOutcome> AcceptGame(const PlayedGame& played, const GameKey& k
   return told;
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

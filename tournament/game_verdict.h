@@ -14,7 +14,7 @@
 #include "tournament/results.h"
 #include "tournament/schedule.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 // curling-match's exit status after a game played to its end, whoever won
 // or failed (see match/main.cpp: 1 is an error, 2 bad usage, 128 + N a
@@ -34,4 +34,4 @@ std::optional<GameOutcome> AcceptGame(const PlayedGame& played, const GameKey& k
                                       const PairSeed& seed, const std::array<int, 2>& seat,
                                       std::string& why);
 
-}  // namespace referee::tournament
+}  // namespace tournament

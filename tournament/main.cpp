@@ -33,14 +33,14 @@ namespace {
 int Usage(const std::string& message) { return cli::Usage("curling-tournament", message); }
 
 // What a run would play, said on standard output; nothing played or written.
-int DryRun(const referee::tournament::RunSettings& settings) {
+int DryRun(const tournament::RunSettings& settings) {
   const size_t pairings = settings.schedule.pairings.size();
   std::cout << "dry run: " << settings.identity.entrants.size() << " players, " << pairings
             << (pairings == 1 ? " pairing, " : " pairings, ") << settings.schedule.TotalGames()
             << " games";
   if (!settings.shard.Whole())
     std::cout << " (" << settings.schedule.Games(settings.shard).size() << " in "
-              << referee::tournament::ShardName(settings.shard) << ")";
+              << tournament::ShardName(settings.shard) << ")";
   if (const auto& suite = settings.identity.suite)
     std::cout << "; from the " << suite->situations << " situations of the suite " << suite->file
               << " (" << suite->hash << "), pair k from situation k mod " << suite->situations;
@@ -52,11 +52,11 @@ int DryRun(const referee::tournament::RunSettings& settings) {
 // and all the games, a shard a seed given. The exit status of bad usage, or
 // nothing.
 std::optional<int> SetTestAndShard(const std::string& sprt_text, const std::string& shard_text,
-                                   bool seed_given, referee::tournament::RunSettings& settings) {
+                                   bool seed_given, tournament::RunSettings& settings) {
   std::string error;
   if (!sprt_text.empty()) {
     if (settings.identity.entrants.size() != 2) return Usage("--sprt needs exactly two players");
-    settings.sprt = referee::tournament::ParseSprt(sprt_text, error);
+    settings.sprt = tournament::ParseSprt(sprt_text, error);
     if (!settings.sprt) return Usage(error);
   }
   if (!shard_text.empty()) {
@@ -64,7 +64,7 @@ std::optional<int> SetTestAndShard(const std::string& sprt_text, const std::stri
       return Usage(
           "--sprt needs the games in order, a shard has only some: merge the shards "
           "with --sprt for the LLR");
-    const auto shard = referee::tournament::ParseShard(shard_text, error);
+    const auto shard = tournament::ParseShard(shard_text, error);
     if (!shard) return Usage(error);
     if (!seed_given)
       return Usage(
@@ -80,16 +80,14 @@ std::optional<int> SetTestAndShard(const std::string& sprt_text, const std::stri
 // keeps; else one drawn from the system. The exit status when the file
 // cannot say it, or nothing.
 std::optional<int> SetRunSeed(const std::string& seed_text, bool resume, const std::string& results,
-                              referee::tournament::Identity& id) {
+                              tournament::Identity& id) {
   if (!seed_text.empty()) {
     id.seed = cli::ParseSeed(seed_text);
   } else if (resume && std::filesystem::is_regular_file(results)) {
     try {
-      id.seed =
-          referee::tournament::IdentityFromHeader(referee::tournament::ReadResults(results).header)
-              .seed;
+      id.seed = tournament::IdentityFromHeader(tournament::ReadResults(results).header).seed;
     } catch (const std::exception& e) {
-      referee::tournament::Say(e.what());
+      tournament::Say(e.what());
       return cli::kExitUsage;
     }
   } else {
@@ -104,23 +102,22 @@ std::optional<int> SetRunSeed(const std::string& seed_text, bool resume, const s
 // goes on (paired games share their errors: one leg's record would tell the
 // other's). Refused before any game where a folder holds a player.
 std::optional<int> HideRunFiles(const std::string& results, const std::string& records,
-                                referee::Isolation isolation,
-                                referee::tournament::RunSettings& settings) {
+                                options::Isolation isolation, tournament::RunSettings& settings) {
   std::vector<std::string> hidden = {results};
   if (!records.empty()) hidden.push_back(records);
   for (const std::string& path : hidden)
     settings.game_options.insert(settings.game_options.end(), {"--hide", path});
-  if (isolation == referee::Isolation::kOff || !process::IsolationProblem().empty())
+  if (isolation == options::Isolation::kOff || !process::IsolationProblem().empty())
     return std::nullopt;
   std::error_code no_cwd;
   const std::string workdir = std::filesystem::current_path(no_cwd).string();
-  for (const referee::tournament::Entrant& entrant : settings.identity.entrants) {
-    const std::vector<std::string> words = referee::SplitCommandLine(entrant.command);
+  for (const tournament::Entrant& entrant : settings.identity.entrants) {
+    const std::vector<std::string> words = process::SplitCommandLine(entrant.command);
     std::string problem;
-    const std::string program = words.empty() ? "" : referee::ResolveProgram(words[0], problem);
+    const std::string program = words.empty() ? "" : process::ResolveProgram(words[0], problem);
     if (!program.empty()) problem = process::HidingProblem(hidden, program, workdir);
     if (!program.empty() && !problem.empty())
-      return Usage("player " + referee::protocol::ShowBytes(entrant.name) + ": " + problem);
+      return Usage("player " + protocol::ShowBytes(entrant.name) + ": " + problem);
   }
   return std::nullopt;
 }
@@ -128,26 +125,25 @@ std::optional<int> HideRunFiles(const std::string& results, const std::string& r
 // Each player started once, as its games will start it, and asked ISREADY:
 // one that cannot answer is bad usage, found before any game.
 std::optional<int> Preflight(const std::string& results, const std::string& records,
-                             const referee::PlayerArguments& players,
-                             const referee::tournament::Identity& id) {
-  referee::GameOptions options;
+                             const options::PlayerArguments& players,
+                             const tournament::Identity& id) {
+  options::GameOptions options;
   players.ApplyTo(options);
   options.hidden = {results};
   if (!records.empty()) options.hidden.push_back(records);
-  const std::string problem = referee::tournament::PreflightProblem(id.entrants, options);
+  const std::string problem = tournament::PreflightProblem(id.entrants, options);
   if (problem.empty()) return std::nullopt;
-  referee::tournament::Say("player " + problem);
+  tournament::Say("player " + problem);
   return 2;
 }
 
-std::optional<int> SetSuite(const std::string& path, referee::tournament::Identity& id) {
+std::optional<int> SetSuite(const std::string& path, tournament::Identity& id) {
   if (path.empty()) return std::nullopt;
   // Each game reads it by its absolute path, wherever it runs.
   std::error_code no_path;
   const std::string absolute = std::filesystem::absolute(path, no_path).string();
   std::string error;
-  id.suite =
-      referee::tournament::LoadSuite(absolute.empty() ? path : absolute, id.rules, id.ends, error);
+  id.suite = tournament::LoadSuite(absolute.empty() ? path : absolute, id.rules, id.ends, error);
   if (!id.suite) return Usage("--suite: " + error);
   return std::nullopt;
 }
@@ -155,7 +151,7 @@ std::optional<int> SetSuite(const std::string& path, referee::tournament::Identi
 int Run(int argc, char** argv) {
   // "ratings" as the first word is a command of its own.
   if (argc > 1 && std::string(argv[1]) == "ratings")
-    return referee::tournament::RatingsCommand(argc - 1, argv + 1);
+    return tournament::RatingsCommand(argc - 1, argv + 1);
   // Step 1. The command line.
   CLI::App app{
       "Plays paired games between players and prints who is stronger, with Elo, its 95%\n"
@@ -164,15 +160,15 @@ int Run(int argc, char** argv) {
   std::vector<std::string> specs;
   int games = 100,
       concurrency = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  referee::RulesArguments game;
-  referee::PlayerArguments players;
+  options::RulesArguments game;
+  options::PlayerArguments players;
   std::string seed_text, results, records, sprt_text, shard_text, suite_path;
   bool gauntlet = false, resume = false, quiet = false, json = false, merge = false;
   app.add_option("PLAYER", specs, "NAME=COMMAND or COMMAND, at least two; with --merge, FILE")
       ->required();
   app.add_flag("--gauntlet", gauntlet, "the first player against each other one");
   app.add_option("--games", games, "games per pairing; an odd count is rounded up to whole pairs")
-      ->check(cli::WholeNumber(1, referee::tournament::kMaxGamesPerPairing))
+      ->check(cli::WholeNumber(1, tournament::kMaxGamesPerPairing))
       ->capture_default_str();
   cli::AddSeed(app, seed_text,
                "the run's seed: each pair's secret comes from it, the same for the pair's two "
@@ -182,8 +178,8 @@ int Run(int argc, char** argv) {
                "the results file (which --resume reads it from: keep that file out of the "
                "players' sight)");
   cli::AddConcurrency(app, concurrency, "games at once, by default one a core");
-  referee::AddRulesOptions(app, game, referee::GameProgram::kTournament);
-  referee::AddPlayerOptions(app, players, referee::GameProgram::kTournament);
+  options::AddRulesOptions(app, game, options::GameProgram::kTournament);
+  options::AddPlayerOptions(app, players, options::GameProgram::kTournament);
   app.add_option("--sprt", sprt_text,
                  "elo0=E0,elo1=E1[,alpha=A,beta=B]: stop when the sequential test decides "
                  "(two players only; alpha and beta default to 0.05)");
@@ -213,11 +209,11 @@ int Run(int argc, char** argv) {
   app.add_flag("--resume", resume, "continue the results file of the same tournament");
   cli::AddQuiet(app, quiet, "print only the final table");
   cli::AddJson(app, json, "print the final table as one JSON object instead");
-  int max_failures = referee::tournament::kDefaultMaxFailures;
+  int max_failures = tournament::kDefaultMaxFailures;
   app.add_option("--max-failures", max_failures,
                  "stop the run when a player fails this many games in a row before its first "
                  "shot (games it did not play)")
-      ->check(cli::WholeNumber(1, referee::tournament::kMaxGamesPerPairing))
+      ->check(cli::WholeNumber(1, tournament::kMaxGamesPerPairing))
       ->type_name("N")
       ->capture_default_str();
   bool keep_going = false;
@@ -239,20 +235,20 @@ int Run(int argc, char** argv) {
           "--player-env", "--ponder", "--dry-run", "--suite"})
       if (app[option]->count() > 0)
         return Usage(std::string(option) + " is not for --merge: the files say the tournament");
-    referee::tournament::MergeSettings settings;
+    tournament::MergeSettings settings;
     settings.files = specs;
     if (!sprt_text.empty()) {
-      settings.sprt = referee::tournament::ParseSprt(sprt_text, error);
+      settings.sprt = tournament::ParseSprt(sprt_text, error);
       if (!settings.sprt) return Usage(error);
     }
     if (app["--results"]->count() > 0) settings.results_path = results;
     settings.json = json;
-    return referee::tournament::MergeResults(settings);
+    return tournament::MergeResults(settings);
   }
 
   // Step 3. Players, the test and the shard, checked before any game starts.
-  referee::tournament::RunSettings settings;
-  settings.identity.entrants = referee::tournament::NameEntrants(specs, error);
+  tournament::RunSettings settings;
+  settings.identity.entrants = tournament::NameEntrants(specs, error);
   if (!error.empty()) return Usage(error);
   if (settings.identity.entrants.size() < 2) return Usage("at least two players are needed");
   if (const auto status = SetTestAndShard(sprt_text, shard_text, !seed_text.empty(), settings))
@@ -269,19 +265,19 @@ int Run(int argc, char** argv) {
   id.sprt = sprt_text;
   if (const auto status = SetSuite(suite_path, id)) return *status;
   settings.schedule =
-      referee::tournament::MakeSchedule(static_cast<int>(id.entrants.size()), gauntlet, games);
-  settings.match_program = referee::ProgramBeside("curling-match");
+      tournament::MakeSchedule(static_cast<int>(id.entrants.size()), gauntlet, games);
+  settings.match_program = process::ProgramBeside("curling-match");
   // Isolation is the machine's, not the tournament's: each game records it.
-  if (players.Mode() == referee::Isolation::kRequired && !process::IsolationProblem().empty())
+  if (players.Mode() == options::Isolation::kRequired && !process::IsolationProblem().empty())
     return Usage("--isolation required: players cannot be isolated here: " +
                  process::IsolationProblem());
-  settings.game_options = referee::MatchArguments(game, players);
+  settings.game_options = options::MatchArguments(game, players);
   if (dry_run) return DryRun(settings);
   settings.concurrency = concurrency;
   if (results.empty()) {
     if (resume) return Usage("--resume needs --results FILE: the file to continue");
-    results = referee::tournament::NewResultsName();
-    referee::tournament::Say("results in " + results);
+    results = tournament::NewResultsName();
+    tournament::Say("results in " + results);
   }
   if (const auto status = SetRunSeed(seed_text, resume, results, id)) return *status;
   if (const auto status = HideRunFiles(results, records, players.Mode(), settings)) return *status;
@@ -293,7 +289,7 @@ int Run(int argc, char** argv) {
   settings.resume = resume;
   settings.quiet = quiet;
   settings.json = json;
-  return referee::tournament::RunTournament(settings);
+  return tournament::RunTournament(settings);
 }
 
 }  // namespace

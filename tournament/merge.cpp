@@ -14,7 +14,7 @@
 #include "tournament/say.h"
 #include "tournament/standings.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 int Refuse(const std::string& message) {
@@ -135,23 +135,24 @@ int MergeResults(const MergeSettings& settings) {
     test->in_order = false;
   }
   if (settings.json)
-    std::cout << LineText(standings.Json(test)) << std::endl;
+    std::cout << record::LineText(standings.Json(test)) << std::endl;
   else
     std::cout << standings.Text(test) << standings.FinalLine(test) << std::flush;
 
   // Step 6. The merged results file: a whole tournament's, each game once.
   if (settings.results_path.empty()) return 0;
   try {
-    RecordFile merged(settings.results_path);
-    merged.Write(LineText(HeaderLine(identity, schedule)));
-    for (const auto& [key, game] : kept) merged.Write(LineText(GameLine(game, identity.entrants)));
-    if (complete) merged.Write(LineText(standings.Json(test)));
+    record::RecordFile merged(settings.results_path);
+    merged.Write(record::LineText(HeaderLine(identity, schedule)));
+    for (const auto& [key, game] : kept)
+      merged.Write(record::LineText(GameLine(game, identity.entrants)));
+    if (complete) merged.Write(record::LineText(standings.Json(test)));
     merged.Close();
-  } catch (const RecordError& e) {
+  } catch (const record::RecordError& e) {
     Say(std::string("merge: ") + e.what());
     return 1;
   }
   return 0;
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -8,7 +8,7 @@
 
 #include "tournament/stats.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 struct MergeSettings {
   std::vector<std::string> files;
@@ -29,4 +29,4 @@ struct MergeSettings {
 // merged results file cannot be written.
 int MergeResults(const MergeSettings& settings);
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 // A whole number written as 1 to 7 decimal digits, or nothing.
@@ -69,4 +69,4 @@ std::optional<Shard> ParseShard(const std::string& text, std::string& error) {
   return Shard{*index, *count};
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -8,7 +8,7 @@
 #include "tournament/schedule.h"
 #include "tournament/stats.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 // "elo0=E0,elo1=E1[,alpha=A,beta=B]", checked as CheckSprtParameters does.
 std::optional<stats::SprtParameters> ParseSprt(const std::string& text, std::string& error);
@@ -16,4 +16,4 @@ std::optional<stats::SprtParameters> ParseSprt(const std::string& text, std::str
 // "I/N": decimal digits, N from 1 to 1 000 000 and I from 0 to N - 1.
 std::optional<Shard> ParseShard(const std::string& text, std::string& error);
 
-}  // namespace referee::tournament
+}  // namespace tournament

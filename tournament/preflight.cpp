@@ -18,7 +18,7 @@
 #include "protocol/messages.h"
 #include "tournament/say.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 // The most of a refused reply that a failure quotes.
@@ -29,41 +29,41 @@ constexpr std::string_view kErrorLabel = "pre-flight";
 constexpr size_t kMaxAnswerBytes = size_t{16} << 10;
 
 // Why a player that went quiet did: it exited, or only closed its output.
-std::string Gone(PlayerProcess& player) {
+std::string Gone(process::PlayerProcess& player) {
   if (const auto exit = player.Exited(std::chrono::milliseconds(500)))
     return exit->Describe() + " before answering ISREADY";
   return "closed its output before answering ISREADY";
 }
 
 // "" when the started player answers "ISREADY" in time, else why not.
-std::string AskReady(PlayerProcess& player, const GameOptions& options) {
+std::string AskReady(process::PlayerProcess& player, const options::GameOptions& options) {
   // Step 1. The question, waiting for room no longer than the stall limit.
-  switch (player.Send(protocol::kIsReady, Clock::now() + options.stall)) {
-    case Sent::kSent:
+  switch (player.Send(protocol::kIsReady, process::Clock::now() + options.stall)) {
+    case process::Sent::kSent:
       break;
-    case Sent::kGone:
+    case process::Sent::kGone:
       return Gone(player);
-    case Sent::kStopped:
+    case process::Sent::kStopped:
       return "stopped by a signal";
-    case Sent::kUnread:
+    case process::Sent::kUnread:
       return "left ISREADY unread for " + std::to_string(options.stall.count()) + " ms";
   }
   // Step 2. The answer, judged as a game judges it.
-  const Reply reply =
-      player.Read(protocol::JudgeReadyOk, Clock::now() + options.ready_timeout, options.stall);
+  const process::Reply reply = player.Read(
+      protocol::JudgeReadyOk, process::Clock::now() + options.ready_timeout, options.stall);
   switch (reply.wait) {
-    case Wait::kReply:
+    case process::Wait::kReply:
       return "";
-    case Wait::kTimeout:
+    case process::Wait::kTimeout:
       return "no READYOK to ISREADY within " + std::to_string(options.ready_timeout.count()) +
              " ms";
-    case Wait::kClosed:
+    case process::Wait::kClosed:
       return Gone(player);
-    case Wait::kStopped:
+    case process::Wait::kStopped:
       return "stopped by a signal";
-    case Wait::kNonFinite:
-    case Wait::kIllegal:
-    case Wait::kStalled:
+    case process::Wait::kNonFinite:
+    case process::Wait::kIllegal:
+    case process::Wait::kStalled:
       break;
   }
   return "answered \"" + protocol::ShowPrefix(reply.text, kShownReplyBytes) + "\" to ISREADY";
@@ -93,21 +93,22 @@ std::string ErrorText(int fd) {
 
 // "" when the player starts and answers, else why not, with what it wrote
 // on its standard error.
-std::string ReadyProblem(const Entrant& entrant, const GameOptions& options) {
+std::string ReadyProblem(const Entrant& entrant, const options::GameOptions& options) {
   // Step 1. A file in memory that keeps its standard error.
   const int errors = ::memfd_create("player-errors", MFD_CLOEXEC);
   if (errors < 0) return std::string("cannot keep its standard error: ") + std::strerror(errno);
   // Step 2. Started as a game starts it, then asked.
   process::Isolation isolation;
-  isolation.isolated = options.isolation != Isolation::kOff && process::IsolationProblem().empty();
+  isolation.isolated =
+      options.isolation != options::Isolation::kOff && process::IsolationProblem().empty();
   isolation.memory_bytes = options.player_memory_mib * process::kMiB;
   isolation.passed_env = options.player_env;
   isolation.hidden = options.hidden;
   std::string problem;
   {
-    PlayerProcess player;
+    process::PlayerProcess player;
     std::string error;
-    const std::vector<std::string> words = SplitCommandLine(entrant.command);
+    const std::vector<std::string> words = process::SplitCommandLine(entrant.command);
     if (words.empty())
       problem = "cannot read its command line";
     else if (!player.Start(words, error, isolation, std::string(kErrorLabel), errors))
@@ -139,7 +140,7 @@ void HideCommandLine() {
 // life), and must reach nothing of the run's. Nothing when that process
 // did not hand back an answer (a player killed it): the games judge such a
 // player, as they judge any other.
-std::optional<std::string> CheckApart(const Entrant& entrant, const GameOptions& options) {
+std::optional<std::string> CheckApart(const Entrant& entrant, const options::GameOptions& options) {
   // Step 1. A pipe for the answer, kept from the player (close-on-exec).
   int answer[2];
   if (::pipe2(answer, O_CLOEXEC) != 0) return ReadyProblem(entrant, options);
@@ -183,7 +184,8 @@ std::optional<std::string> CheckApart(const Entrant& entrant, const GameOptions&
 
 }  // namespace
 
-std::string PreflightProblem(const std::vector<Entrant>& entrants, const GameOptions& options) {
+std::string PreflightProblem(const std::vector<Entrant>& entrants,
+                             const options::GameOptions& options) {
   // A write to a player gone away is seen as a failed write, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   for (const Entrant& entrant : entrants) {
@@ -200,4 +202,4 @@ std::string PreflightProblem(const std::vector<Entrant>& entrants, const GameOpt
   return "";
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -10,7 +10,7 @@
 #include "options/game_options.h"
 #include "tournament/entrants.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 // The most of a player's standard error that a pre-flight failure quotes.
 inline constexpr size_t kShownPlayerErrorBytes = 512;
@@ -22,6 +22,7 @@ inline constexpr size_t kShownPlayerErrorBytes = 512;
 // files, ready timeout and stall limit. Each player is checked in a process
 // of its own; one whose check ends without an answer (a player that kills
 // its parent) is left to its games, with a warning.
-std::string PreflightProblem(const std::vector<Entrant>& entrants, const GameOptions& options);
+std::string PreflightProblem(const std::vector<Entrant>& entrants,
+                             const options::GameOptions& options);
 
-}  // namespace referee::tournament
+}  // namespace tournament

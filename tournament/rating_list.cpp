@@ -18,7 +18,7 @@
 #include "tournament/results_reader.h"
 #include "tournament/say.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 int Refuse(const std::string& message) {
@@ -30,8 +30,8 @@ int Refuse(const std::string& message) {
 // header read as the tournament reads it: one without rules is standard).
 std::string Conditions(const Identity& identity) {
   char text[160];
-  std::snprintf(text, sizeof text, "rules %s, %d ends, noise %g", RuleSetName(identity.rules),
-                identity.ends, identity.noise);
+  std::snprintf(text, sizeof text, "rules %s, %d ends, noise %g",
+                rules::RuleSetName(identity.rules), identity.ends, identity.noise);
   // Games from a suite's situations measure another thing than whole games.
   if (const auto& suite = identity.suite)
     return text + (", suite " + suite->file + " " + suite->hash);
@@ -308,4 +308,4 @@ int RatingsCommand(int argc, char** argv) {
   return PrintRatingList(settings);
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

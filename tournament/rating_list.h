@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace referee::tournament {
+namespace tournament {
 
 struct RatingListSettings {
   std::vector<std::string> files;
@@ -37,4 +37,4 @@ int PrintRatingList(const RatingListSettings& settings);
 // The `ratings` command line: curling-tournament ratings FILE... [options].
 int RatingsCommand(int argc, char** argv);
 
-}  // namespace referee::tournament
+}  // namespace tournament

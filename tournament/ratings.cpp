@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace referee::ratings {
+namespace tournament::ratings {
 namespace {
 
 // Natural-log strengths to Elo: 400 / ln 10.
@@ -38,9 +38,9 @@ using Tally = std::map<GroupKey, Weights>;
 void AddPair(Tally& tally, const RatedPair& pair) {
   for (const RatedGame& game : pair.games) {
     Weights& w = tally[{game.hammer, game.other, false}];
-    (game.for_hammer == stats::Outcome::kWin    ? w.hammer_wins
-     : game.for_hammer == stats::Outcome::kLoss ? w.other_wins
-                                                : w.draws) += 1.0;
+    (game.for_hammer == tournament::stats::Outcome::kWin    ? w.hammer_wins
+     : game.for_hammer == tournament::stats::Outcome::kLoss ? w.other_wins
+                                                            : w.draws) += 1.0;
   }
 }
 
@@ -379,4 +379,4 @@ double ReplicateSuperiority(const std::vector<std::vector<double>>& replicates, 
   return above / static_cast<double>(replicates.size());
 }
 
-}  // namespace referee::ratings
+}  // namespace tournament::ratings

@@ -21,13 +21,13 @@
 
 #include "tournament/stats.h"
 
-namespace referee::ratings {
+namespace tournament::ratings {
 
 // One game: `hammer` held the hammer in the first end against `other`.
 struct RatedGame {
   int other = 0;  // player index
   int hammer = 0;
-  stats::Outcome for_hammer = stats::Outcome::kDraw;
+  tournament::stats::Outcome for_hammer = tournament::stats::Outcome::kDraw;
 };
 
 // The games of one pair (both legs share a seed and so the same errors):
@@ -102,4 +102,4 @@ double ReplicateQuantile(const std::vector<std::vector<double>>& replicates, int
 double ReplicateSuperiority(const std::vector<std::vector<double>>& replicates, int better,
                             int worse);
 
-}  // namespace referee::ratings
+}  // namespace tournament::ratings

@@ -13,7 +13,7 @@
 
 #include "tournament/results.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 namespace fs = std::filesystem;
 
@@ -169,4 +169,4 @@ void RecordsFolder::Done(const GameKey& key) const {
   fs::remove(PathOf(key), ignored);
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

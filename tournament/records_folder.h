@@ -18,7 +18,7 @@
 
 #include "tournament/schedule.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 // The mark's name in a kept records folder.
 inline constexpr const char* kRunMarkName = "records-of.json";
@@ -65,4 +65,4 @@ class RecordsFolder {
   bool kept_ = false;
 };
 
-}  // namespace referee::tournament
+}  // namespace tournament

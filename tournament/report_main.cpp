@@ -59,14 +59,14 @@ int Run(int argc, char** argv) {
   if (output.empty()) output = DefaultOutput(record_path);
 
   // Step 2. A tournament's results: its page, and its games' reports.
-  if (report::IsResultsFile(record_path)) {
+  if (tournament::IsResultsFile(record_path)) {
     if (!analysis_path.empty()) {
       std::cerr << "curling-report: --analysis is for a game's record\n";
       return cli::kExitUsage;
     }
     try {
-      const report::TournamentPageFiles files =
-          report::TournamentPage(record_path, records, output);
+      const tournament::TournamentPageFiles files =
+          tournament::TournamentPage(record_path, records, output);
       report::WriteReportFile(files.page, output);
       if (!records.empty() && !quiet)
         std::cerr << "curling-report: " << files.game_reports << " game reports in " << records
@@ -95,10 +95,10 @@ int Run(int argc, char** argv) {
   }
 
   // Step 3. The record; anything that is not one is refused in one line.
-  report::MatchRecord record;
+  record::MatchRecord record;
   try {
-    record = report::ReadRecord(report::RecordLines(record_path));
-  } catch (const report::NotARecord& e) {
+    record = record::ReadRecord(record::RecordLines(record_path));
+  } catch (const record::NotARecord& e) {
     std::cerr << "curling-report: " << record_path << ": " << e.what() << "\n";
     return cli::kExitUsage;
   }

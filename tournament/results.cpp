@@ -10,7 +10,7 @@
 
 #include "cli/version.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 std::string Letter(int seat) { return seat == 0 ? "A" : seat == 1 ? "B" : "none"; }
@@ -19,7 +19,7 @@ nlohmann::ordered_json Options(const Identity& identity) {
   return {
       {"games", identity.games},
       {"seed", identity.seed},
-      {"rules", RuleSetName(identity.rules)},
+      {"rules", rules::RuleSetName(identity.rules)},
       {"ends", identity.ends},
       {"time", identity.time_seconds ? nlohmann::ordered_json(*identity.time_seconds)
                                      : nlohmann::ordered_json(nullptr)},
@@ -116,7 +116,7 @@ PairSeed PairSeedOf(const Identity& identity, const GameKey& key) {
 
 GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key,
                               const PairSeed& seed, const std::array<int, 2>& seat) {
-  report::RecordedResult read = report::ResultFromLine(result);
+  record::RecordedResult read = record::ResultFromLine(result);
   GameOutcome g;
   g.key = key;
   g.seed = seed;
@@ -147,7 +147,7 @@ std::string WhatDiffers(const nlohmann::json& header, const Identity& identity,
   const nlohmann::json options = Options(identity);
   nlohmann::json theirs = header.value("options", nlohmann::json::object());
   if (theirs.is_object() && !theirs.contains("rules"))
-    theirs["rules"] = RuleSetName(RuleSet::kStandard);
+    theirs["rules"] = rules::RuleSetName(rules::RuleSet::kStandard);
   if (theirs.is_object() && !theirs.contains("suite")) theirs["suite"] = nullptr;
   for (const auto& [key, value] : options.items())
     if (theirs.value(key, nlohmann::json()) != value)
@@ -194,11 +194,12 @@ Identity IdentityFromHeader(const nlohmann::json& header) {
     };
     id.games = static_cast<int>(whole("games", 1, kMaxGamesPerPairing));
     id.seed = whole("seed", 0, UINT64_MAX);
-    const std::string rules = options.value("rules", std::string(RuleSetName(RuleSet::kStandard)));
-    if (!RuleSetsByName().contains(rules))
+    const std::string rules =
+        options.value("rules", std::string(rules::RuleSetName(rules::RuleSet::kStandard)));
+    if (!rules::RuleSetsByName().contains(rules))
       throw std::runtime_error("\"rules\" " + rules + " is not a rule set");
-    id.rules = RuleSetsByName().at(rules);
-    id.ends = static_cast<int>(whole("ends", 1, kMaxEnds));
+    id.rules = rules::RuleSetsByName().at(rules);
+    id.ends = static_cast<int>(whole("ends", 1, rules::kMaxEnds));
     if (!options.at("time").is_null()) id.time_seconds = options.at("time").get<double>();
     id.noise = options.at("noise").get<double>();
     id.gauntlet = options.at("gauntlet").get<bool>();
@@ -240,4 +241,4 @@ std::string ShardName(const Shard& shard) {
                        : "shard " + std::to_string(shard.index) + "/" + std::to_string(shard.count);
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

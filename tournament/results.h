@@ -20,7 +20,7 @@
 #include "tournament/schedule.h"
 #include "tournament/suite.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 // The version of the results file's layout; any change of it raises it.
 // Format 2 added the rule set to the options; a file of format 1 is of the
@@ -41,10 +41,10 @@ struct Identity {
   uint64_t seed = 1;  // the run's: every pair's secret comes from it
   // Secret for every run; public for a file before format 4, read still.
   seeds::Derivation shot_seeds = seeds::Derivation::kSecret;
-  RuleSet rules = RuleSet::kStandard;
-  int ends = kStandardEnds;
+  rules::RuleSet rules = rules::RuleSet::kStandard;
+  int ends = rules::kStandardEnds;
   std::optional<double> time_seconds;
-  double noise = kDefaultNoise;
+  double noise = rules::kDefaultNoise;
   bool gauntlet = false;
   std::string sprt;  // as given, "" without
   // The situations games start from; without, whole games. Its path is not
@@ -97,7 +97,7 @@ nlohmann::ordered_json HeaderLine(const Identity& identity, const Schedule& sche
 nlohmann::ordered_json GameLine(const GameOutcome& game, const std::vector<Entrant>& entrants);
 
 // A whole number in a range, read as a result line's fields are.
-using report::WholeNumber;
+using record::WholeNumber;
 
 // A game from the `result` object that curling-match --json prints (a
 // missing "isolated" reads as false: referees before it isolated nobody).
@@ -125,4 +125,4 @@ Shard ShardOf(const nlohmann::json& header);
 // "shard I/N", or "the whole tournament".
 std::string ShardName(const Shard& shard);
 
-}  // namespace referee::tournament
+}  // namespace tournament

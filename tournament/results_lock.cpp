@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace referee::tournament {
+namespace tournament {
 
 ResultsLock::Outcome ResultsLock::Take(const std::string& path, bool create, std::string& error) {
   assert(fd_ < 0);
@@ -89,4 +89,4 @@ std::string InUse(const std::string& path) {
   return path + " is in use by another run: one run at a time on a results file";
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

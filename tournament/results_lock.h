@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace referee::tournament {
+namespace tournament {
 
 class ResultsLock {
  public:
@@ -38,4 +38,4 @@ class ResultsLock {
 // "PATH is in use by another run": one home for the words of a refusal.
 std::string InUse(const std::string& path);
 
-}  // namespace referee::tournament
+}  // namespace tournament

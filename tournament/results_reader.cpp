@@ -8,7 +8,7 @@
 #include "rules/end_points.h"
 #include "tournament/game_check.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 // The lines of a file, read in chunks, so that no line longer than a bounded
@@ -25,7 +25,8 @@ class BoundedLines {
     while (true) {
       // Step 1. What is read already, up to a line end, kept within the bound.
       const size_t end = std::min(chunk_.find('\n', used_), chunk_.size());
-      line.append(chunk_, used_, std::min(end - used_, kMaxJsonLineBytes + 1 - line.size()));
+      line.append(chunk_, used_,
+                  std::min(end - used_, record::kMaxJsonLineBytes + 1 - line.size()));
       used_ = end;
       if (end < chunk_.size()) {
         ++used_;
@@ -104,7 +105,8 @@ GameOutcome GameFromLine(const nlohmann::json& line, const Tournament& t) {
   std::string wrong = WhatIsWrongWithPlace(game, t.schedule, t.shard, t.identity);
   if (wrong.empty()) wrong = WhatIsWrongWithOutcome(game);
   if (wrong.empty())
-    wrong = WhatIsWrongWithEnds(game.points, game.start_score, t.identity.rules, t.identity.ends);
+    wrong = rules::WhatIsWrongWithEnds(game.points, game.start_score, t.identity.rules,
+                                       t.identity.ends);
   if (!wrong.empty()) throw std::runtime_error(wrong);
   return game;
 }
@@ -129,7 +131,7 @@ ResultsFile ReadResults(const std::string& path) {
     }
     // Step 2. Bounded JSON, an object.
     std::string problem;
-    const std::optional<nlohmann::json> json = ParseBoundedLine(text, problem);
+    const std::optional<nlohmann::json> json = record::ParseBoundedLine(text, problem);
     if (!json) throw std::runtime_error(where() + problem);
     if (!json->is_object()) throw std::runtime_error(where() + "not a JSON object");
     // Step 3. The header first, then games and tables.
@@ -169,4 +171,4 @@ ResultsFile ReadResults(const std::string& path) {
   return file;
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -11,7 +11,7 @@
 #include "tournament/results.h"
 #include "tournament/schedule.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 struct ResultsFile {  // NOLINT(bugprone-exception-escape): json's move does not throw
   nlohmann::json header;
@@ -35,4 +35,4 @@ struct ResultsFile {  // NOLINT(bugprone-exception-escape): json's move does not
 // dropped.
 ResultsFile ReadResults(const std::string& path);
 
-}  // namespace referee::tournament
+}  // namespace tournament

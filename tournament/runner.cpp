@@ -31,7 +31,7 @@
 #include "tournament/sequential_test.h"
 #include "tournament/standings.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -124,7 +124,7 @@ class TournamentRun {
     std::deque<GameKey> queue;
     for (const GameKey& key : s_.schedule.Games(s_.shard))
       if (!standings_.Has(key)) queue.push_back(key);
-    stop::Install();
+    process::stop::Install();
     CheckSprt();
 
     // Step 2. Games in schedule order, at most `concurrency` at once, until
@@ -147,7 +147,7 @@ class TournamentRun {
     const std::string unplayed = std::to_string(standings_.Scheduled() - standings_.Played()) +
                                  " without a result: --resume plays them again";
     std::string note;
-    if (stop::Signal() != 0)
+    if (process::stop::Signal() != 0)
       note = ", stopped by a signal: --resume completes the run";
     else if (!failing_player_.empty())
       note = ", stopped: " + failing_player_;
@@ -155,19 +155,20 @@ class TournamentRun {
       note = ", " + unplayed;
     progress_.Clear();
     if (s_.json)
-      std::cout << LineText(standings_.Json(sprt_)) << std::endl;
+      std::cout << record::LineText(standings_.Json(sprt_)) << std::endl;
     else
       std::cout << standings_.Text(sprt_) << standings_.FinalLine(sprt_, note) << std::flush;
     if (const std::string unprotected = standings_.Unprotected(); !unprotected.empty())
       Say("warning: " + unprotected);
     try {
-      if (complete && stop::Signal() == 0) results_->Write(LineText(standings_.Json(sprt_)));
+      if (complete && process::stop::Signal() == 0)
+        results_->Write(record::LineText(standings_.Json(sprt_)));
       results_->Close();
-    } catch (const RecordError& e) {
+    } catch (const record::RecordError& e) {
       Say(e.what());
       return 1;
     }
-    if (stop::Signal() != 0) return 128 + stop::Signal();
+    if (process::stop::Signal() != 0) return 128 + process::stop::Signal();
     if (!failing_player_.empty()) Say("stopped: " + failing_player_);
     if (!complete && s_.json) Say("games: " + unplayed);
     return complete && failing_player_.empty() ? 0 : 1;
@@ -176,7 +177,9 @@ class TournamentRun {
  private:
   bool Decided() const { return sprt_ && sprt_->decision != stats::SprtDecision::kNone; }
   // No more games: a signal, a decided test, or a player that cannot play.
-  bool Halted() const { return stop::Signal() != 0 || Decided() || !failing_player_.empty(); }
+  bool Halted() const {
+    return process::stop::Signal() != 0 || Decided() || !failing_player_.empty();
+  }
 
   // Counts the games each player failed in a row before its first shot; a
   // game played resets both players' counts. A player at `max_failures`
@@ -262,12 +265,12 @@ class TournamentRun {
         // far stay (their seeds depend on their pair, not on the count).
         if (grows_from && !Grow(path, *grows_from)) return 1;
         for (const auto& [key, game] : file.games) standings_.Add(game);
-        results_ = std::make_unique<RecordFile>(path, true);
+        results_ = std::make_unique<record::RecordFile>(path, true);
       } else {
-        results_ = std::make_unique<RecordFile>(path);
-        results_->Write(LineText(HeaderLine(s_.identity, s_.schedule, s_.shard)));
+        results_ = std::make_unique<record::RecordFile>(path);
+        results_->Write(record::LineText(HeaderLine(s_.identity, s_.schedule, s_.shard)));
       }
-    } catch (const RecordError& e) {
+    } catch (const record::RecordError& e) {
       Say(e.what());
       return 1;
     } catch (const std::exception& e) {
@@ -297,7 +300,7 @@ class TournamentRun {
     if (!in.good() && !in.eof()) error = "cannot read " + path;
     if (error.empty() && header_end != std::string::npos &&
         lock_.Replace(path,
-                      LineText(HeaderLine(s_.identity, s_.schedule, s_.shard)) + "\n" +
+                      record::LineText(HeaderLine(s_.identity, s_.schedule, s_.shard)) + "\n" +
                           old.substr(header_end + 1),
                       error)) {
       Say(path + " grows from " + std::to_string(from_games) + " to " +
@@ -346,7 +349,7 @@ class TournamentRun {
     // Step 1. Whatever comes first.
     std::vector<pollfd> fds;
     for (const auto& [fd, worker] : running_) fds.push_back({fd, POLLIN, 0});
-    fds.push_back({stop::WakeFd(), POLLIN, 0});
+    fds.push_back({process::stop::WakeFd(), POLLIN, 0});
     const int ready = ::poll(fds.data(), fds.size(), 500);
     if (ready < 0 && errno != EINTR) {
       // Nothing to wait with: stop rather than spin.
@@ -358,7 +361,8 @@ class TournamentRun {
     // writes more than a result can be is stopped.
     std::vector<int> done;
     for (const pollfd& p : fds) {
-      if (ready <= 0 || p.fd == stop::WakeFd() || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
+      if (ready <= 0 || p.fd == process::stop::WakeFd() ||
+          !(p.revents & (POLLIN | POLLHUP | POLLERR)))
         continue;
       GameProcess& worker = running_.at(p.fd);
       if (!ReadOutput(worker)) done.push_back(p.fd);
@@ -405,9 +409,9 @@ class TournamentRun {
     // Step 3. Counted and kept.
     try {
       standings_.Add(*game);
-      results_->Write(LineText(GameLine(*game, s_.identity.entrants)));
+      results_->Write(record::LineText(GameLine(*game, s_.identity.entrants)));
       CountFailures(*game);
-    } catch (const RecordError& e) {
+    } catch (const record::RecordError& e) {
       StopAll();
       Say(e.what());
       return false;
@@ -436,7 +440,7 @@ class TournamentRun {
   ResultsLock lock_;
   Standings standings_;
   Progress progress_;
-  std::unique_ptr<RecordFile> results_;
+  std::unique_ptr<record::RecordFile> results_;
   std::map<int, GameProcess> running_;  // by output descriptor
   std::optional<SequentialTest> sequential_test_;
   std::optional<stats::SprtResult> sprt_;
@@ -448,4 +452,4 @@ class TournamentRun {
 
 int RunTournament(const RunSettings& settings) { return TournamentRun(settings).PlayAll(); }
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -11,7 +11,7 @@
 #include "tournament/schedule.h"
 #include "tournament/stats.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 // Games in a row that a player may fail before its first shot before the
 // run stops (--max-failures): a player that cannot play at all stops it soon.
@@ -46,4 +46,4 @@ struct RunSettings {
 // run (see results_lock.h).
 int RunTournament(const RunSettings& settings);
 
-}  // namespace referee::tournament
+}  // namespace tournament

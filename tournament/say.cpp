@@ -4,10 +4,10 @@
 
 #include "protocol/messages.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 void Say(std::string_view message) {
   std::cerr << "curling-tournament: " << protocol::ShowBytes(message) << "\n" << std::flush;
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

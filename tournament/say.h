@@ -7,9 +7,9 @@
 
 #include <string_view>
 
-namespace referee::tournament {
+namespace tournament {
 
 // "curling-tournament: MESSAGE" and a line end.
 void Say(std::string_view message);
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -7,7 +7,7 @@
 #include "seeds/siphash.h"
 #include "seeds/split_mix.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 std::vector<GameKey> Schedule::Games(const Shard& shard) const {
   std::vector<GameKey> games;
@@ -71,4 +71,4 @@ uint64_t GameSeed(uint64_t tournament_seed, int pairing, int pair) {
   return h & ((uint64_t{1} << 53) - 1);
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

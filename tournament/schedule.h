@@ -13,7 +13,7 @@
 
 #include "seeds/secret.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 struct Pairing {
   int first = 0;   // entrant index
@@ -73,4 +73,4 @@ seeds::Secret GameSecret(uint64_t run_seed, int pairing, int pair);
 // still.
 uint64_t GameSeed(uint64_t tournament_seed, int pairing, int pair);
 
-}  // namespace referee::tournament
+}  // namespace tournament

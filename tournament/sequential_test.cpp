@@ -1,6 +1,6 @@
 #include "tournament/sequential_test.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 SequentialTest::SequentialTest(const stats::SprtParameters& parameters)
     : parameters_(parameters), result_(stats::Sprt(pairs_, parameters)) {}
@@ -17,4 +17,4 @@ void SequentialTest::Update(const Standings& standings) {
   }
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

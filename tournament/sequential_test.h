@@ -7,7 +7,7 @@
 #include "tournament/standings.h"
 #include "tournament/stats.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 class SequentialTest {
  public:
@@ -26,4 +26,4 @@ class SequentialTest {
   stats::SprtResult result_;
 };
 
-}  // namespace referee::tournament
+}  // namespace tournament

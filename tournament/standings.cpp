@@ -5,7 +5,7 @@
 
 #include "protocol/messages.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 // The result of a game for the player in `seat`.
@@ -69,7 +69,7 @@ std::string NotPlayedText(const std::map<std::string, int>& not_played) {
 }  // namespace
 
 Standings::Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player,
-                     const Shard& shard, RuleSet rules)
+                     const Shard& shard, rules::RuleSet rules)
     : entrants_(std::move(entrants)),
       schedule_(std::move(schedule)),
       per_player_(per_player),
@@ -163,7 +163,7 @@ std::vector<std::optional<double>> Standings::ThinkingPerShot() const {
   for (const auto& [key, game] : games_)
     for (const int seat : {0, 1}) {
       time_ms[game.seat[seat]] += game.time_ms[seat];
-      shots[game.seat[seat]] += int64_t{game.ends} * (DeliveredStones(rules_) / 2);
+      shots[game.seat[seat]] += int64_t{game.ends} * (rules::DeliveredStones(rules_) / 2);
     }
   std::vector<std::optional<double>> mean(entrants_.size());
   for (size_t p = 0; p < entrants_.size(); ++p)
@@ -378,4 +378,4 @@ nlohmann::ordered_json Standings::Json(const std::optional<stats::SprtResult>& s
   return table;
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

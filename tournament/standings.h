@@ -16,7 +16,7 @@
 #include "tournament/schedule.h"
 #include "tournament/stats.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 class Standings {
  public:
@@ -24,7 +24,7 @@ class Standings {
   // The games of `shard` are the ones scheduled; `rules` says how many
   // stones a team delivers an end (for the thinking time a shot).
   Standings(std::vector<Entrant> entrants, Schedule schedule, bool per_player,
-            const Shard& shard = {}, RuleSet rules = RuleSet::kStandard);
+            const Shard& shard = {}, rules::RuleSet rules = rules::RuleSet::kStandard);
 
   // A finished game; false when the same game was already there.
   bool Add(const GameOutcome& game);
@@ -104,7 +104,7 @@ class Standings {
   Schedule schedule_;
   bool per_player_;
   Shard shard_;
-  RuleSet rules_;
+  rules::RuleSet rules_;
   int scheduled_;
   std::map<GameKey, Tallied> games_;
   int isolated_ = 0;
@@ -116,4 +116,4 @@ class Standings {
   nlohmann::ordered_json ReportedJson() const;
 };
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -7,7 +7,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-namespace referee::stats {
+namespace tournament::stats {
 
 namespace {
 
@@ -331,4 +331,4 @@ nlohmann::json SprtJson(const SprtResult& result) {
           {"in_order", result.in_order}};
 }
 
-}  // namespace referee::stats
+}  // namespace tournament::stats

@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-namespace referee::stats {
+namespace tournament::stats {
 
 enum class Outcome { kLoss = 0, kDraw = 1, kWin = 2 };
 
@@ -219,4 +219,4 @@ nlohmann::json EloIntervalJson(const std::optional<EloInterval>& interval);
 // {"llr": ..., "lower_bound": ..., "upper_bound": ..., "decision": "H0"|"H1"|"none"}.
 nlohmann::json SprtJson(const SprtResult& result);
 
-}  // namespace referee::stats
+}  // namespace tournament::stats

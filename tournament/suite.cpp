@@ -9,7 +9,7 @@
 
 #include "record/situation_json.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 std::string ContentHash(std::string_view bytes) {
   uint64_t hash = 14695981039346656037ull;
@@ -22,10 +22,10 @@ std::string ContentHash(std::string_view bytes) {
   return text;
 }
 
-std::optional<Suite> LoadSuite(const std::string& path, RuleSet rules, int ends,
+std::optional<Suite> LoadSuite(const std::string& path, rules::RuleSet rules, int ends,
                                std::string& error) {
   // Step 1. Every situation, checked.
-  const std::vector<Situation> situations = ReadSituations(path, rules, ends, error);
+  const std::vector<rules::Situation> situations = record::ReadSituations(path, rules, ends, error);
   if (situations.empty()) return std::nullopt;
   // Step 2. Its identity: the file's name and a hash of the bytes just read.
   std::ifstream file(path, std::ios::binary);
@@ -40,4 +40,4 @@ std::optional<Suite> LoadSuite(const std::string& path, RuleSet rules, int ends,
   return suite;
 }
 
-}  // namespace referee::tournament
+}  // namespace tournament

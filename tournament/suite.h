@@ -12,7 +12,7 @@
 
 #include "rules/rule_set.h"
 
-namespace referee::tournament {
+namespace tournament {
 
 struct Suite {
   std::string path;    // as given, to pass to each game
@@ -29,10 +29,10 @@ std::string ContentHash(std::string_view bytes);
 // Reads and checks every situation of the suite at `path` (each of `rules`
 // and playable in a game of `ends` ends); nullopt with `error` naming the
 // file, the line and the field, else the suite.
-std::optional<Suite> LoadSuite(const std::string& path, RuleSet rules, int ends,
+std::optional<Suite> LoadSuite(const std::string& path, rules::RuleSet rules, int ends,
                                std::string& error);
 
 // The situation that pair `pair` of every pairing plays.
 inline int SituationOfPair(const Suite& suite, int pair) { return pair % suite.situations; }
 
-}  // namespace referee::tournament
+}  // namespace tournament

@@ -17,18 +17,17 @@
 #include "tournament/standings.h"
 #include "tournament/tournament_assets.h"
 
-namespace report {
+namespace tournament {
 
 namespace fs = std::filesystem;
-namespace tn = referee::tournament;
 
 namespace {
 
 // "" when `record` is the record of `game` (its seed or secret, its players
 // and its score agree with the results line), else what differs, in one
 // line: a record left there by another run is never linked as this game's.
-std::string WhyNotItsRecord(const MatchRecord& record, const tn::GameOutcome& game,
-                            const std::vector<tn::Entrant>& entrants) {
+std::string WhyNotItsRecord(const record::MatchRecord& record, const GameOutcome& game,
+                            const std::vector<Entrant>& entrants) {
   // Step 1. The players, by their names.
   const std::array<std::string, 2> names = {entrants.at(game.seat[0]).name,
                                             entrants.at(game.seat[1]).name};
@@ -60,33 +59,33 @@ bool IsResultsFile(const std::string& path) {
 TournamentPageFiles TournamentPage(const std::string& results, const std::string& records,
                                    const std::string& page_path) {
   // Step 1. The results, read as the tournament reads them.
-  const tn::ResultsFile file = tn::ReadResults(results);
-  const tn::Identity identity = tn::IdentityFromHeader(file.header);
-  const tn::Schedule schedule = tn::MakeSchedule(static_cast<int>(identity.entrants.size()),
-                                                 identity.gauntlet, identity.games);
-  tn::Standings standings(identity.entrants, schedule,
-                          !identity.gauntlet && identity.entrants.size() > 2,
-                          tn::ShardOf(file.header), identity.rules);
+  const ResultsFile file = ReadResults(results);
+  const Identity identity = IdentityFromHeader(file.header);
+  const Schedule schedule =
+      MakeSchedule(static_cast<int>(identity.entrants.size()), identity.gauntlet, identity.games);
+  Standings standings(identity.entrants, schedule,
+                      !identity.gauntlet && identity.entrants.size() > 2, ShardOf(file.header),
+                      identity.rules);
   for (const auto& [key, game] : file.games) standings.Add(game);
 
   // Step 2. Its table, with the test's LLR over every complete pair (the
   // page does not know where the run stopped), and its rating list.
-  std::optional<referee::stats::SprtResult> sprt;
+  std::optional<tournament::stats::SprtResult> sprt;
   if (!identity.sprt.empty()) {
     std::string error;
-    if (const auto parameters = tn::ParseSprt(identity.sprt, error)) {
-      sprt = referee::stats::Sprt(standings.CompletePairs(), *parameters);
-      sprt->decision = referee::stats::SprtDecision::kNone;
+    if (const auto parameters = ParseSprt(identity.sprt, error)) {
+      sprt = tournament::stats::Sprt(standings.CompletePairs(), *parameters);
+      sprt->decision = tournament::stats::SprtDecision::kNone;
       sprt->in_order = false;
     }
   }
   nlohmann::ordered_json data;
   data["header"] = file.header;
   data["table"] = standings.Json(sprt);
-  tn::RatingListSettings rating_settings;
+  RatingListSettings rating_settings;
   rating_settings.files = {results};
   try {
-    data["ratings"] = tn::RatingListJson(rating_settings);
+    data["ratings"] = RatingListJson(rating_settings);
   } catch (const std::exception& e) {
     data["ratings"] = nullptr;
     data["ratings_refused"] = e.what();
@@ -98,28 +97,28 @@ TournamentPageFiles TournamentPage(const std::string& results, const std::string
   const fs::path page_folder = fs::absolute(page_path).parent_path();
   data["games"] = nlohmann::ordered_json::array();
   for (const auto& [key, game] : file.games) {
-    nlohmann::ordered_json line = tn::GameLine(game, identity.entrants);
+    nlohmann::ordered_json line = GameLine(game, identity.entrants);
     line["number"] = schedule.GameNumber(key);
-    const fs::path record = fs::path(records) / tn::RecordFileName(key);
+    const fs::path record = fs::path(records) / RecordFileName(key);
     if (!records.empty() && fs::is_regular_file(record)) {
       fs::path report = record;
       report.replace_extension(".html");
       try {
-        const MatchRecord read = ReadRecord(RecordLines(record.string()));
+        const record::MatchRecord read = record::ReadRecord(record::RecordLines(record.string()));
         if (const std::string why = WhyNotItsRecord(read, game, identity.entrants); !why.empty()) {
           line["no_report"] = why;
           ++out.foreign_records;
         } else {
-          WriteReportFile(ReportPage(read), report.string());
+          report::WriteReportFile(report::ReportPage(read), report.string());
           line["report"] = fs::relative(fs::absolute(report), page_folder).generic_string();
           ++out.game_reports;
         }
-      } catch (const NotARecord&) {
+      } catch (const record::NotARecord&) {
         line["no_report"] = "its record is not a record";
         ++out.unreadable_records;  // listed without a link
       }
     }
-    if (tn::NotPlayed(game)) line["not_played"] = true;
+    if (NotPlayed(game)) line["not_played"] = true;
     data["games"].push_back(line);
   }
   std::sort(data["games"].begin(), data["games"].end(),
@@ -127,15 +126,16 @@ TournamentPageFiles TournamentPage(const std::string& results, const std::string
 
   // Step 4. The page.
   std::string blocks;
-  AppendDataBlock(blocks, "tournament",
-                  data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  report::AppendDataBlock(
+      blocks, "tournament",
+      data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
   std::string title = "Tournament:";
-  for (const tn::Entrant& e : identity.entrants) title += " " + e.name;
-  out.page = Fill(assets::kTournamentHtml, {{"title", HtmlText(title)},
-                                            {"style", assets::kTournamentCss},
-                                            {"data", blocks},
-                                            {"script", assets::kTournamentJs}});
+  for (const Entrant& e : identity.entrants) title += " " + e.name;
+  out.page = report::Fill(assets::kTournamentHtml, {{"title", report::HtmlText(title)},
+                                                    {"style", assets::kTournamentCss},
+                                                    {"data", blocks},
+                                                    {"script", assets::kTournamentJs}});
   return out;
 }
 
-}  // namespace report
+}  // namespace tournament

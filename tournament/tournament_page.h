@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace report {
+namespace tournament {
 
 // Whether the file's first line is a tournament's results header.
 bool IsResultsFile(const std::string& path);
@@ -27,4 +27,4 @@ struct TournamentPageFiles {
 TournamentPageFiles TournamentPage(const std::string& results, const std::string& records,
                                    const std::string& page_path);
 
-}  // namespace report
+}  // namespace tournament

@@ -53,7 +53,7 @@ bool ThrowerLiesShot(const GameState& before, const GameState& after) {
 }
 
 bool NotVoid(const GameState& before, const GameState& after) {
-  return !referee::BreaksFreeGuardZone(before, after);
+  return !rules::BreaksFreeGuardZone(before, after);
 }
 
 // The shot played by the library alone, before the free guard zone rule.
@@ -64,7 +64,7 @@ GameState Played(const GameState& before, ShotVelocity velocity) {
 }
 
 TEST(FixedPositions, ChoicesAchieveTheirAim) {
-  const StonePosition button = sheet::kTee;
+  const StonePosition button = rules::sheet::kTee;
   const Case cases[] = {
       // The other side's lone stone on the button, with the hammer, three
       // stones each to come in the fourth end: it is hit, and the thrower
@@ -82,14 +82,15 @@ TEST(FixedPositions, ChoicesAchieveTheirAim) {
       // (a foot off the button, open): the hammer scores.
       {"hammer's last stone against one in the house",
        Position(15, {{14,
-                      {static_cast<float>(sheet::kTeeX + 0.3),
-                       static_cast<float>(sheet::kTeeY + 0.4)}}}),
+                      {static_cast<float>(rules::sheet::kTeeX + 0.3),
+                       static_cast<float>(rules::sheet::kTeeY + 0.4)}}}),
        0, ThrowerLiesShot, 0.8},
       // The second stone of an end with a centre guard of the other side in
       // the free guard zone: whatever is chosen, it does not remove the guard.
       {"free guard zone",
-       Position(2,
-                {{1, {static_cast<float>(sheet::kTeeX), static_cast<float>(sheet::kTeeY + 3.0)}}}),
+       Position(2, {{1,
+                     {static_cast<float>(rules::sheet::kTeeX),
+                      static_cast<float>(rules::sheet::kTeeY + 3.0)}}}),
        0, NotVoid, 0.9},
   };
   for (const Case& c : cases) {
@@ -119,14 +120,14 @@ int PointsAfterGreedyPlayOut(GameState state, ShotVelocity first) {
   const int side = state.shot_num % 2;
   EXPECT_TRUE(PlayExactly(state, first));
   for (int shot = state.shot_num; shot < 16; ++shot)
-    EXPECT_TRUE(PlayExactly(state, baselines::ChooseGreedyShot(state).velocity));
+    EXPECT_TRUE(PlayExactly(state, tactics::ChooseGreedyShot(state).velocity));
   return PointsFor(state, side);
 }
 
 TEST(FixedPositions, WithoutErrorTheSearchEndsNoWorseThanTheGreedyChoice) {
   const auto at = [](double dx, double dy) {
-    return StonePosition{static_cast<float>(sheet::kTeeX + dx),
-                         static_cast<float>(sheet::kTeeY + dy)};
+    return StonePosition{static_cast<float>(rules::sheet::kTeeX + dx),
+                         static_cast<float>(rules::sheet::kTeeY + dy)};
   };
   const GameState positions[] = {
       // The hammer's last stone, the other side two in the house.
@@ -145,7 +146,7 @@ TEST(FixedPositions, WithoutErrorTheSearchEndsNoWorseThanTheGreedyChoice) {
     settings.value.win_probability = false;
     settings.work_budget = kBudget;
     const SearchResult result = SearchShot(state, 0, settings);
-    const baselines::GreedyChoice greedy = baselines::ChooseGreedyShot(state);
+    const tactics::GreedyChoice greedy = tactics::ChooseGreedyShot(state);
     const int searched = PointsAfterGreedyPlayOut(state, result.velocity);
     const int greedy_points = PointsAfterGreedyPlayOut(state, greedy.velocity);
     EXPECT_GE(searched, greedy_points) << "shot " << state.shot_num;

@@ -19,7 +19,7 @@ GameState NextTurn(const GameState& before, ShotTarget aim, float noise, uint32_
   EXPECT_EQ(PerturbShot(sent, noise, seed, &played), 1);
   EXPECT_GE(Simulation(&now, played, 0.0f, 0, -1), 0);
   ShotVelocity away{};
-  CreateShot({sheet::kTee.x, 20.0f, 0}, &away);  // short of the hog line: removed
+  CreateShot({rules::sheet::kTee.x, 20.0f, 0}, &away);  // short of the hog line: removed
   EXPECT_GE(Simulation(&now, away, 0.0f, 0, -1), 0);
   return now;
 }
@@ -30,8 +30,8 @@ TEST(NoiseEstimate, ASheetWithoutErrorShowsInOneShotAndNoErrorFakesIt) {
     NoiseEstimate estimate(0.145);
     for (int i = 0; i < kShots; ++i) {
       GameState before{};
-      const ShotTarget aim{static_cast<float>(sheet::kTeeX + 0.02 * (i % 7 - 3)),
-                           static_cast<float>(sheet::kTeeY + 0.1 * (i % 5)),
+      const ShotTarget aim{static_cast<float>(rules::sheet::kTeeX + 0.02 * (i % 7 - 3)),
+                           static_cast<float>(rules::sheet::kTeeY + 0.1 * (i % 5)),
                            static_cast<uint8_t>(i % 2)};
       estimate.Observe(before, aim, NextTurn(before, aim, noise, static_cast<uint32_t>(1000 + i)));
       EXPECT_EQ(estimate.Sigma(), noise == 0.0f ? 0.0 : 0.145) << noise << " shot " << i;

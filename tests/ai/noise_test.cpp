@@ -37,7 +37,7 @@ TEST(AiExecutionError, RestPointsSpreadAsTheReferees) {
   constexpr float kNoise = 0.145f;
   for (const uint8_t curl : {uint8_t{0}, uint8_t{1}}) {
     // A draw to the tee, which rests well inside the sheet's lines.
-    const ShotTarget aim{sheet::kTee.x, sheet::kTee.y, curl};
+    const ShotTarget aim{rules::sheet::kTee.x, rules::sheet::kTee.y, curl};
     ShotVelocity sent{};
     CreateShot(aim, &sent);
     const Moments referee = RestPoints(kShots, [&](int i) {
@@ -51,8 +51,8 @@ TEST(AiExecutionError, RestPointsSpreadAsTheReferees) {
     // Means within 3.5 standard errors of the tee; deviations within 5%.
     const double se = kNoise / std::sqrt(kShots);
     for (const Moments& m : {referee, ours}) {
-      EXPECT_NEAR(m.mean_x, sheet::kTeeX, 3.5 * se);
-      EXPECT_NEAR(m.mean_y, sheet::kTeeY, 3.5 * se);
+      EXPECT_NEAR(m.mean_x, rules::sheet::kTeeX, 3.5 * se);
+      EXPECT_NEAR(m.mean_y, rules::sheet::kTeeY, 3.5 * se);
       EXPECT_NEAR(m.sd_x, kNoise, 0.05 * kNoise);
       EXPECT_NEAR(m.sd_y, kNoise, 0.05 * kNoise);
       EXPECT_NEAR(m.correlation, 0.0, 0.06);

@@ -19,7 +19,7 @@ namespace ai {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using referee::RuleSet;
+using rules::RuleSet;
 
 struct Position {
   std::string name;
@@ -38,30 +38,30 @@ GameState Standard(int shot_num, const std::vector<std::pair<int, StonePosition>
 }
 
 GameState MixedDoubles(int shot_num) {
-  GameState state = referee::mixed_doubles::OpeningPosition({});
+  GameState state = rules::mixed_doubles::OpeningPosition({});
   state.current_end = 5;
   state.last_end = 7;
   // The delivered stones so far, alternating from the opening's next one.
   for (int stone = state.shot_num; stone < shot_num; ++stone)
-    state.stones[stone] = {static_cast<float>(sheet::kTeeX + 0.3 * (stone % 3) - 0.3),
-                           static_cast<float>(sheet::kTeeY + 0.4 * (stone % 4))};
+    state.stones[stone] = {static_cast<float>(rules::sheet::kTeeX + 0.3 * (stone % 3) - 0.3),
+                           static_cast<float>(rules::sheet::kTeeY + 0.4 * (stone % 4))};
   state.shot_num = shot_num;
   state.turn_flag = static_cast<uint8_t>(shot_num % 2);
   return state;
 }
 
 std::vector<Position> Positions() {
-  const StonePosition button = sheet::kTee;
-  const StonePosition guard{static_cast<float>(sheet::kTeeX + 0.1),
-                            static_cast<float>(sheet::kTeeY + 3.0)};
+  const StonePosition button = rules::sheet::kTee;
+  const StonePosition guard{static_cast<float>(rules::sheet::kTeeX + 0.1),
+                            static_cast<float>(rules::sheet::kTeeY + 3.0)};
   return {
       {"standard, first stone", RuleSet::kStandard, Standard(0, {})},
       {"standard, middle of an end", RuleSet::kStandard, Standard(7, {{4, button}, {5, guard}})},
       {"standard, last stone", RuleSet::kStandard, Standard(15, {{12, button}, {13, guard}})},
       {"mixed doubles, first delivered stone", RuleSet::kMixedDoubles,
-       MixedDoubles(referee::mixed_doubles::kFirstDeliveredStone)},
+       MixedDoubles(rules::mixed_doubles::kFirstDeliveredStone)},
       {"mixed doubles, last stone", RuleSet::kMixedDoubles,
-       MixedDoubles(referee::mixed_doubles::kLastDeliveredStone)},
+       MixedDoubles(rules::mixed_doubles::kLastDeliveredStone)},
   };
 }
 

@@ -21,7 +21,7 @@ TEST(TimeBudget, FromTheClockAndTheCap) {
     GameState state;
     int64_t clock_ms, move_time_ms;
     int64_t least_planned_ms, most_planned_ms;
-    referee::RuleSet rules = referee::RuleSet::kStandard;
+    rules::RuleSet rules = rules::RuleSet::kStandard;
   };
   const Case cases[] = {
       // The default clock: the cap decides, late stones get most of it.
@@ -38,9 +38,9 @@ TEST(TimeBudget, FromTheClockAndTheCap) {
       // Mixed doubles: five stones a team an end (1320 s over 42 shots, times
       // 1.5, times 0.7 for the first delivered stone).
       {"mixed doubles, first stone", At(2, 0, 7), 1'320'000, kSpendTheClock, 30'000, 36'000,
-       referee::RuleSet::kMixedDoubles},
+       rules::RuleSet::kMixedDoubles},
       {"mixed doubles, last stone", At(11, 7, 7), 20'000, 1000, 100, 1000,
-       referee::RuleSet::kMixedDoubles},
+       rules::RuleSet::kMixedDoubles},
   };
   for (const Case& c : cases) {
     const Budget b = PlanBudget(c.state, c.clock_ms, c.move_time_ms, c.rules);

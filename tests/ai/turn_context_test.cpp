@@ -12,28 +12,29 @@ namespace baselines {
 namespace {
 
 TEST(TurnContext, KeepsClocksAndScoreUntilNewGame) {
-  Session session;
-  TurnContext seen;
+  kit::Session session;
+  kit::TurnContext seen;
   int64_t own_clock = -1;
-  const ChooseShotInGame choose = [&](const GameState& state, const TurnContext& context) {
+  const kit::ChooseShotInGame choose = [&](const GameState& state,
+                                           const kit::TurnContext& context) {
     seen = context;
     own_clock = context.OwnTimeMs(state);
     return ShotVelocity{0.1f, -2.2f, 0};
   };
   for (const char* message :
        {"NEWGAME", "SCORE 2", "SCORE -3", "SCORE 0", "SCORE x", "SETSTATE 4 3 9 1", "GO 1000 2000"})
-    HandleMessage(session, message, choose);
+    kit::HandleMessage(session, message, choose);
   EXPECT_EQ(seen.own_points, 2);
   EXPECT_EQ(seen.other_points, 3);
   EXPECT_EQ(seen.time_first_ms, 1000);
   EXPECT_EQ(seen.time_second_ms, 2000);
   EXPECT_EQ(own_clock, 2000);  // the hammer throws second
   // A malformed GO keeps the clocks; the first side's clock without the hammer.
-  HandleMessage(session, "SETSTATE 5 3 9 0", choose);
-  HandleMessage(session, "GO 7 x", choose);
+  kit::HandleMessage(session, "SETSTATE 5 3 9 0", choose);
+  kit::HandleMessage(session, "GO 7 x", choose);
   EXPECT_EQ(own_clock, 1000);
-  HandleMessage(session, "NEWGAME", choose);
-  HandleMessage(session, "GO 5 6", choose);
+  kit::HandleMessage(session, "NEWGAME", choose);
+  kit::HandleMessage(session, "GO 5 6", choose);
   EXPECT_EQ(seen.own_points, 0);
   EXPECT_EQ(seen.other_points, 0);
 }
@@ -41,23 +42,24 @@ TEST(TurnContext, KeepsClocksAndScoreUntilNewGame) {
 // Mixed doubles: the power plays left to each side, as PLACE says and as the
 // ends' openings show; and the game's ends before SETSTATE tells them.
 TEST(TurnContext, CountsPowerPlaysFromPlaceAndOpenings) {
-  namespace md = referee::mixed_doubles;
-  Session session;
-  TurnContext seen;
-  PlaceRequest asked;
-  const ChooseShotInGame choose = [&](const GameState&, const TurnContext& context) {
+  namespace md = rules::mixed_doubles;
+  kit::Session session;
+  kit::TurnContext seen;
+  kit::PlaceRequest asked;
+  const kit::ChooseShotInGame choose = [&](const GameState&, const kit::TurnContext& context) {
     seen = context;
     return ShotVelocity{0.1f, -2.2f, 0};
   };
-  const ChoosePlacement place = [&](const PlaceRequest& request, const TurnContext&) {
+  const kit::ChoosePlacement place = [&](const kit::PlaceRequest& request,
+                                         const kit::TurnContext&) {
     asked = request;
     return md::Placement{md::Choice::kPowerPlay, 1};
   };
   const auto opening = [](const md::Placement& placement) {
-    return referee::protocol::Position(md::OpeningPosition(placement));
+    return protocol::Position(md::OpeningPosition(placement));
   };
   const auto send = [&](const std::string& message) {
-    return HandleMessage(session, message, choose, place);
+    return kit::HandleMessage(session, message, choose, place);
   };
   send("NEWGAME");
   EXPECT_EQ(send("RULES mixed-doubles").reply, std::optional<std::string>("RULESOK"));

@@ -48,7 +48,7 @@ TEST(WinTable, EndScoreSharesFormADistribution) {
 // Mixed doubles: the deciding side's choice can only help it, and so can a
 // power play left (it need not be used); the two sides' chances sum to one.
 TEST(DoublesWinTable, BothSidesSumToOneAndChoicesNeverHurt) {
-  using referee::mixed_doubles::Choice;
+  using rules::mixed_doubles::Choice;
   for (int ends = 0; ends <= 10; ++ends)
     for (int lead = -8; lead <= 8; ++lead)
       for (int own = 0; own <= 1; ++own)

@@ -35,7 +35,8 @@ ShotToAnalyse LastStoneOfTiedGame(ShotVelocity sent) {
   shot.before.current_end = 9;
   shot.before.last_end = 9;
   shot.before.turn_flag = 1;
-  shot.before.stones[14] = {static_cast<float>(sheet::kTeeX), static_cast<float>(sheet::kTeeY)};
+  shot.before.stones[14] = {static_cast<float>(rules::sheet::kTeeX),
+                            static_cast<float>(rules::sheet::kTeeY)};
   shot.sent = sent;
   shot.after = shot.before;
   shot.after.shot_num = 16;
@@ -51,7 +52,7 @@ RecordedGame Standard() {
 
 ShotVelocity ThrowAway() {
   ShotVelocity v{};
-  CreateShot({static_cast<float>(sheet::kTeeX), 20.0f, 0}, &v);
+  CreateShot({static_cast<float>(rules::sheet::kTeeX), 20.0f, 0}, &v);
   return v;
 }
 
@@ -88,7 +89,8 @@ TEST(ShotAnalysis, ValuesRepeatAcrossSeedsAndBudgets) {
   shot.before.stones[5] = {2.6f, 7.0f};
   shot.before.stones[8] = {2.5f, 5.2f};
   ShotVelocity draw{};
-  CreateShot({static_cast<float>(sheet::kTeeX), static_cast<float>(sheet::kTeeY), 1}, &draw);
+  CreateShot({static_cast<float>(rules::sheet::kTeeX), static_cast<float>(rules::sheet::kTeeY), 1},
+             &draw);
   shot.sent = draw;
   shot.after = shot.before;
   shot.after.shot_num = 10;
@@ -149,15 +151,13 @@ TEST(ShotAnalysis, AgreesWithTheStoredBestShotsOnLastStones) {
 
 // The most a side scores in an end: every stone of its own counting (of the
 // stones in play, 0 to the last delivered, half are each side's).
-int MostPointsOfAnEnd(referee::RuleSet rules) {
-  return (referee::LastDeliveredStone(rules) + 1) / 2;
-}
+int MostPointsOfAnEnd(rules::RuleSet rules) { return (rules::LastDeliveredStone(rules) + 1) / 2; }
 
 // What the side throwing `state`'s next stone can still score: its stones in
 // play and still to come in this end, and a whole end's for each end after.
-int CanStillScore(const GameState& state, referee::RuleSet rules, int side) {
+int CanStillScore(const GameState& state, rules::RuleSet rules, int side) {
   int stones = 0;
-  for (int k = side; k <= referee::LastDeliveredStone(rules); k += 2) {
+  for (int k = side; k <= rules::LastDeliveredStone(rules); k += 2) {
     const bool in_play = state.stones[k].x != 0.0f || state.stones[k].y != 0.0f;
     stones += k >= state.shot_num || in_play ? 1 : 0;
   }
@@ -167,15 +167,15 @@ int CanStillScore(const GameState& state, referee::RuleSet rules, int side) {
 TEST(ShotAnalysis, ASideThatCannotCatchUpIsShownLostAndItsOpponentWon) {
   struct Case {
     const char* name;
-    referee::RuleSet rules;
+    rules::RuleSet rules;
     int end, last_end, shot;
   };
   const Case cases[] = {
-      {"the last end, the last stone but one", referee::RuleSet::kStandard, 9, 9, 14},
-      {"the last end, its first stone", referee::RuleSet::kStandard, 7, 7, 0},
-      {"an end before the last", referee::RuleSet::kStandard, 8, 9, 5},
-      {"mixed doubles, an end before the last", referee::RuleSet::kMixedDoubles, 6, 7, 3},
-      {"mixed doubles, the last end", referee::RuleSet::kMixedDoubles, 7, 7, 10},
+      {"the last end, the last stone but one", rules::RuleSet::kStandard, 9, 9, 14},
+      {"the last end, its first stone", rules::RuleSet::kStandard, 7, 7, 0},
+      {"an end before the last", rules::RuleSet::kStandard, 8, 9, 5},
+      {"mixed doubles, an end before the last", rules::RuleSet::kMixedDoubles, 6, 7, 3},
+      {"mixed doubles, the last end", rules::RuleSet::kMixedDoubles, 7, 7, 10},
   };
   AnalysisSettings settings;
   settings.move_time_ms = 20;
@@ -194,14 +194,16 @@ TEST(ShotAnalysis, ASideThatCannotCatchUpIsShownLostAndItsOpponentWon) {
       if (k >= 0 && k < c.shot)
         shot.before.stones[k] = {static_cast<float>(x), static_cast<float>(y)};
     };
-    place(c.shot - 1, sheet::kTeeX + 0.3, sheet::kTeeY);
-    place(c.shot - 2, sheet::kTeeX - 0.5, sheet::kTeeY + 0.4);
-    if (c.rules == referee::RuleSet::kMixedDoubles) {
-      place(referee::mixed_doubles::kGuardStone, sheet::kTeeX, referee::mixed_doubles::kGuardY);
-      place(referee::mixed_doubles::kHouseStone, sheet::kTeeX, referee::mixed_doubles::kHouseY);
+    place(c.shot - 1, rules::sheet::kTeeX + 0.3, rules::sheet::kTeeY);
+    place(c.shot - 2, rules::sheet::kTeeX - 0.5, rules::sheet::kTeeY + 0.4);
+    if (c.rules == rules::RuleSet::kMixedDoubles) {
+      place(rules::mixed_doubles::kGuardStone, rules::sheet::kTeeX, rules::mixed_doubles::kGuardY);
+      place(rules::mixed_doubles::kHouseStone, rules::sheet::kTeeX, rules::mixed_doubles::kHouseY);
     }
     ShotVelocity draw{};
-    CreateShot({static_cast<float>(sheet::kTeeX), static_cast<float>(sheet::kTeeY), 1}, &draw);
+    CreateShot(
+        {static_cast<float>(rules::sheet::kTeeX), static_cast<float>(rules::sheet::kTeeY), 1},
+        &draw);
     shot.sent = draw;
     shot.after = shot.before;
     shot.after.shot_num = c.shot + 1;
@@ -238,21 +240,22 @@ RecordedGame LastTwoStones() {
   first.before.current_end = 9;
   first.before.last_end = 9;
   first.before.turn_flag = 0;
-  first.before.stones[12] = {static_cast<float>(sheet::kTeeX + 0.2),
-                             static_cast<float>(sheet::kTeeY)};
-  first.before.stones[13] = {static_cast<float>(sheet::kTeeX - 0.9),
-                             static_cast<float>(sheet::kTeeY + 0.6)};
-  CreateShot({static_cast<float>(sheet::kTeeX), 7.5f, 0}, &first.sent);
+  first.before.stones[12] = {static_cast<float>(rules::sheet::kTeeX + 0.2),
+                             static_cast<float>(rules::sheet::kTeeY)};
+  first.before.stones[13] = {static_cast<float>(rules::sheet::kTeeX - 0.9),
+                             static_cast<float>(rules::sheet::kTeeY + 0.6)};
+  CreateShot({static_cast<float>(rules::sheet::kTeeX), 7.5f, 0}, &first.sent);
   first.after = first.before;
   first.after.shot_num = 15;
-  first.after.stones[14] = {static_cast<float>(sheet::kTeeX + 0.1), 7.4f};  // a guard
+  first.after.stones[14] = {static_cast<float>(rules::sheet::kTeeX + 0.1), 7.4f};  // a guard
   ShotToAnalyse last = first;
   last.shot = 15;
   last.team = "B";
   last.lead = 1;
   last.before = first.after;
   last.before.turn_flag = 1;
-  CreateShot({static_cast<float>(sheet::kTeeX), static_cast<float>(sheet::kTeeY), 1}, &last.sent);
+  CreateShot({static_cast<float>(rules::sheet::kTeeX), static_cast<float>(rules::sheet::kTeeY), 1},
+             &last.sent);
   last.after = last.before;
   last.after.shot_num = 16;
   game.shots = {first, last};
@@ -299,7 +302,7 @@ TEST(AnalysedGame, AnEndsLastStoneLeavesTheNextEndsChanceAndItsOwnPoints) {
   next.lead = 0;
   next.before.current_end = next.before.last_end = 9;
   next.before.turn_flag = 0;
-  CreateShot({static_cast<float>(sheet::kTeeX), 8.0f, 0}, &next.sent);
+  CreateShot({static_cast<float>(rules::sheet::kTeeX), 8.0f, 0}, &next.sent);
   next.after = next.before;
   next.after.shot_num = 1;
   game.shots = {last, next};
@@ -316,8 +319,8 @@ TEST(AnalysedGame, AnEndsLastStoneLeavesTheNextEndsChanceAndItsOwnPoints) {
 
 // A record's lines, as ReadRecord keeps them, with what the digest must
 // follow and what it must not.
-report::MatchRecord SmallRecord() {
-  report::MatchRecord record;
+record::MatchRecord SmallRecord() {
+  record::MatchRecord record;
   record.lines = nlohmann::ordered_json::parse(R"([
     {"type": "match", "format": 4, "version": "curling-match 1",
      "players": {"A": "./ai --fast", "B": "./greedy"}, "names": {"A": "ai", "B": "greedy"},
@@ -378,15 +381,15 @@ TEST(RecordDigest, FollowsTheGameAndNotItsNamesOrClocks) {
        },
        false},
   };
-  const report::MatchRecord record = SmallRecord();
-  const std::string digest = report::RecordDigest(record);
+  const record::MatchRecord record = SmallRecord();
+  const std::string digest = record::RecordDigest(record);
   EXPECT_EQ(digest.size(), 16u);
   EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), std::string::npos) << digest;
   for (const Case& c : cases) {
-    report::MatchRecord changed = record;
+    record::MatchRecord changed = record;
     c.change(changed.lines);
     ASSERT_NE(changed.lines, record.lines) << c.name;
-    EXPECT_EQ(report::RecordDigest(changed) == digest, c.same) << c.name;
+    EXPECT_EQ(record::RecordDigest(changed) == digest, c.same) << c.name;
   }
 }
 

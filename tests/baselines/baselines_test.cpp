@@ -26,7 +26,7 @@ const std::string kGreedy = BASELINE_GREEDY_PATH;
 TEST(ProtocolLoop, KeepsThePositionAndAnswersGo) {
   GameState seen{};
   int asked = 0;
-  const ChooseShot choose = [&](const GameState& state) {
+  const kit::ChooseShot choose = [&](const GameState& state) {
     seen = state;
     ++asked;
     return ShotVelocity{0.0839806f, -2.19939013f, 1};
@@ -64,7 +64,7 @@ TEST(ProtocolLoop, KeepsThePositionAndAnswersGo) {
       {"GAMEOVER", std::nullopt, true},
   };
   for (const Step& step : steps) {
-    const Response r = HandleMessage(state, step.message, choose);
+    const kit::Response r = kit::HandleMessage(state, step.message, choose);
     EXPECT_EQ(r.reply, step.reply) << step.message;
     EXPECT_EQ(r.game_over, step.game_over) << step.message;
   }
@@ -79,15 +79,16 @@ TEST(ProtocolLoop, KeepsThePositionAndAnswersGo) {
 }
 
 TEST(ProtocolLoop, AgreesToMixedDoublesOnlyWithAPlacement) {
-  using referee::mixed_doubles::Choice;
-  using referee::mixed_doubles::Placement;
-  std::optional<PlaceRequest> asked;
-  referee::RuleSet rules_at_go = referee::RuleSet::kStandard;
-  const ChooseShotInGame choose = [&](const GameState&, const TurnContext& context) {
+  using rules::mixed_doubles::Choice;
+  using rules::mixed_doubles::Placement;
+  std::optional<kit::PlaceRequest> asked;
+  rules::RuleSet rules_at_go = rules::RuleSet::kStandard;
+  const kit::ChooseShotInGame choose = [&](const GameState&, const kit::TurnContext& context) {
     rules_at_go = context.rules;
     return ShotVelocity{0.1f, -2.2f, 1};
   };
-  const ChoosePlacement place = [&](const PlaceRequest& request, const TurnContext&) {
+  const kit::ChoosePlacement place = [&](const kit::PlaceRequest& request,
+                                         const kit::TurnContext&) {
     asked = request;
     return Placement{Choice::kPowerPlay, 1};
   };
@@ -104,9 +105,9 @@ TEST(ProtocolLoop, AgreesToMixedDoublesOnlyWithAPlacement) {
       {"PLACE 3 x 0", std::nullopt, false},  // malformed: ignored
       {"GO 1000 1000", "BESTSHOT 0.100000001 -2.20000005 1", false},
   };
-  Session session;
+  kit::Session session;
   for (const Step& step : placing) {
-    const Response r = HandleMessage(session, step.message, choose, place);
+    const kit::Response r = kit::HandleMessage(session, step.message, choose, place);
     EXPECT_EQ(r.reply, step.reply) << step.message;
     EXPECT_EQ(r.unsupported_rules, step.unsupported) << step.message;
   }
@@ -114,30 +115,30 @@ TEST(ProtocolLoop, AgreesToMixedDoublesOnlyWithAPlacement) {
   EXPECT_EQ(asked->end, 3);
   EXPECT_EQ(asked->own_power_plays, 1);
   EXPECT_EQ(asked->other_power_plays, 0);
-  EXPECT_EQ(rules_at_go, referee::RuleSet::kMixedDoubles);
+  EXPECT_EQ(rules_at_go, rules::RuleSet::kMixedDoubles);
   // NEWGAME starts a game of the standard rules again.
-  EXPECT_FALSE(HandleMessage(session, "NEWGAME", choose, place).reply.has_value());
-  EXPECT_EQ(session.context.rules, referee::RuleSet::kStandard);
+  EXPECT_FALSE(kit::HandleMessage(session, "NEWGAME", choose, place).reply.has_value());
+  EXPECT_EQ(session.context.rules, rules::RuleSet::kStandard);
 
   // A player that declares nothing plays the standard game only: it refuses
   // mixed doubles, and any rules it does not know; PLACE is not its message.
   for (const std::string message : {"RULES mixed-doubles", "RULES curling-on-mars", "RULES"}) {
-    Session standard_only;
-    const Response r = HandleMessage(standard_only, message, choose);
+    kit::Session standard_only;
+    const kit::Response r = kit::HandleMessage(standard_only, message, choose);
     EXPECT_FALSE(r.reply.has_value()) << message;
     EXPECT_TRUE(r.unsupported_rules) << message;
   }
-  Session standard_only;
-  EXPECT_FALSE(HandleMessage(standard_only, "PLACE 0 1 1", choose).reply.has_value());
-  EXPECT_EQ(HandleMessage(standard_only, "RULES standard", choose).reply, "RULESOK");
-  EXPECT_EQ(TakeTheHouse({}, {}), (Placement{Choice::kHouse, 0}));
+  kit::Session standard_only;
+  EXPECT_FALSE(kit::HandleMessage(standard_only, "PLACE 0 1 1", choose).reply.has_value());
+  EXPECT_EQ(kit::HandleMessage(standard_only, "RULES standard", choose).reply, "RULESOK");
+  EXPECT_EQ(kit::TakeTheHouse({}, {}), (Placement{Choice::kHouse, 0}));
 }
 
 TEST(ProtocolLoop, BestShotReadsBackAsTheSameFloats) {
   for (const ShotVelocity v :
        {ShotVelocity{-0.0439547896f, -2.1096673f, 0}, ShotVelocity{1e-7f, -3.40282e+38f, 1},
         ShotVelocity{0.1f, -2.2f, 1}}) {
-    const std::string text = referee::protocol::BestShot(v);
+    const std::string text = protocol::BestShot(v);
     char* end = nullptr;
     const char* p = text.c_str() + std::string("BESTSHOT ").size();
     EXPECT_EQ(std::strtof(p, &end), v.vx) << text;

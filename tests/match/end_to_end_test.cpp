@@ -111,8 +111,8 @@ TEST(EndToEnd, RecordReplaysThroughTheLibraryWithoutError) {
     ASSERT_GE(Simulation(&state, played, 0.0f, 0, -1), 0);
     if (line["void"].get<bool>()) {
       ++voids;
-      EXPECT_TRUE(referee::BreaksFreeGuardZone(before, state));
-      state = referee::VoidedShot(before, state);
+      EXPECT_TRUE(rules::BreaksFreeGuardZone(before, state));
+      state = rules::VoidedShot(before, state);
     }
     for (int i = 0; i < 16; ++i) {
       ASSERT_EQ(state.stones[i].x, line["stones"][i][0].get<float>()) << line.dump();

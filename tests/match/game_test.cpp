@@ -20,7 +20,7 @@
 
 using packet::Alive;
 
-namespace referee {
+namespace match {
 namespace {
 
 const std::string kMock = MOCK_PLAYER_PATH;
@@ -39,31 +39,31 @@ std::vector<nlohmann::json> ReadRecord(const std::filesystem::path& path) {
 }
 
 struct Game {
-  GameResult result;
+  rules::GameResult result;
   std::vector<nlohmann::json> record;
   std::vector<pid_t> pids;
 };
 
 Game Play(const std::string& mode_a, const std::string& mode_b, std::optional<double> time = {},
-          RuleSet rules = RuleSet::kStandard, int ends = 2) {
+          rules::RuleSet rules = rules::RuleSet::kStandard, int ends = 2) {
   const std::filesystem::path record_path = TempFile("record");
   const std::filesystem::path pid_path = TempFile("pids");
-  GameSetup setup;
-  setup.players = {Player{mode_a, {kMock, mode_a, pid_path.string()}, mode_a},
-                   Player{mode_b, {kMock, mode_b, pid_path.string()}, mode_b}};
+  options::GameSetup setup;
+  setup.players = {rules::Player{mode_a, {kMock, mode_a, pid_path.string()}, mode_a},
+                   rules::Player{mode_b, {kMock, mode_b, pid_path.string()}, mode_b}};
   setup.options.rules = rules;
   setup.options.ends = ends;
   setup.options.time_seconds = time;
   setup.options.ready_timeout = std::chrono::milliseconds(1000);
   // As they are: these players report their pids, which the sweep of
   // descendants must leave none of (isolated players: HostilePlayers).
-  setup.options.isolation = Isolation::kOff;
+  setup.options.isolation = options::Isolation::kOff;
   // What a player sends between its turns, and when, is these tests' own:
   // the waiting player is let run (HostilePlayers stop it).
   setup.options.stop_waiting_player = false;
   Game game;
   {
-    RecordFile record(record_path.string());
+    record::RecordFile record(record_path.string());
     game.result = PlayGame(setup, &record);
   }
   game.record = ReadRecord(record_path);
@@ -93,39 +93,71 @@ TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
     const char* mode_a;
     const char* mode_b;
     std::optional<double> time;
-    Ending ending;
-    Team failed;
+    rules::Ending ending;
+    rules::Team failed;
     int shots_recorded;
     const char* detail;
   };
   const Case cases[] = {
-      {"crash_on_go", "good", {}, Ending::kCrash, Team::kA, 0, "signal"},
-      {"good", "hang_after_go", 1.0, Ending::kTimeForfeit, Team::kB, 1, "out of time"},
-      {"garbage", "good", {}, Ending::kIllegalReply, Team::kA, 0, "HELLO THERE"},
-      {"good", "nan_velocity", {}, Ending::kNonFiniteVelocity, Team::kB, 1, "BESTSHOT nan"},
-      {"good", "silent", {}, Ending::kNoAnswer, Team::kB, 0, "READYOK"},
-      {"exit_midway", "good", {}, Ending::kCrash, Team::kA, 4, "exited with status 0"},
+      {"crash_on_go", "good", {}, rules::Ending::kCrash, rules::Team::kA, 0, "signal"},
+      {"good", "hang_after_go", 1.0, rules::Ending::kTimeForfeit, rules::Team::kB, 1,
+       "out of time"},
+      {"garbage", "good", {}, rules::Ending::kIllegalReply, rules::Team::kA, 0, "HELLO THERE"},
+      {"good",
+       "nan_velocity",
+       {},
+       rules::Ending::kNonFiniteVelocity,
+       rules::Team::kB,
+       1,
+       "BESTSHOT nan"},
+      {"good", "silent", {}, rules::Ending::kNoAnswer, rules::Team::kB, 0, "READYOK"},
+      {"exit_midway",
+       "good",
+       {},
+       rules::Ending::kCrash,
+       rules::Team::kA,
+       4,
+       "exited with status 0"},
       // The clock runs out before the stall limit: whichever comes first decides.
-      {"partial_reply", "good", 0.5, Ending::kTimeForfeit, Team::kA, 0, "out of time"},
+      {"partial_reply", "good", 0.5, rules::Ending::kTimeForfeit, rules::Team::kA, 0,
+       "out of time"},
       {"no_curl",
        "good",
        {},
-       Ending::kIllegalReply,
-       Team::kA,
+       rules::Ending::kIllegalReply,
+       rules::Team::kA,
        0,
        "\"BESTSHOT 0.08 -2.2\" at end 1 shot 1 and nothing more for 1000 ms"},
-      {"good", "non_utf8", {}, Ending::kIllegalReply, Team::kB, 1, "\"BESTSHOT \\xFF\\xFE\""},
+      {"good",
+       "non_utf8",
+       {},
+       rules::Ending::kIllegalReply,
+       rules::Team::kB,
+       1,
+       "\"BESTSHOT \\xFF\\xFE\""},
       // Some shots' messages fill its input (how many depends on when its
       // answers land); the next message waits the stall limit.
-      {"deaf", "good", {}, Ending::kStoppedReading, Team::kA, kAnyShots, "unread for 1000 ms"},
+      {"deaf",
+       "good",
+       {},
+       rules::Ending::kStoppedReading,
+       rules::Team::kA,
+       kAnyShots,
+       "unread for 1000 ms"},
       // A second shot right behind its first, there long before its next
       // turn (the opponent takes 50 ms a shot): refused before that GO.
-      {"slow", "early", {}, Ending::kIllegalReply, Team::kB, 3, "before GO at end 1 shot 4"},
+      {"slow",
+       "early",
+       {},
+       rules::Ending::kIllegalReply,
+       rules::Team::kB,
+       3,
+       "before GO at end 1 shot 4"},
       {"flood_digits",
        "good",
        {},
-       Ending::kIllegalReply,
-       Team::kA,
+       rules::Ending::kIllegalReply,
+       rules::Team::kA,
        0,
        "11111111...\" at end 1 shot 1"},
   };
@@ -135,7 +167,7 @@ TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
     EXPECT_EQ(game.result.ending, c.ending) << what << ": " << game.result.detail;
     ASSERT_TRUE(game.result.failed.has_value()) << what;
     EXPECT_EQ(*game.result.failed, c.failed) << what;
-    EXPECT_EQ(game.result.winner, Other(c.failed)) << what;
+    EXPECT_EQ(game.result.winner, rules::Other(c.failed)) << what;
     EXPECT_NE(game.result.detail.find(c.detail), std::string::npos)
         << what << ": " << game.result.detail;
     // The record: header, every shot played before the failure, the result.
@@ -146,8 +178,8 @@ TEST(MatchFailures, EachGameEndsWithItsReasonAndLeavesNothingBehind) {
     }
     const auto& last = game.record.back();
     EXPECT_EQ(last["type"], "result") << what;
-    EXPECT_EQ(last["reason"], EndingName(c.ending)) << what;
-    EXPECT_EQ(last["failed"], std::string(1, TeamLetter(c.failed))) << what;
+    EXPECT_EQ(last["reason"], rules::EndingName(c.ending)) << what;
+    EXPECT_EQ(last["failed"], std::string(1, rules::TeamLetter(c.failed))) << what;
     // The stones each team threw, as its shot lines say, in the result.
     std::array<int, 2> thrown{};
     for (const auto& line : game.record)
@@ -208,8 +240,8 @@ TEST(MixedDoublesMatch, FailuresOfTheHandshakeAndOfPlacements) {
     const char* mode_b;
     int ends;
     std::optional<double> time;
-    Ending ending;
-    Team failed;
+    rules::Ending ending;
+    rules::Team failed;
     int placements_recorded;  // before the failure
     const char* detail;
   };
@@ -219,24 +251,24 @@ TEST(MixedDoublesMatch, FailuresOfTheHandshakeAndOfPlacements) {
        "good",
        2,
        {},
-       Ending::kUnsupportedRules,
-       Team::kA,
+       rules::Ending::kUnsupportedRules,
+       rules::Team::kA,
        0,
        "no RULESOK within 1000 ms at RULES mixed-doubles"},
       {"good",
        "rules_refuse",
        2,
        {},
-       Ending::kUnsupportedRules,
-       Team::kB,
+       rules::Ending::kUnsupportedRules,
+       rules::Team::kB,
        0,
        "sent \"NO THANKS\" at RULES mixed-doubles"},
       {"rules_exit",
        "good",
        2,
        {},
-       Ending::kUnsupportedRules,
-       Team::kA,
+       rules::Ending::kUnsupportedRules,
+       rules::Team::kA,
        0,
        "exited with status 1 at RULES mixed-doubles"},
       // Placements: B decides the first end.
@@ -244,11 +276,11 @@ TEST(MixedDoublesMatch, FailuresOfTheHandshakeAndOfPlacements) {
        "place_garbage",
        2,
        {},
-       Ending::kIllegalReply,
-       Team::kB,
+       rules::Ending::kIllegalReply,
+       rules::Team::kB,
        0,
        "sent \"PLACEMENT middle\" at PLACE of end 1"},
-      {"good", "place_hang", 2, 1.0, Ending::kTimeForfeit, Team::kB, 0,
+      {"good", "place_hang", 2, 1.0, rules::Ending::kTimeForfeit, rules::Team::kB, 0,
        "out of time at PLACE of end 1"},
       // B's power play in the first end scores; A decides the second and
       // scores with the house; B decides the third, with none left.
@@ -256,8 +288,8 @@ TEST(MixedDoublesMatch, FailuresOfTheHandshakeAndOfPlacements) {
        "md_powerplay_always",
        3,
        {},
-       Ending::kIllegalReply,
-       Team::kB,
+       rules::Ending::kIllegalReply,
+       rules::Team::kB,
        2,
        "\"PLACEMENT powerplay -\" at PLACE of end 3 with no power play left"},
       // One end each to the house stone: a tie, and an extra end, where B's
@@ -266,30 +298,30 @@ TEST(MixedDoublesMatch, FailuresOfTheHandshakeAndOfPlacements) {
        "md_powerplay_from_end_2",
        2,
        {},
-       Ending::kIllegalReply,
-       Team::kB,
+       rules::Ending::kIllegalReply,
+       rules::Team::kB,
        2,
        "at PLACE of end 3 with no power play allowed in an extra end"},
   };
   for (const Case& c : cases) {
-    const Game game = Play(c.mode_a, c.mode_b, c.time, RuleSet::kMixedDoubles, c.ends);
+    const Game game = Play(c.mode_a, c.mode_b, c.time, rules::RuleSet::kMixedDoubles, c.ends);
     const std::string what = std::string(c.mode_a) + " vs " + c.mode_b;
     EXPECT_EQ(game.result.ending, c.ending) << what << ": " << game.result.detail;
     EXPECT_EQ(game.result.failed, c.failed) << what;
-    EXPECT_EQ(game.result.winner, Other(c.failed)) << what;
+    EXPECT_EQ(game.result.winner, rules::Other(c.failed)) << what;
     EXPECT_NE(game.result.detail.find(c.detail), std::string::npos)
         << what << ": " << game.result.detail;
     EXPECT_EQ(Lines(game, "placement").size(), static_cast<size_t>(c.placements_recorded)) << what;
-    EXPECT_EQ(game.record.back()["reason"], EndingName(c.ending)) << what;
+    EXPECT_EQ(game.record.back()["reason"], rules::EndingName(c.ending)) << what;
   }
 }
 
 TEST(MixedDoublesMatch, PlacementsDecideTheHammerAndTheDecider) {
   // Every delivered stone is thrown away, so each end's point is the house
   // stone's, and the team that did not score decides the next end.
-  const Game guard = Play("md_house", "md_guard", {}, RuleSet::kMixedDoubles, 2);
+  const Game guard = Play("md_house", "md_guard", {}, rules::RuleSet::kMixedDoubles, 2);
   ASSERT_FALSE(guard.result.failed.has_value()) << guard.result.detail;
-  EXPECT_EQ(guard.result.first_hammer, Team::kA);  // B placed its stone as the guard
+  EXPECT_EQ(guard.result.first_hammer, rules::Team::kA);  // B placed its stone as the guard
   EXPECT_EQ(guard.result.totals, (std::array<int, 2>{2, 0}));
   for (const auto& placement : Lines(guard, "placement")) {
     EXPECT_EQ(placement["decider"], "B") << placement.dump();  // A scored each end
@@ -299,7 +331,8 @@ TEST(MixedDoublesMatch, PlacementsDecideTheHammerAndTheDecider) {
 
   // Three ends: B's power play (end 1), A's house (end 2), B's house (end 3);
   // the power play is counted and shown.
-  const Game power = Play("md_house", "md_powerplay_from_end_2", {}, RuleSet::kMixedDoubles, 3);
+  const Game power =
+      Play("md_house", "md_powerplay_from_end_2", {}, rules::RuleSet::kMixedDoubles, 3);
   ASSERT_FALSE(power.result.failed.has_value()) << power.result.detail;
   const auto placements = Lines(power, "placement");
   ASSERT_EQ(placements.size(), 3u);
@@ -329,8 +362,8 @@ TEST(MixedDoublesMatch, PlacementsDecideTheHammerAndTheDecider) {
   // and an end whose placement line is missing is no record.
   std::vector<std::string> text;
   for (const auto& line : power.record) text.push_back(line.dump());
-  const report::MatchRecord read = report::ReadRecord(text);
-  EXPECT_EQ(read.rules, RuleSet::kMixedDoubles);
+  const record::MatchRecord read = record::ReadRecord(text);
+  EXPECT_EQ(read.rules, rules::RuleSet::kMixedDoubles);
   ASSERT_EQ(read.shots.size(), 30u);
   for (const size_t first : {size_t{0}, size_t{10}, size_t{20}}) {
     const auto& opening = placements[first / 10]["stones"];
@@ -344,25 +377,26 @@ TEST(MixedDoublesMatch, PlacementsDecideTheHammerAndTheDecider) {
     if (line.find("\"placement\":\"powerplay\"") == std::string::npos)
       without_placement.push_back(line);
   ASSERT_EQ(without_placement.size(), text.size() - 1);
-  EXPECT_THROW(report::ReadRecord(without_placement), report::NotARecord);
+  EXPECT_THROW(record::ReadRecord(without_placement), record::NotARecord);
 }
 
 TEST(MatchFailures, ARecordThatCannotBeWrittenStopsTheGame) {
   const std::filesystem::path pid_path = TempFile("pids");
-  GameSetup setup;
-  setup.players = {Player{"good", {kMock, "good", pid_path.string()}, "good"},
-                   Player{"good", {kMock, "good", pid_path.string()}, "good"}};
+  options::GameSetup setup;
+  setup.players = {rules::Player{"good", {kMock, "good", pid_path.string()}, "good"},
+                   rules::Player{"good", {kMock, "good", pid_path.string()}, "good"}};
   setup.options.ends = 1;
-  setup.options.isolation = Isolation::kOff;  // the players report their pids
+  setup.options.isolation = options::Isolation::kOff;  // the players report their pids
   // The header is written before the players start; a record that fails
   // later must stop a running game, so the failure comes on the third line.
-  struct FailingSink : RecordSink {
+  struct FailingSink : record::RecordSink {
     int lines = 0;
     void Write(std::string_view) override {
-      if (++lines == 3) throw RecordError("cannot write the record x: No space left on device");
+      if (++lines == 3)
+        throw record::RecordError("cannot write the record x: No space left on device");
     }
   } sink;
-  EXPECT_THROW(PlayGame(setup, &sink), RecordError);
+  EXPECT_THROW(PlayGame(setup, &sink), record::RecordError);
   std::ifstream pids(pid_path);
   int started = 0;
   for (pid_t pid; pids >> pid; ++started) EXPECT_FALSE(Alive(pid)) << pid;
@@ -370,10 +404,10 @@ TEST(MatchFailures, ARecordThatCannotBeWrittenStopsTheGame) {
   std::filesystem::remove(pid_path);
 
   try {
-    RecordFile full("/dev/full");
+    record::RecordFile full("/dev/full");
     full.Write("{}");
     ADD_FAILURE() << "a write to /dev/full succeeded";
-  } catch (const RecordError& e) {
+  } catch (const record::RecordError& e) {
     EXPECT_NE(std::string(e.what()).find("/dev/full: No space left on device"), std::string::npos)
         << e.what();
   }
@@ -398,10 +432,10 @@ TEST(MatchTallies, TheLatestValueOfEachNameReachesTheResult) {
   ASSERT_EQ(result["type"], "result");
   EXPECT_EQ(result["tallies"]["A"], nlohmann::json(expected)) << result.dump();
   EXPECT_EQ(result["tallies"]["B"], nlohmann::json::object()) << result.dump();
-  EXPECT_EQ(game.record.front()["format"], kRecordFormat);
+  EXPECT_EQ(game.record.front()["format"], record::kRecordFormat);
   std::vector<std::string> lines;
   for (const auto& line : game.record) lines.push_back(line.dump());
-  EXPECT_NO_THROW(report::ReadRecord(lines));
+  EXPECT_NO_THROW(record::ReadRecord(lines));
 
   const std::string board = FormatScoreboard(game.result, {"tallier", "good"});
   EXPECT_NE(board.find("\nA tallier reported: name 1 1, name 2 1, name 3 1, name 4 1, name 5 1, "
@@ -435,4 +469,4 @@ TEST(ProtocolMessages, PositionRoundTripsEveryFloat) {
 }
 
 }  // namespace
-}  // namespace referee
+}  // namespace match

@@ -35,7 +35,7 @@
 #include "tests/support/packet_process.h"
 #include "tests/support/process_state.h"
 
-namespace referee {
+namespace match {
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,12 +44,12 @@ const std::string kPython = PYTHON_PATH;
 const std::string kHostile = HOSTILE_PLAYER_PATH;
 const std::string kMatch = MATCH_PATH;
 
-struct NullSink : RecordSink {
+struct NullSink : record::RecordSink {
   void Write(std::string_view) override {}
 };
 
 // The lines of a record, kept.
-struct KeptLines : RecordSink {
+struct KeptLines : record::RecordSink {
   std::vector<nlohmann::json> lines;
   void Write(std::string_view line) override { lines.push_back(nlohmann::json::parse(line)); }
 };
@@ -126,13 +126,13 @@ class HostileMachine {
 
   // Plays `setup` with standard error kept; returns the result and what
   // was written there.
-  std::pair<GameResult, std::string> Play(const GameSetup& setup) {
+  std::pair<rules::GameResult, std::string> Play(const options::GameSetup& setup) {
     const fs::path errors = folder_.path / "errors";
     const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int saved = ::dup(STDERR_FILENO);
     ::dup2(file, STDERR_FILENO);
     NullSink sink;
-    const GameResult result = PlayGame(setup, &sink);
+    const rules::GameResult result = PlayGame(setup, &sink);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     ::close(file);
@@ -150,19 +150,19 @@ class HostileMachine {
   bool bound_ = false;
 };
 
-GameSetup HostileGame(const std::string& mode, const std::string& marker,
-                      const std::string& opponent = "good") {
-  GameSetup setup;
-  setup.players = {Player{mode, {kPython, kHostile, mode, marker}, mode},
-                   Player{opponent, {kPython, kHostile, opponent, marker}, opponent}};
+options::GameSetup HostileGame(const std::string& mode, const std::string& marker,
+                               const std::string& opponent = "good") {
+  options::GameSetup setup;
+  setup.players = {rules::Player{mode, {kPython, kHostile, mode, marker}, mode},
+                   rules::Player{opponent, {kPython, kHostile, opponent, marker}, opponent}};
   setup.options.ends = 1;
   setup.options.time_seconds = 30.0;
-  setup.options.isolation = Isolation::kRequired;
+  setup.options.isolation = options::Isolation::kRequired;
   setup.options.player_memory_mib = 256;
   return setup;
 }
 
-TEST(HostilePlayers, EachGameEndsAsTheReadmeSaysAndLeavesNothingRunning) {
+TEST(HostilePlayers, EachGameEndsAsDocumentedAndLeavesNothingRunning) {
   if (!process::IsolationProblem().empty())
     GTEST_SKIP() << "players cannot be isolated here: " << process::IsolationProblem();
   HostileMachine machine;
@@ -171,23 +171,23 @@ TEST(HostilePlayers, EachGameEndsAsTheReadmeSaysAndLeavesNothingRunning) {
   const bool whole_memory = process::MemoryCgroupProblem().empty();
   struct Case {
     std::string mode;  // of player A; B plays legally
-    std::set<Ending> endings;
+    std::set<rules::Ending> endings;
     const char* detail;  // found in the result's detail ("" for a game played out)
     bool needs_whole_memory = false;
   };
-  const std::set<Ending> played_out = {Ending::kScore, Ending::kDraw};
-  const std::set<Ending> over_limit = {Ending::kOverLimit};
+  const std::set<rules::Ending> played_out = {rules::Ending::kScore, rules::Ending::kDraw};
+  const std::set<rules::Ending> over_limit = {rules::Ending::kOverLimit};
   const Case cases[] = {
       // Refused as soon as a shot arrives unasked, or when its input is full.
-      {"deaf", {Ending::kIllegalReply, Ending::kStoppedReading}, "player A"},
+      {"deaf", {rules::Ending::kIllegalReply, rules::Ending::kStoppedReading}, "player A"},
       // It sees no parent to write to or to kill, and the game is played out.
       {"forge", played_out, ""},
       {"kill_opponent", played_out, ""},
-      {"flood_digits", {Ending::kIllegalReply}, "\"BESTSHOT 1111"},
+      {"flood_digits", {rules::Ending::kIllegalReply}, "\"BESTSHOT 1111"},
       {"fork_hop", played_out, ""},
       {"hog_memory", over_limit, "memory limit of 256 MiB"},
       // Its writes fail past the file-size limit; Python then exits with 1.
-      {"hog_disk", {Ending::kCrash}, "exited with status 1"},
+      {"hog_disk", {rules::Ending::kCrash}, "exited with status 1"},
       // Files in memory and children count in the player's one limit.
       {"hog_run", over_limit, "memory limit of 256 MiB", true},
       {"hog_shm", over_limit, "memory limit of 256 MiB", true},
@@ -202,8 +202,8 @@ TEST(HostilePlayers, EachGameEndsAsTheReadmeSaysAndLeavesNothingRunning) {
       {"flood_errors", played_out, ""},
       {"spin", played_out, ""},
       // A crash is a crash, even by its own signal.
-      {"segv", {Ending::kCrash}, "killed by signal Segmentation fault"},
-      {"abort", {Ending::kCrash}, "killed by signal Aborted"},
+      {"segv", {rules::Ending::kCrash}, "killed by signal Segmentation fault"},
+      {"abort", {rules::Ending::kCrash}, "killed by signal Aborted"},
   };
   for (const Case& c : cases) {
     if (c.needs_whole_memory && !whole_memory) continue;
@@ -213,12 +213,12 @@ TEST(HostilePlayers, EachGameEndsAsTheReadmeSaysAndLeavesNothingRunning) {
     const auto [result, errors] = machine.Play(HostileGame(c.mode, marker));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    SCOPED_TRACE(c.mode + ": " + EndingName(result.ending) + ": " + result.detail + "\n" +
+    SCOPED_TRACE(c.mode + ": " + rules::EndingName(result.ending) + ": " + result.detail + "\n" +
                  errors.substr(0, 2000));
     EXPECT_TRUE(result.isolated);
     EXPECT_TRUE(c.endings.count(result.ending));
-    if (!c.endings.count(Ending::kScore)) {
-      EXPECT_EQ(result.failed, Team::kA);
+    if (!c.endings.count(rules::Ending::kScore)) {
+      EXPECT_EQ(result.failed, rules::Team::kA);
       EXPECT_NE(result.detail.find(c.detail), std::string::npos);
     }
     EXPECT_LT(seconds, 20.0);
@@ -273,11 +273,12 @@ TEST(HostilePlayers, AnOpponentsSpinningChildrenDoNotSlowTheClockOfThePlayerWhoT
   // Step 2. The thinker's time against a quiet opponent, against the
   // spinner, and against the spinner let run.
   const auto median_time = [](const std::string& opponent, bool stop_waiting) {
-    GameSetup setup = HostileGame("work", "hostile-clock-" + std::to_string(::getpid()), opponent);
+    options::GameSetup setup =
+        HostileGame("work", "hostile-clock-" + std::to_string(::getpid()), opponent);
     setup.options.stop_waiting_player = stop_waiting;
     KeptLines record;
-    const GameResult result = PlayGame(setup, &record);
-    EXPECT_TRUE(result.ending == Ending::kScore || result.ending == Ending::kDraw)
+    const rules::GameResult result = PlayGame(setup, &record);
+    EXPECT_TRUE(result.ending == rules::Ending::kScore || result.ending == rules::Ending::kDraw)
         << opponent << ": " << result.detail;
     return Median(ShotTimes(record));
   };
@@ -309,7 +310,8 @@ std::array<double, 2> MeanMissOfTheTee(const std::vector<nlohmann::json>& record
     GameState state{};
     EXPECT_GE(Simulation(&state, played, 0.0f, 0, -1), 0);
     const int team = line["team"] == "A" ? 0 : 1;
-    total[team] += std::hypot(state.stones[0].x - sheet::kTeeX, state.stones[0].y - sheet::kTeeY);
+    total[team] += std::hypot(state.stones[0].x - rules::sheet::kTeeX,
+                              state.stones[0].y - rules::sheet::kTeeY);
     ++shots[team];
   }
   return {total[0] / std::max(shots[0], 1), total[1] / std::max(shots[1], 1)};
@@ -399,17 +401,18 @@ TEST(HostilePlayers, AnInterpreterInAClosedFolderRunsIsolated) {
   // Played from inside the closed folder, with a file there to hide.
   const fs::path before = fs::current_path();
   fs::current_path(closed.path);
-  GameSetup setup;
-  setup.players = {Player{"python3", {"python3", kHostile, "check_isolated"}, "python3"},
-                   Player{"good", {kPython, kHostile, "good"}, "good"}};
+  options::GameSetup setup;
+  setup.players = {rules::Player{"python3", {"python3", kHostile, "check_isolated"}, "python3"},
+                   rules::Player{"good", {kPython, kHostile, "good"}, "good"}};
   setup.options.ends = 1;
-  setup.options.isolation = Isolation::kRequired;
+  setup.options.isolation = options::Isolation::kRequired;
   setup.options.hidden = {"secret.txt"};
   NullSink sink;
-  const GameResult result = PlayGame(setup, &sink);
+  const rules::GameResult result = PlayGame(setup, &sink);
   fs::current_path(before);
   ::setenv("PATH", old_path.c_str(), 1);
-  EXPECT_TRUE(result.ending == Ending::kScore || result.ending == Ending::kDraw) << result.detail;
+  EXPECT_TRUE(result.ending == rules::Ending::kScore || result.ending == rules::Ending::kDraw)
+      << result.detail;
   EXPECT_TRUE(result.isolated);
 
   // Only its owner may run this one: as root, the player's user may not.
@@ -467,4 +470,4 @@ TEST(HostilePlayers, AKilledRefereeLeavesNothingBehind) {
 }
 
 }  // namespace
-}  // namespace referee
+}  // namespace match

@@ -86,7 +86,7 @@ ShotVelocity Velocity(const nlohmann::json& v) {
 // result, and every shot played as its secret's seed makes the velocity
 // sent. Its secret.
 seeds::Secret ExpectSecretReproducesEveryShot(const Played& played) {
-  const report::MatchRecord record = report::ReadRecord(played.lines);
+  const record::MatchRecord record = record::ReadRecord(played.lines);
   EXPECT_TRUE(record.finished);
   EXPECT_EQ(record.shot_seeds, seeds::Derivation::kSecret);
   EXPECT_TRUE(record.secret.has_value());
@@ -216,7 +216,7 @@ TEST(PublicSeed, GivesEveryShotTheSeedItAlwaysGaveAndNoSecret) {
   EXPECT_EQ(shots[0]["seed"], 1153489756u);
   for (const nlohmann::json& shot : shots)
     EXPECT_EQ(shot["seed"], seeds::ShotSeed(1, 1, shot["end"], shot["shot"])) << shot.dump();
-  EXPECT_NO_THROW(report::ReadRecord(played.lines));
+  EXPECT_NO_THROW(record::ReadRecord(played.lines));
   EXPECT_NE(played.finished.out.find("public seed 1"), std::string::npos);
   EXPECT_EQ(played.finished.out.find("Secret"), std::string::npos);
   // Its help says what a known seed gives away.

@@ -9,7 +9,7 @@
 
 #include "record/situation_json.h"
 
-namespace referee {
+namespace match {
 namespace {
 
 using Json = nlohmann::json;
@@ -17,7 +17,7 @@ using Json = nlohmann::json;
 // The last end, three stones thrown, A two down with the hammer.
 Json Standard() {
   Json stones = Json::array();
-  for (int i = 0; i < kStonesPerEnd; ++i) stones.push_back({0, 0});
+  for (int i = 0; i < rules::kStonesPerEnd; ++i) stones.push_back({0, 0});
   stones[0] = {2.4, 4.9};
   stones[1] = {2.0, 8.0};
   stones[2] = {0, 0};  // thrown, and out of play
@@ -38,22 +38,24 @@ Json MixedDoubles() {
 TEST(Situation, GoodLinesAreReadAndWrittenBackAlike) {
   for (const Json& line : {Standard(), MixedDoubles()}) {
     std::string error;
-    const auto s = SituationFromJson(line, 10, error);
+    const auto s = record::SituationFromJson(line, 10, error);
     ASSERT_TRUE(s.has_value()) << error;
     EXPECT_EQ(s->end, line["end"].get<int>());
     EXPECT_EQ(s->score, (std::array<int, 2>{3, 5}));
-    EXPECT_EQ(s->hammer, Team::kA);
+    EXPECT_EQ(s->hammer, rules::Team::kA);
     EXPECT_EQ(s->clock_ms, (std::array<int64_t, 2>{60000, 50000}));
     EXPECT_EQ(s->shot, 3);
     EXPECT_EQ(s->stones[0].x, 2.4f);
     EXPECT_EQ(s->stones[1].y, 8.0f);
     // Written back, it reads as the same situation.
-    const auto again = SituationFromJson(Json::parse(SituationJson(*s).dump()), 10, error);
+    const auto again =
+        record::SituationFromJson(Json::parse(record::SituationJson(*s).dump()), 10, error);
     ASSERT_TRUE(again.has_value()) << error;
-    EXPECT_EQ(SituationJson(*again), SituationJson(*s));
+    EXPECT_EQ(record::SituationJson(*again), record::SituationJson(*s));
   }
   std::string error;
-  EXPECT_EQ(SituationFromJson(MixedDoubles(), 10, error)->power_plays, (std::array<int, 2>{0, 1}));
+  EXPECT_EQ(record::SituationFromJson(MixedDoubles(), 10, error)->power_plays,
+            (std::array<int, 2>{0, 1}));
 }
 
 TEST(Situation, BadLinesAreRefusedNamingTheField) {
@@ -120,7 +122,7 @@ TEST(Situation, BadLinesAreRefusedNamingTheField) {
     Json line = Standard();
     c.change(line);
     std::string error;
-    EXPECT_FALSE(SituationFromJson(line, c.ends, error).has_value()) << c.what;
+    EXPECT_FALSE(record::SituationFromJson(line, c.ends, error).has_value()) << c.what;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.what << ": " << error;
   }
 }
@@ -128,13 +130,13 @@ TEST(Situation, BadLinesAreRefusedNamingTheField) {
 TEST(Situation, AFileNamesTheLineAtFaultAndRefusesOtherRules) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("situations_" + std::to_string(::getpid()) + ".jsonl");
-  const auto read = [&](const std::string& text, RuleSet rules, std::string& error) {
+  const auto read = [&](const std::string& text, rules::RuleSet rules, std::string& error) {
     std::ofstream(path) << text;
-    return ReadSituations(path.string(), rules, 10, error);
+    return record::ReadSituations(path.string(), rules, 10, error);
   };
   std::string error;
   const std::string good = Standard().dump() + "\n";
-  EXPECT_EQ(read(good + "\n" + good, RuleSet::kStandard, error).size(), 2u) << error;
+  EXPECT_EQ(read(good + "\n" + good, rules::RuleSet::kStandard, error).size(), 2u) << error;
   Json bad = Standard();
   bad["shot"] = -1;
   const std::pair<std::string, std::string> cases[] = {
@@ -143,18 +145,18 @@ TEST(Situation, AFileNamesTheLineAtFaultAndRefusesOtherRules) {
       {"", ": holds no situation"},
   };
   for (const auto& [text, said] : cases) {
-    EXPECT_TRUE(read(text, RuleSet::kStandard, error).empty());
+    EXPECT_TRUE(read(text, rules::RuleSet::kStandard, error).empty());
     EXPECT_EQ(error.rfind(path.string() + said, 0), 0u) << error;
   }
   // A standard situation under mixed doubles, and the other way round.
-  EXPECT_TRUE(read(good, RuleSet::kMixedDoubles, error).empty());
+  EXPECT_TRUE(read(good, rules::RuleSet::kMixedDoubles, error).empty());
   EXPECT_EQ(error, path.string() +
                        " line 1: rules: a situation of standard, but the game is of mixed-doubles");
-  EXPECT_TRUE(read(MixedDoubles().dump() + "\n", RuleSet::kStandard, error).empty());
+  EXPECT_TRUE(read(MixedDoubles().dump() + "\n", rules::RuleSet::kStandard, error).empty());
   EXPECT_EQ(error, path.string() +
                        " line 1: rules: a situation of mixed-doubles, but the game is of standard");
   std::filesystem::remove(path);
 }
 
 }  // namespace
-}  // namespace referee
+}  // namespace match

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace referee {
+namespace options {
 namespace {
 
 // The options of one program's command line, with the app that read them:
@@ -78,15 +78,15 @@ TEST(GameOptionsCommandLine, ATournamentsOptionsReachEachGameAsGiven) {
 TEST(GameOptionsCommandLine, DefaultsFollowTheRuleSet) {
   struct Case {
     std::vector<std::string> arguments;
-    RuleSet rules;
+    rules::RuleSet rules;
     int ends;
     std::optional<double> time;
   };
   const Case cases[] = {
-      {{}, RuleSet::kStandard, kStandardEnds, std::nullopt},
-      {{"--rules", "mixed-doubles"}, RuleSet::kMixedDoubles, 8, std::nullopt},
+      {{}, rules::RuleSet::kStandard, rules::kStandardEnds, std::nullopt},
+      {{"--rules", "mixed-doubles"}, rules::RuleSet::kMixedDoubles, 8, std::nullopt},
       {{"--rules", "mixed-doubles", "--ends", "10", "--time", "0.5"},
-       RuleSet::kMixedDoubles,
+       rules::RuleSet::kMixedDoubles,
        10,
        0.5},
   };
@@ -122,4 +122,4 @@ TEST(GameOptionsCommandLine, OnlyTheMatchTakesFilesToHide) {
 }
 
 }  // namespace
-}  // namespace referee
+}  // namespace options

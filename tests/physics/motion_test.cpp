@@ -11,8 +11,8 @@
 
 namespace {
 
-using sheet::kReleaseX;
-using sheet::kReleaseY;
+using rules::sheet::kReleaseX;
+using rules::sheet::kReleaseY;
 
 GameState empty_state() { return scenes::with_stones({}); }
 
@@ -39,8 +39,8 @@ TEST(CreateShot, ReachesTargetsBeyondTheBackLineInClosedForm) {
     for (float y : {-20.0f, -3.0f, 0.0f, 2.0f}) {
       const ShotVelocity v = scenes::aim(1.5f, y, curl);
       double rx = 0, ry = 0;
-      curlsim::rest_point(sheet::kReleaseX, sheet::kReleaseY, v.vx, v.vy,
-                          curlsim::spin_of_curl(v.curl), rx, ry);
+      physics::rest_point(rules::sheet::kReleaseX, rules::sheet::kReleaseY, v.vx, v.vy,
+                          physics::spin_of_curl(v.curl), rx, ry);
       EXPECT_NEAR(rx, 1.5, 1e-4);
       EXPECT_NEAR(ry, y, 1e-4);
     }
@@ -68,8 +68,8 @@ TEST(MotionLaw, DrawToTheTeeMatchesMeasuredIce) {
   EXPECT_LT(speed, 2.16);
 
   // Passes the far hog line 13.3 to 13.9 s after release.
-  EXPECT_GT(position_after(draw, 13300).y, sheet::kFarHogLine);
-  EXPECT_LT(position_after(draw, 13900).y, sheet::kFarHogLine);
+  EXPECT_GT(position_after(draw, 13300).y, rules::sheet::kFarHogLine);
+  EXPECT_LT(position_after(draw, 13900).y, rules::sheet::kFarHogLine);
 
   // Comes to rest 23 to 25 s after release: still moving at 23 s, at rest by 25 s.
   const StonePosition at_23 = position_after(draw, 23000);
@@ -81,8 +81,8 @@ TEST(MotionLaw, DrawToTheTeeMatchesMeasuredIce) {
 
   // Rests 1.1 to 1.3 m to the side of the line on which it was released.
   const double hx = draw.vx / speed, hy = draw.vy / speed;
-  const double drift =
-      std::fabs((at_rest.x - sheet::kReleaseX) * hy - (at_rest.y - sheet::kReleaseY) * hx);
+  const double drift = std::fabs((at_rest.x - rules::sheet::kReleaseX) * hy -
+                                 (at_rest.y - rules::sheet::kReleaseY) * hx);
   EXPECT_GT(drift, 1.1);
   EXPECT_LT(drift, 1.3);
 }
@@ -94,9 +94,9 @@ TEST(MotionLaw, FastStraightShotCurlsLittleByTheTeeLine) {
   int lo = 0, hi = 30000;  // bisect the moment it reaches the tee line
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    (position_after(fast, mid).y > sheet::kTeeY ? lo : hi) = mid;
+    (position_after(fast, mid).y > rules::sheet::kTeeY ? lo : hi) = mid;
   }
-  const double sideways = std::fabs(position_after(fast, hi).x - sheet::kReleaseX);
+  const double sideways = std::fabs(position_after(fast, hi).x - rules::sheet::kReleaseX);
   EXPECT_GT(sideways, 0.25);
   EXPECT_LT(sideways, 0.45);
 }
@@ -110,27 +110,27 @@ TEST(MotionLaw, CurlZeroTurnsCounterClockwiseAndCurlOneClockwise) {
   };
   for (const Case c : {Case{0, +1.0}, Case{1, -1.0}, Case{5, -1.0}}) {
     const StonePosition rest = position_after(ShotVelocity{0.0f, -2.1f, c.curl}, -1);
-    EXPECT_GT(c.sign * (rest.x - sheet::kReleaseX), 0.5) << int(c.curl);
+    EXPECT_GT(c.sign * (rest.x - rules::sheet::kReleaseX), 0.5) << int(c.curl);
   }
 }
 
 TEST(MotionLaw, EvaluationFollowsThePathToTheRestPoint) {
-  const curlsim::Motion m = curlsim::start_motion(2.0, 30.0, 0.1, -2.0, 1, 3.0);
-  const curlsim::Kinematics start = curlsim::evaluate(m, 3.0);
+  const physics::Motion m = physics::start_motion(2.0, 30.0, 0.1, -2.0, 1, 3.0);
+  const physics::Kinematics start = physics::evaluate(m, 3.0);
   EXPECT_NEAR(start.x, 2.0, 1e-12);
   EXPECT_NEAR(start.y, 30.0, 1e-12);
   EXPECT_NEAR(start.vx, 0.1, 1e-12);
   EXPECT_NEAR(start.vy, -2.0, 1e-12);
   // The path left shrinks by what is travelled: compare with a chord sum.
   double travelled = 0;
-  curlsim::Kinematics prev = start;
+  physics::Kinematics prev = start;
   for (double t = 3.0; t < m.stop_time; t += 0.001) {
-    const curlsim::Kinematics k = curlsim::evaluate(m, t);
+    const physics::Kinematics k = physics::evaluate(m, t);
     travelled += std::hypot(k.x - prev.x, k.y - prev.y);
     prev = k;
   }
   EXPECT_NEAR(travelled, start.path_left, 1e-4);
-  const curlsim::Kinematics after = curlsim::evaluate(m, m.stop_time + 1.0);
+  const physics::Kinematics after = physics::evaluate(m, m.stop_time + 1.0);
   EXPECT_FALSE(after.moving);
   EXPECT_NEAR(prev.x, m.rest_x, 1e-4);
   EXPECT_NEAR(prev.y, m.rest_y, 1e-4);

@@ -65,8 +65,8 @@ TEST(ExecutionError, OwnGeneratorPlaysWhatPerturbShotPlays) {
         shot.curl = curl;
         ShotVelocity referee{}, own{};
         ASSERT_EQ(PerturbShot(shot, 0.145f, seed, &referee), 1);
-        curlsim::RandomGenerator generator = curlsim::generator_for_seed(seed);
-        ASSERT_TRUE(curlsim::perturb_shot(shot, 0.145, generator, own));
+        physics::RandomGenerator generator = physics::generator_for_seed(seed);
+        ASSERT_TRUE(physics::perturb_shot(shot, 0.145, generator, own));
         EXPECT_EQ(std::memcmp(&referee, &own, sizeof own), 0)
             << scene.name << " curl " << int(curl) << " seed " << seed;
       }

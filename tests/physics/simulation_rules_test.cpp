@@ -55,7 +55,7 @@ TEST(OutOfPlay, StoneThatHitsAnotherMayRestShortOfTheHogLine) {
   ASSERT_GE(Simulation(&state, scenes::aim(2.375f, 12.0f, 1), 0.0f, 0, -1), 1);
   const StonePosition thrown = state.stones[1];
   ASSERT_FALSE(out_of_play(thrown));
-  EXPECT_GT(thrown.y, sheet::kFarHogLine - sheet::kStoneRadius);
+  EXPECT_GT(thrown.y, rules::sheet::kFarHogLine - rules::sheet::kStoneRadius);
   EXPECT_LT(state.stones[0].y, 12.0f);  // the struck stone was pushed on
 }
 
@@ -157,8 +157,8 @@ TEST(Overlapping, StackedStonesAreResolvedInBoundedWork) {
   for (int n : {2, 3, 4, 5, 8, 9, 13, 15}) {
     const scenes::Scene scene = scenes::draw_into_stack(n);
     GameState state = scene.state;
-    const curlsim::ShotOutcome outcome = curlsim::play_shot(state, scene.shot, -1);
-    EXPECT_EQ(outcome.end, curlsim::ShotEnd::kAtRest) << scene.name;
+    const physics::ShotOutcome outcome = physics::play_shot(state, scene.shot, -1);
+    EXPECT_EQ(outcome.end, physics::ShotEnd::kAtRest) << scene.name;
     EXPECT_GE(outcome.collisions, n) << scene.name;  // the thrown stone reaches every one
     EXPECT_LE(outcome.collisions, 100) << scene.name;
     EXPECT_LE(outcome.iterations, 40) << scene.name;
@@ -177,25 +177,25 @@ TEST(Overlapping, HitIntoAPileKeepsMomentumAndCreatesNoEnergy) {
   // momentum at most and less energy than it had.
   for (int pile : {2, 5, 15}) {
     const auto start = [&] {
-      curlsim::Scene scene;
+      physics::Scene scene;
       for (int i = 0; i < pile; ++i) scene.place_at_rest(i, 2.375, 4.88);
       scene.release(pile, 2.375, 8.0, 0.0, -2.0, 0);
       return scene;
     };
     // Find the moment of the first contact to 1 ms; stop 1 ms before and after.
     double before = 1.3;
-    for (curlsim::Scene probe = start(); curlsim::run_shot(probe, before + 0.001).collisions == 0;
+    for (physics::Scene probe = start(); physics::run_shot(probe, before + 0.001).collisions == 0;
          probe = start())
       before += 0.001;
-    curlsim::Scene ahead = start();
-    curlsim::run_shot(ahead, before);
-    const curlsim::Kinematics striker = ahead.stones[pile].now;
-    curlsim::Scene after = start();
-    const curlsim::ShotOutcome outcome = curlsim::run_shot(after, before + 0.002);
+    physics::Scene ahead = start();
+    physics::run_shot(ahead, before);
+    const physics::Kinematics striker = ahead.stones[pile].now;
+    physics::Scene after = start();
+    const physics::ShotOutcome outcome = physics::run_shot(after, before + 0.002);
     ASSERT_GE(outcome.collisions, 2) << pile;
     double px = 0, py = 0, energy = 0;
     for (int i = 0; i <= pile; ++i) {
-      const curlsim::Kinematics& k = after.stones[i].now;
+      const physics::Kinematics& k = after.stones[i].now;
       px += k.vx;
       py += k.vy;
       energy += k.vx * k.vx + k.vy * k.vy;
@@ -213,23 +213,23 @@ TEST(WorkCap, StopsEveryStoneWhereItIsAndSaysSo) {
   // (so its steps are short), stopped after two iterations: the stone is
   // still moving, so it stays in play unjudged.
   GameState short_draw = scenes::with_stones({{2.7f, 12.4f}});
-  const curlsim::ShotOutcome stopped =
-      curlsim::play_shot(short_draw, scenes::aim(2.375f, 12.5f, 1), -1, 2);
-  EXPECT_EQ(stopped.end, curlsim::ShotEnd::kWorkCap);
+  const physics::ShotOutcome stopped =
+      physics::play_shot(short_draw, scenes::aim(2.375f, 12.5f, 1), -1, 2);
+  EXPECT_EQ(stopped.end, physics::ShotEnd::kWorkCap);
   EXPECT_EQ(stopped.iterations, 2);
   EXPECT_EQ(short_draw.shot_num, 2);
   EXPECT_GT(short_draw.stones[1].y, 12.5f);
-  EXPECT_LT(short_draw.stones[1].y, static_cast<float>(sheet::kReleaseY));
+  EXPECT_LT(short_draw.stones[1].y, static_cast<float>(rules::sheet::kReleaseY));
   // Played to the end, the same shot rests short of the line and is removed.
   GameState played = scenes::with_stones({{2.7f, 12.4f}});
-  EXPECT_EQ(curlsim::play_shot(played, scenes::aim(2.375f, 12.5f, 1), -1).end,
-            curlsim::ShotEnd::kAtRest);
+  EXPECT_EQ(physics::play_shot(played, scenes::aim(2.375f, 12.5f, 1), -1).end,
+            physics::ShotEnd::kAtRest);
   EXPECT_TRUE(out_of_play(played.stones[1]));
 
   // A takeout stopped on its way: the stones ahead of it have not moved.
   const scenes::Scene scene = scenes::takeout_among_eight();
   GameState state = scene.state;
-  EXPECT_EQ(curlsim::play_shot(state, scene.shot, -1, 3).end, curlsim::ShotEnd::kWorkCap);
+  EXPECT_EQ(physics::play_shot(state, scene.shot, -1, 3).end, physics::ShotEnd::kWorkCap);
   EXPECT_GT(state.stones[scene.state.shot_num].y, 5.0f);
   for (int i = 0; i < scene.state.shot_num; ++i) {
     EXPECT_EQ(state.stones[i].x, scene.state.stones[i].x);
@@ -247,8 +247,8 @@ TEST(TimeLimit, StopsStonesWhereTheyAreAndDoesNotJudgeThem) {
   const ShotVelocity draw = scenes::aim(2.375f, 4.88f, 0);
   GameState at_start = scenes::with_stones({});
   Simulation(&at_start, draw, 0.0f, 0, 0);
-  EXPECT_FLOAT_EQ(at_start.stones[0].x, static_cast<float>(sheet::kReleaseX));
-  EXPECT_FLOAT_EQ(at_start.stones[0].y, static_cast<float>(sheet::kReleaseY));
+  EXPECT_FLOAT_EQ(at_start.stones[0].x, static_cast<float>(rules::sheet::kReleaseX));
+  EXPECT_FLOAT_EQ(at_start.stones[0].y, static_cast<float>(rules::sheet::kReleaseY));
   // At 5 s the stone is still short of the hog line and still moving: kept.
   GameState at_5s = scenes::with_stones({});
   Simulation(&at_5s, draw, 0.0f, 0, 5000);

@@ -20,13 +20,13 @@ void expect_sane_stones(const GameState& state, const std::string& what) {
   for (int i = 0; i < state.shot_num; ++i) {
     const StonePosition a = state.stones[i];
     ASSERT_TRUE(std::isfinite(a.x) && std::isfinite(a.y)) << what << " stone " << i;
-    if (sheet::IsOutOfPlay(a)) continue;
+    if (rules::sheet::IsOutOfPlay(a)) continue;
     EXPECT_GT(a.x, 0.0f) << what << " stone " << i;
-    EXPECT_LT(a.x, static_cast<float>(sheet::kWidth)) << what << " stone " << i;
+    EXPECT_LT(a.x, static_cast<float>(rules::sheet::kWidth)) << what << " stone " << i;
     for (int j = i + 1; j < state.shot_num; ++j) {
       const StonePosition b = state.stones[j];
-      if (sheet::IsOutOfPlay(b)) continue;
-      EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 2 * sheet::kStoneRadius - 1e-5)
+      if (rules::sheet::IsOutOfPlay(b)) continue;
+      EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), 2 * rules::sheet::kStoneRadius - 1e-5)
           << what << " stones " << i << " and " << j;
     }
   }
@@ -40,17 +40,17 @@ TEST(TouchingStones, DrawPressingOnARowTouchesItAboutOnceAStep) {
   for (int count : {3, 10, 11, 12}) {
     const scenes::Scene scene = scenes::draw_pressing_on_row(count);
     GameState state = scene.state;
-    const curlsim::ShotOutcome outcome = curlsim::play_shot(state, scene.shot, -1);
+    const physics::ShotOutcome outcome = physics::play_shot(state, scene.shot, -1);
     ASSERT_GE(outcome.iterations, 1000) << scene.name << ": the draw no longer presses on the row";
     // Its slide along the last stone is longer than any of play: the
     // iteration cap may end it, never the collision cap.
-    EXPECT_LE(outcome.iterations, curlsim::kIterationCap) << scene.name;
+    EXPECT_LE(outcome.iterations, physics::kIterationCap) << scene.name;
     EXPECT_LE(outcome.collisions, 2 * outcome.iterations) << scene.name;
     EXPECT_EQ(state.shot_num, count + 1) << scene.name;
     expect_sane_stones(state, scene.name);
     // The C surface gives the same count and the same bytes.
     GameState again = scene.state;
-    const int expected = outcome.end == curlsim::ShotEnd::kWorkCap ? -2 : outcome.collisions;
+    const int expected = outcome.end == physics::ShotEnd::kWorkCap ? -2 : outcome.collisions;
     EXPECT_EQ(Simulation(&again, scene.shot, 0.0f, 0, -1), expected) << scene.name;
     EXPECT_EQ(std::memcmp(&again, &state, sizeof state), 0) << scene.name;
   }
@@ -64,53 +64,53 @@ TEST(TouchingStones, HostileLayoutsEndWithinTheWorkCap) {
   // cap; the others come to rest.
   struct Case {
     scenes::Scene scene;
-    curlsim::ShotEnd end;
+    physics::ShotEnd end;
   };
   using scenes::with_stones;
   const Case cases[] = {
-      {scenes::draw_jamming_touching_ring(), curlsim::ShotEnd::kWorkCap},
+      {scenes::draw_jamming_touching_ring(), physics::ShotEnd::kWorkCap},
       {{"draw jamming a ring of 15 from the other side",
         with_stones(scenes::touching_ring(15)),
         {-0.0282199197f, -2.11833453f, 0}},
-       curlsim::ShotEnd::kWorkCap},
+       physics::ShotEnd::kWorkCap},
       {{"draw to a ring of 12", with_stones(scenes::touching_ring(12)), {0.0f, -2.3f, 1}},
-       curlsim::ShotEnd::kAtRest},
+       physics::ShotEnd::kAtRest},
       {{"draw curling along a square of 15",
         with_stones(scenes::touching_square()),
         {0.112855881f, -2.11134338f, 1}},
-       curlsim::ShotEnd::kWorkCap},
+       physics::ShotEnd::kWorkCap},
       {{"draw curling along a hexagon of 15",
         with_stones(scenes::touching_hexagon()),
         {0.0880956054f, -2.12925792f, 1}},
-       curlsim::ShotEnd::kWorkCap},
+       physics::ShotEnd::kWorkCap},
       {{"draw curling along a diagonal line of 5",
         with_stones(scenes::touching_line(5, 1.0, 3.4, 45)),
         {0.0588943772f, -2.13870239f, 1}},
-       curlsim::ShotEnd::kWorkCap},
+       physics::ShotEnd::kWorkCap},
       {{"hit at 6 m/s into a line of 15 down the centre",
-        with_stones(scenes::touching_line(15, sheet::kTeeX, 4.0, 90)),
+        with_stones(scenes::touching_line(15, rules::sheet::kTeeX, 4.0, 90)),
         {0.0f, -6.0f, 0}},
-       curlsim::ShotEnd::kAtRest},
+       physics::ShotEnd::kAtRest},
   };
   for (const Case& c : cases) {
     const scenes::Scene& scene = c.scene;
     GameState state = scene.state;
-    const curlsim::ShotOutcome outcome = curlsim::play_shot(state, scene.shot, -1);
+    const physics::ShotOutcome outcome = physics::play_shot(state, scene.shot, -1);
     EXPECT_EQ(outcome.end, c.end) << scene.name;
-    EXPECT_LE(outcome.iterations, curlsim::kIterationCap) << scene.name;
+    EXPECT_LE(outcome.iterations, physics::kIterationCap) << scene.name;
     // The cap stops the loop after the iteration that reached it, whose
     // contacts are a few dozen at most here.
-    EXPECT_LT(outcome.collisions, curlsim::kCollisionCap + 100) << scene.name;
-    if (c.end == curlsim::ShotEnd::kWorkCap) {
-      EXPECT_TRUE(outcome.collisions >= curlsim::kCollisionCap ||
-                  outcome.iterations == curlsim::kIterationCap)
+    EXPECT_LT(outcome.collisions, physics::kCollisionCap + 100) << scene.name;
+    if (c.end == physics::ShotEnd::kWorkCap) {
+      EXPECT_TRUE(outcome.collisions >= physics::kCollisionCap ||
+                  outcome.iterations == physics::kIterationCap)
           << scene.name;
     }
     EXPECT_EQ(state.shot_num, scene.state.shot_num + 1) << scene.name;
     expect_sane_stones(state, scene.name);
     // The C surface: the count, or -2 at the work cap, and the same bytes.
     GameState again = scene.state;
-    const int expected = outcome.end == curlsim::ShotEnd::kWorkCap ? -2 : outcome.collisions;
+    const int expected = outcome.end == physics::ShotEnd::kWorkCap ? -2 : outcome.collisions;
     EXPECT_EQ(Simulation(&again, scene.shot, 0.0f, 0, -1), expected) << scene.name;
     EXPECT_EQ(std::memcmp(&again, &state, sizeof state), 0) << scene.name;
   }

@@ -8,6 +8,8 @@
 #include "player/command_loop.h"
 #include "tests/support/fake_simulator.h"
 
+namespace player {
+
 namespace {
 
 struct Recorded final : ProtocolOutput {
@@ -197,3 +199,5 @@ TEST(BestShotFormat, DefaultStreamFormat) {
 }
 
 }  // namespace
+
+}  // namespace player

@@ -10,6 +10,8 @@
 #include "player/house_evaluation.h"
 #include "tests/support/fake_simulator.h"
 
+namespace player {
+
 namespace {
 
 TEST(NearestOpponentStone, Table) {
@@ -60,18 +62,21 @@ GameState Position() {
   GameState state{};
   state.shot_num = 1;
   state.last_end = 9;
-  state.stones[0] = {sheet::kTee.x, sheet::kTee.y + std::sqrt(1.25f)};
+  state.stones[0] = {rules::sheet::kTee.x, rules::sheet::kTee.y + std::sqrt(1.25f)};
   return state;
 }
 
 void Play(GameState& state, Outcome outcome) {
   const float opponent_d[] = {1.25f, 1.25f, 2.0f, 3.8f};
-  state.stones[0] = {sheet::kTee.x, sheet::kTee.y + std::sqrt(opponent_d[outcome])};
-  state.stones[1] = outcome == kPoor ? StonePosition{sheet::kTee.x, sheet::kTee.y - std::sqrt(3.8f)}
-                                     : StonePosition{sheet::kTee.x, sheet::kTee.y};
+  state.stones[0] = {rules::sheet::kTee.x, rules::sheet::kTee.y + std::sqrt(opponent_d[outcome])};
+  state.stones[1] =
+      outcome == kPoor ? StonePosition{rules::sheet::kTee.x, rules::sheet::kTee.y - std::sqrt(3.8f)}
+                       : StonePosition{rules::sheet::kTee.x, rules::sheet::kTee.y};
 }
 
-bool IsDraw(const ShotTarget& t) { return t.x == sheet::kTee.x && t.y == sheet::kTee.y; }
+bool IsDraw(const ShotTarget& t) {
+  return t.x == rules::sheet::kTee.x && t.y == rules::sheet::kTee.y;
+}
 
 class Decision : public ::testing::Test {
  protected:
@@ -193,3 +198,5 @@ TEST_F(Decision, NoOpponentStoneGivesTheDrawToTheTee) {
 }
 
 }  // namespace
+
+}  // namespace player

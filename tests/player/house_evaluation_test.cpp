@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace player {
+
 namespace {
 
 GameState Stones(std::initializer_list<StonePosition> stones) {
@@ -14,7 +16,9 @@ GameState Stones(std::initializer_list<StonePosition> stones) {
 }
 
 // A stone straight above the tee at squared distance d.
-StonePosition AtSquaredDistance(float d) { return {sheet::kTee.x, sheet::kTee.y + std::sqrt(d)}; }
+StonePosition AtSquaredDistance(float d) {
+  return {rules::sheet::kTee.x, rules::sheet::kTee.y + std::sqrt(d)};
+}
 
 TEST(HouseEvaluation, Table) {
   struct Case {
@@ -26,8 +30,9 @@ TEST(HouseEvaluation, Table) {
   };
   const Case cases[] = {
       {"empty house", Stones({}), 0, 0, 1.0f},
-      {"own stone on the tee", Stones({{sheet::kTee.x, sheet::kTee.y}}), 0, 1, 2.3f},
-      {"opponent stone on the tee", Stones({{sheet::kTee.x, sheet::kTee.y}}), 1, -1, 2.0f / 1.3f},
+      {"own stone on the tee", Stones({{rules::sheet::kTee.x, rules::sheet::kTee.y}}), 0, 1, 2.3f},
+      {"opponent stone on the tee", Stones({{rules::sheet::kTee.x, rules::sheet::kTee.y}}), 1, -1,
+       2.0f / 1.3f},
       {"opponent stone at d 3.8", Stones({{2.375f, 4.88f + std::sqrt(3.8f)}}), 1, -1,
        (0.6f * 3.8f + 1.0f + 1.0f) / 1.3f},
       {"tie at d 1: earlier stone wins, side 0", Stones({{3.375f, 4.88f}, {1.375f, 4.88f}}), 0, 1,
@@ -54,9 +59,9 @@ TEST(HouseEvaluation, HouseEdgeIsStrict) {
   // A stone whose squared distance, computed in single precision, is the
   // limit exactly is out of the house; one a hair nearer is in.
   const StonePosition on_limit{2.37699986f, 6.85499907f};
-  ASSERT_EQ(sheet::SquaredTeeDistance(on_limit), sheet::kInHouseLimit);
+  ASSERT_EQ(rules::sheet::SquaredTeeDistance(on_limit), rules::sheet::kInHouseLimit);
   const StonePosition inside{on_limit.x, std::nextafter(on_limit.y, 0.0f)};
-  ASSERT_LT(sheet::SquaredTeeDistance(inside), sheet::kInHouseLimit);
+  ASSERT_LT(rules::sheet::SquaredTeeDistance(inside), rules::sheet::kInHouseLimit);
   float mean[2];
   int32_t count[2];
   for (const auto& [stone, in] : {std::pair{on_limit, 0}, std::pair{inside, 1}}) {
@@ -69,7 +74,7 @@ TEST(HouseEvaluation, HouseEdgeIsStrict) {
 
 TEST(HouseEvaluation, IgnoresStonesNotYetThrownAndNotANumber) {
   GameState state = Stones({{NAN, 4.88f}, {2.0f, 5.0f}});
-  state.stones[5] = {sheet::kTee.x, sheet::kTee.y};  // above shot_num
+  state.stones[5] = {rules::sheet::kTee.x, rules::sheet::kTee.y};  // above shot_num
   EXPECT_EQ(ScoringCount(state, 1), 1);
   float mean[2];
   int32_t count[2];
@@ -81,7 +86,7 @@ TEST(HouseEvaluation, IgnoresStonesNotYetThrownAndNotANumber) {
 
 TEST(HouseEvaluation, ShotNumOutsideTheRecordReadsAtMostSixteenStones) {
   GameState state{};
-  for (auto& s : state.stones) s = {sheet::kTee.x, sheet::kTee.y};
+  for (auto& s : state.stones) s = {rules::sheet::kTee.x, rules::sheet::kTee.y};
   for (int32_t shot_num : {-5, 0}) {
     state.shot_num = shot_num;
     EXPECT_EQ(ScoringCount(state, 0), 0);
@@ -96,3 +101,5 @@ TEST(HouseEvaluation, ShotNumOutsideTheRecordReadsAtMostSixteenStones) {
 }
 
 }  // namespace
+
+}  // namespace player

@@ -10,6 +10,8 @@
 
 #include "tests/support/packet_process.h"
 
+namespace player {
+
 namespace {
 
 const std::string kPlayer = PLAYER_PATH;
@@ -123,3 +125,5 @@ TEST(Protocol, PlayerWithoutItsLibraryDoesNotStart) {
 }
 
 }  // namespace
+
+}  // namespace player

@@ -12,6 +12,8 @@
 #include "player/house_evaluation.h"
 #include "tests/support/fake_simulator.h"
 
+namespace player {
+
 namespace {
 
 constexpr float h = 0.035f;
@@ -55,19 +57,19 @@ TEST_F(ShotSearch, TrialShotPlaysOnACopyWithTheFixedArguments) {
 }
 
 TEST_F(ShotSearch, SweepTriesNinetyEightTargetsInOrder) {
-  const GameState state = StateWithStone({sheet::kTee.x, sheet::kTee.y});
+  const GameState state = StateWithStone({rules::sheet::kTee.x, rules::sheet::kTee.y});
   std::vector<ShotTarget> targets;
   const std::vector<GameState> outcomes = GenerateCandidates(state, 0, targets);
   ASSERT_EQ(targets.size(), 98u);
   ASSERT_EQ(outcomes.size(), 98u);
   ASSERT_EQ(sim.created.size(), 98u);
-  float x = sheet::kTee.x - 1.7f;
+  float x = rules::sheet::kTee.x - 1.7f;
   EXPECT_EQ(x, 0.67499995f);
   for (size_t k = 0; k < 98; ++k) {
-    if (k == 49) x = sheet::kTee.x - 1.7f;
+    if (k == 49) x = rules::sheet::kTee.x - 1.7f;
     const ShotTarget& t = targets[k];
     EXPECT_EQ(t.x, x) << k;
-    EXPECT_EQ(t.y, sheet::kTee.y - 2.5f) << k;
+    EXPECT_EQ(t.y, rules::sheet::kTee.y - 2.5f) << k;
     EXPECT_EQ(t.curl, k < 49 ? 0 : 1) << k;
     // Lockstep: outcome k is the simulation of target k, from the same state.
     EXPECT_EQ(sim.created[k].x, t.x);
@@ -110,8 +112,9 @@ TEST_F(ShotSearch, SweepWithoutAUsableStoneTriesNothing) {
 
 void Landscape(const std::function<bool(const ShotTarget&)>& good) {
   fake::simulator().outcome = [good](GameState& state, const ShotTarget& aimed) {
-    state.stones[state.shot_num] =
-        good(aimed) ? StonePosition{sheet::kTee.x, sheet::kTee.y} : StonePosition{0.0f, 0.0f};
+    state.stones[state.shot_num] = good(aimed)
+                                       ? StonePosition{rules::sheet::kTee.x, rules::sheet::kTee.y}
+                                       : StonePosition{0.0f, 0.0f};
   };
 }
 
@@ -281,3 +284,5 @@ TEST_F(ShotSearch, RefinementNeverChangesTheState) {
 }
 
 }  // namespace
+
+}  // namespace player

@@ -163,7 +163,7 @@ TEST(LineRelay, ALineIsShownEscapedAndCutWhole) {
 // lines it copied (after their labels) and the tallies it kept.
 struct Outcome {
   std::vector<std::string> lines;
-  referee::protocol::Tallies tallies;
+  protocol::Tallies tallies;
 };
 
 Outcome RelayBytes(const std::string& bytes) {
@@ -237,11 +237,10 @@ TEST(LineRelayTallies, OnlyWellFormedTallyLinesAreKept) {
   };
   for (const Case& c : cases) {
     const Outcome outcome = RelayBytes(c.line + "\n");
-    const std::string shown = referee::protocol::ShowBytes(c.line);
+    const std::string shown = protocol::ShowBytes(c.line);
     if (c.kept) {
       EXPECT_TRUE(outcome.lines.empty()) << shown;
-      EXPECT_EQ(outcome.tallies, (referee::protocol::Tallies{{c.kept->first, c.kept->second}}))
-          << shown;
+      EXPECT_EQ(outcome.tallies, (protocol::Tallies{{c.kept->first, c.kept->second}})) << shown;
     } else {
       EXPECT_TRUE(outcome.tallies.empty()) << shown;
       EXPECT_EQ(outcome.lines, std::vector<std::string>{shown}) << shown;
@@ -261,18 +260,18 @@ TEST(LineRelayTallies, TheLatestValueOfTheFirstEightNamesAndNoOutput) {
   bytes += "tally: name 3 33\nbetween\ntally: name 20 1\ntally: flood 5";
   const Outcome outcome = RelayBytes(bytes);
   EXPECT_EQ(outcome.lines, (std::vector<std::string>{"before", "between", "tally: flood 5"}));
-  const referee::protocol::Tallies expected = {{"flood", 100'000}, {"name 1", 1}, {"name 2", 2},
-                                               {"name 3", 33},     {"name 4", 4}, {"name 5", 5},
-                                               {"name 6", 6},      {"name 7", 7}};
+  const protocol::Tallies expected = {{"flood", 100'000}, {"name 1", 1}, {"name 2", 2},
+                                      {"name 3", 33},     {"name 4", 4}, {"name 5", 5},
+                                      {"name 6", 6},      {"name 7", 7}};
   EXPECT_EQ(outcome.tallies, expected);
-  EXPECT_EQ(expected.size(), referee::protocol::kMaxTallies);
+  EXPECT_EQ(expected.size(), protocol::kMaxTallies);
 }
 
 // A relay started again keeps only the new child's tallies.
 TEST(LineRelayTallies, ARelayStartedAgainStartsAfresh) {
   struct Child {
     std::string line;
-    referee::protocol::Tallies tallies;
+    protocol::Tallies tallies;
   };
   const Child children[] = {{"tally: first 1\n", {{"first", 1}}},
                             {"tally: second 2\n", {{"second", 2}}}};

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace referee::protocol {
+namespace protocol {
 namespace {
 
 TEST(JudgeBestShot, EveryFormOfTheGrammar) {
@@ -78,12 +78,12 @@ TEST(JudgeReadyOk, TheWordAndItsTrailingBlanks) {
 }
 
 TEST(JudgePlacement, EveryFormOfTheGrammar) {
-  using mixed_doubles::Choice;
+  using rules::mixed_doubles::Choice;
   struct Case {
     std::string text;
     Verdict verdict;
     size_t length = 0;  // when complete
-    mixed_doubles::Placement placement{};
+    rules::mixed_doubles::Placement placement{};
   };
   const Case cases[] = {
       // Complete, and how much of the text the reply takes.
@@ -117,10 +117,11 @@ TEST(JudgePlacement, EveryFormOfTheGrammar) {
     EXPECT_EQ(j.placement, c.placement) << "'" << c.text << "'";
   }
   // What a player writes reads back as the same placement.
-  for (const mixed_doubles::Placement p :
-       {mixed_doubles::Placement{Choice::kHouse, 0}, mixed_doubles::Placement{Choice::kGuard, 0},
-        mixed_doubles::Placement{Choice::kPowerPlay, -1},
-        mixed_doubles::Placement{Choice::kPowerPlay, 1}}) {
+  for (const rules::mixed_doubles::Placement p :
+       {rules::mixed_doubles::Placement{Choice::kHouse, 0},
+        rules::mixed_doubles::Placement{Choice::kGuard, 0},
+        rules::mixed_doubles::Placement{Choice::kPowerPlay, -1},
+        rules::mixed_doubles::Placement{Choice::kPowerPlay, 1}}) {
     const Judgement j = JudgePlacement(PlacementReply(p));
     EXPECT_EQ(j.verdict, Verdict::kComplete) << PlacementReply(p);
     EXPECT_EQ(j.placement, p) << PlacementReply(p);
@@ -204,9 +205,9 @@ TEST(ProtocolMessages, GoClampsTimesToThirtyTwoBits) {
   EXPECT_EQ(Go(-20, 5'000'000'000LL), "GO 0 2147483647");
   EXPECT_EQ(SetState(3, 2, 9, true), "SETSTATE 3 2 9 1");
   EXPECT_EQ(TotalScore(4, -1), "TOTALSCORE 4 -1");
-  EXPECT_EQ(Rules(RuleSet::kMixedDoubles), "RULES mixed-doubles");
+  EXPECT_EQ(Rules(rules::RuleSet::kMixedDoubles), "RULES mixed-doubles");
   EXPECT_EQ(Place(3, 1, 0), "PLACE 3 1 0");
 }
 
 }  // namespace
-}  // namespace referee::protocol
+}  // namespace protocol

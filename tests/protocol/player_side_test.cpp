@@ -10,7 +10,7 @@
 
 #include "protocol/messages.h"
 
-namespace referee::protocol {
+namespace protocol {
 namespace {
 
 TEST(SplitMessage, TheFirstWordNamesTheMessage) {
@@ -158,7 +158,7 @@ TEST(ReadMessages, WhatTheRefereeWritesReadsBackExactly) {
   EXPECT_TRUE(score.exact);
   EXPECT_EQ(*score.points, -3);
 
-  const std::string rules_text = Rules(RuleSet::kMixedDoubles);
+  const std::string rules_text = Rules(rules::RuleSet::kMixedDoubles);
   const RulesValues rules = ReadRules(SplitMessage(rules_text).values);
   EXPECT_TRUE(rules.exact);
   EXPECT_EQ(*rules.name, "mixed-doubles");
@@ -218,4 +218,4 @@ TEST(ReadMessages, MissingAndExtraValues) {
 }
 
 }  // namespace
-}  // namespace referee::protocol
+}  // namespace protocol

@@ -58,23 +58,23 @@ int main() {
   CONSTANT("MOTION_COLLISION", MOTION_COLLISION);
   CONSTANT("MOTION_REMOVAL", MOTION_REMOVAL);
   CONSTANT("MOTION_REST", MOTION_REST);
-  CONSTANT("STONE_RADIUS", sheet::kStoneRadius);
-  CONSTANT("SHEET_WIDTH", sheet::kWidth);
-  CONSTANT("TEE_X", sheet::kTeeX);
-  CONSTANT("TEE_Y", sheet::kTeeY);
-  CONSTANT("HOUSE_RADIUS", sheet::kRingRadii[0]);
-  CONSTANT("EIGHT_FOOT_RADIUS", sheet::kRingRadii[1]);
-  CONSTANT("FOUR_FOOT_RADIUS", sheet::kRingRadii[2]);
-  CONSTANT("IN_HOUSE_LIMIT", sheet::kInHouseLimit);
-  CONSTANT("FAR_HOG_LINE_Y", sheet::kFarHogLine);
-  CONSTANT("BACK_LINE_Y", sheet::kBackLine);
-  CONSTANT("RELEASE_X", sheet::kReleaseX);
-  CONSTANT("RELEASE_Y", sheet::kReleaseY);
+  CONSTANT("STONE_RADIUS", rules::sheet::kStoneRadius);
+  CONSTANT("SHEET_WIDTH", rules::sheet::kWidth);
+  CONSTANT("TEE_X", rules::sheet::kTeeX);
+  CONSTANT("TEE_Y", rules::sheet::kTeeY);
+  CONSTANT("HOUSE_RADIUS", rules::sheet::kRingRadii[0]);
+  CONSTANT("EIGHT_FOOT_RADIUS", rules::sheet::kRingRadii[1]);
+  CONSTANT("FOUR_FOOT_RADIUS", rules::sheet::kRingRadii[2]);
+  CONSTANT("IN_HOUSE_LIMIT", rules::sheet::kInHouseLimit);
+  CONSTANT("FAR_HOG_LINE_Y", rules::sheet::kFarHogLine);
+  CONSTANT("BACK_LINE_Y", rules::sheet::kBackLine);
+  CONSTANT("RELEASE_X", rules::sheet::kReleaseX);
+  CONSTANT("RELEASE_Y", rules::sheet::kReleaseY);
   CONSTANT("STONES_PER_END", std::extent_v<decltype(GameState::stones)>);
 
   // "rule NAME value": the game's limits and mixed doubles' constants.
-  RULE("MAX_ENDS", referee::kMaxEnds);
-  namespace md = referee::mixed_doubles;
+  RULE("MAX_ENDS", rules::kMaxEnds);
+  namespace md = rules::mixed_doubles;
   RULE("HOUSE_POSITION_Y", md::kHouseY);
   RULE("GUARD_POSITION_Y", md::kGuardY);
   RULE("POWER_PLAY_HOUSE_Y", md::kPowerPlayHouseY);
@@ -85,9 +85,9 @@ int main() {
   RULE("HOUSE_STONE", md::kHouseStone);
 
   // "delivered RULES first last": each rule set by its name.
-  for (const auto& [name, rules] : referee::RuleSetsByName())
-    std::printf("delivered %s %d %d\n", name.c_str(), referee::FirstDeliveredStone(rules),
-                referee::LastDeliveredStone(rules));
+  for (const auto& [name, rules] : rules::RuleSetsByName())
+    std::printf("delivered %s %d %d\n", name.c_str(), rules::FirstDeliveredStone(rules),
+                rules::LastDeliveredStone(rules));
 
   // "opening PLACEMENT ... POSITION ...": each placement, as a player's reply
   // names it, and the position its end opens with, as the referee sends it.
@@ -96,7 +96,7 @@ int main() {
                                       {md::Choice::kPowerPlay, -1},
                                       {md::Choice::kPowerPlay, 1}};
   for (const md::Placement& placement : placements)
-    std::printf("opening %s %s\n", referee::protocol::PlacementReply(placement).c_str(),
-                referee::protocol::Position(md::OpeningPosition(placement)).c_str());
+    std::printf("opening %s %s\n", protocol::PlacementReply(placement).c_str(),
+                protocol::Position(md::OpeningPosition(placement)).c_str());
   return 0;
 }

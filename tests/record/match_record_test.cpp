@@ -12,7 +12,7 @@
 
 #include "seeds/seeding.h"
 
-namespace report {
+namespace record {
 namespace {
 
 using Json = nlohmann::json;
@@ -216,7 +216,7 @@ TEST(MatchRecord, WhatTheLinesSayIsReadTyped) {
   ASSERT_EQ(record.shots.size(), 1u);
   const RecordedShot& shot = record.shots[0];
   EXPECT_EQ(shot.line, 2);
-  EXPECT_EQ(shot.team, referee::Team::kA);
+  EXPECT_EQ(shot.team, rules::Team::kA);
   EXPECT_EQ(shot.sent.vx, 0.25f);
   EXPECT_EQ(shot.sent.vy, -2.5f);
   EXPECT_EQ(shot.played.vy, -2.0f);
@@ -225,7 +225,7 @@ TEST(MatchRecord, WhatTheLinesSayIsReadTyped) {
   ASSERT_EQ(record.ends.size(), 2u);
   EXPECT_EQ(record.ends[1].line, 4);
   EXPECT_EQ(record.ends[1].end, 1);
-  EXPECT_EQ(record.ends[1].next, referee::Team::kA);
+  EXPECT_EQ(record.ends[1].next, rules::Team::kA);
   EXPECT_EQ(record.ends[1].points, (std::array<int, 2>{1, 0}));
   EXPECT_EQ(record.ends[1].totals, (std::array<int64_t, 2>{1, 2}));
   EXPECT_EQ(record.ends[1].clock_ms, (std::array<int64_t, 2>{1000, 1000}));
@@ -270,4 +270,4 @@ TEST(MatchRecord, AResultOfNumbersNoGameHasIsRefusedNamingTheLine) {
 }
 
 }  // namespace
-}  // namespace report
+}  // namespace record

@@ -35,7 +35,7 @@ TEST(BenchmarkFile, PositionsBeforeTheLastStoneOfEveryEnd) {
                   R"("totals":{"A":0,"B":2},"clock_ms":{"A":900,"B":900}})");
   for (int shot = 0; shot < 15; ++shot)
     lines.push_back(ShotLine(1, shot, shot % 2 == 0 ? "B" : "A", 2.5f));
-  const auto positions = PositionsFromRecord(report::ReadRecord(lines), "game");
+  const auto positions = PositionsFromRecord(record::ReadRecord(lines), "game");
   ASSERT_EQ(positions.size(), 2u);
   EXPECT_EQ(positions[0].id, "game end 0");
   EXPECT_EQ(positions[0].hammer, "two");

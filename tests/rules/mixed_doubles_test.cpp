@@ -9,7 +9,7 @@
 #include "rules/rule_set.h"
 #include "rules/sheet.h"
 
-namespace referee::mixed_doubles {
+namespace rules::mixed_doubles {
 namespace {
 
 constexpr float kTeeX = sheet::kTee.x, kTeeY = sheet::kTee.y;
@@ -151,15 +151,15 @@ TEST(MixedDoubles, ModifiedFreeGuardZone) {
     after.stones[c.stone] = c.after;
     if (c.stone != c.shot) after.stones[c.shot] = {2.0f, 5.0f};
     EXPECT_EQ(BreaksFreeGuardZone(before, after), c.breaks) << c.what;
-    EXPECT_EQ(referee::BreaksFreeGuardZone(RuleSet::kMixedDoubles, before, after), c.breaks)
+    EXPECT_EQ(rules::BreaksFreeGuardZone(RuleSet::kMixedDoubles, before, after), c.breaks)
         << c.what;
   }
   // The standard game's rule is another: stone 2 may remove its own guard.
   GameState before = OpeningPosition({Choice::kHouse, 0});
   GameState after = before;
   after.stones[kGuardStone] = {0, 0};
-  EXPECT_TRUE(referee::BreaksFreeGuardZone(RuleSet::kMixedDoubles, before, after));
-  EXPECT_FALSE(referee::BreaksFreeGuardZone(RuleSet::kStandard, before, after));
+  EXPECT_TRUE(rules::BreaksFreeGuardZone(RuleSet::kMixedDoubles, before, after));
+  EXPECT_FALSE(rules::BreaksFreeGuardZone(RuleSet::kStandard, before, after));
 }
 
 TEST(MixedDoubles, ScoringCountsThePositionedStones) {
@@ -224,4 +224,4 @@ TEST(RuleSets, EndsStonesAndClocks) {
 }
 
 }  // namespace
-}  // namespace referee::mixed_doubles
+}  // namespace rules::mixed_doubles

@@ -7,7 +7,7 @@
 
 #include "rules/sheet.h"
 
-namespace referee {
+namespace rules {
 namespace {
 
 constexpr float kTeeX = sheet::kTee.x, kTeeY = sheet::kTee.y;
@@ -120,4 +120,4 @@ TEST(Rules, ExtraEndsAndClocks) {
 }
 
 }  // namespace
-}  // namespace referee
+}  // namespace rules

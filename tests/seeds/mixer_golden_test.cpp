@@ -68,7 +68,7 @@ TEST(MixerGolden, ExecutionErrorGenerator) {
         0x35FDCA6B93BC8883ULL}},
   };
   for (const Case& c : cases) {
-    curlsim::RandomGenerator generator = curlsim::seeded_generator(c.seed);
+    physics::RandomGenerator generator = physics::seeded_generator(c.seed);
     std::vector<uint64_t> draws(4);
     for (uint64_t& draw : draws) draw = generator.next();
     EXPECT_EQ(draws, c.draws) << c.seed << ": " << Hex(draws);
@@ -108,9 +108,8 @@ TEST(MixerGolden, PlayerGeneratorAndStreamSeeds) {
 
 TEST(MixerGolden, TournamentGameSeeds) {
   const std::vector<uint64_t> seeds = {
-      referee::tournament::GameSeed(0, 0, 0), referee::tournament::GameSeed(1, 0, 0),
-      referee::tournament::GameSeed(1, 2, 5), referee::tournament::GameSeed(2026, 14, 99),
-      referee::tournament::GameSeed(0xFFFFFFFFFFFFFFFFULL, 1, 1)};
+      tournament::GameSeed(0, 0, 0), tournament::GameSeed(1, 0, 0), tournament::GameSeed(1, 2, 5),
+      tournament::GameSeed(2026, 14, 99), tournament::GameSeed(0xFFFFFFFFFFFFFFFFULL, 1, 1)};
   EXPECT_EQ(seeds, (std::vector<uint64_t>{0x001DCBCBCE8552D5ULL, 0x00027302E22DF044ULL,
                                           0x0007A80F8A41996FULL, 0x001C07DDE8C9070EULL,
                                           0x001A11F4BB88A6F8ULL}))

@@ -49,6 +49,7 @@ extern "C" int PerturbShot(ShotVelocity shot, float, uint32_t, ShotVelocity* pla
   return 1;
 }
 
+namespace player {
 int32_t ProcessClockMilliseconds() {
   fake::Clock& c = fake::clock();
   ++c.reads;
@@ -56,3 +57,5 @@ int32_t ProcessClockMilliseconds() {
   c.now += c.step;
   return now;
 }
+
+}  // namespace player

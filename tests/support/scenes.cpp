@@ -91,13 +91,13 @@ Scene draw_pressing_on_row(int count) {
 }
 
 std::vector<StonePosition> touching_ring(int count) {
-  const double radius = sheet::kStoneRadius / std::sin(M_PI / count);
+  const double radius = rules::sheet::kStoneRadius / std::sin(M_PI / count);
   std::vector<StonePosition> ring;
   ring.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const double angle = 2 * M_PI * i / count;
-    ring.push_back({static_cast<float>(sheet::kTeeX + radius * std::cos(angle)),
-                    static_cast<float>(sheet::kTeeY + radius * std::sin(angle))});
+    ring.push_back({static_cast<float>(rules::sheet::kTeeX + radius * std::cos(angle)),
+                    static_cast<float>(rules::sheet::kTeeY + radius * std::sin(angle))});
   }
   return ring;
 }
@@ -106,24 +106,24 @@ std::vector<StonePosition> touching_square() {
   std::vector<StonePosition> square;
   for (int row = 0; row < 4; ++row)
     for (int column = 0; column < 4 && square.size() < 15; ++column)
-      square.push_back({static_cast<float>(1.94 + 2 * sheet::kStoneRadius * column),
-                        static_cast<float>(4.45 + 2 * sheet::kStoneRadius * row)});
+      square.push_back({static_cast<float>(1.94 + 2 * rules::sheet::kStoneRadius * column),
+                        static_cast<float>(4.45 + 2 * rules::sheet::kStoneRadius * row)});
   return square;
 }
 
 std::vector<StonePosition> touching_hexagon() {
-  const double row_height = 2 * sheet::kStoneRadius * std::sqrt(3.0) / 2;
+  const double row_height = 2 * rules::sheet::kStoneRadius * std::sqrt(3.0) / 2;
   std::vector<StonePosition> packed;
   for (int row = 0; packed.size() < 15; ++row)
     for (int column = 0; column < 4 && packed.size() < 15; ++column)
-      packed.push_back({static_cast<float>(1.9 + 2 * sheet::kStoneRadius * column +
-                                           (row % 2) * sheet::kStoneRadius),
+      packed.push_back({static_cast<float>(1.9 + 2 * rules::sheet::kStoneRadius * column +
+                                           (row % 2) * rules::sheet::kStoneRadius),
                         static_cast<float>(4.3 + row_height * row)});
   return packed;
 }
 
 std::vector<StonePosition> touching_line(int count, double x, double y, double degrees) {
-  const double step = 2 * sheet::kStoneRadius;
+  const double step = 2 * rules::sheet::kStoneRadius;
   const double angle = degrees * M_PI / 180;
   std::vector<StonePosition> line;
   line.reserve(static_cast<size_t>(count));

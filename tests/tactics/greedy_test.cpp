@@ -11,7 +11,7 @@
 #include "rules/sheet.h"
 #include "tactics/greedy_shot.h"
 
-namespace baselines {
+namespace tactics {
 namespace {
 
 // A position of an end: `shot` stones thrown, those not listed out of play.
@@ -22,7 +22,7 @@ GameState Position(int shot, std::initializer_list<std::pair<int, StonePosition>
   return state;
 }
 
-double TeeDistance(StonePosition s) { return std::sqrt(sheet::SquaredTeeDistance(s)); }
+double TeeDistance(StonePosition s) { return std::sqrt(rules::sheet::SquaredTeeDistance(s)); }
 
 TEST(GreedyShot, DrawsToTheTeeOfAnEmptyHouse) {
   for (const int shot : {0, 1, 8, 15}) {
@@ -40,13 +40,13 @@ TEST(GreedyShot, RemovesALoneOpponentStoneOnTheButton) {
   // the team without the hammer (shot 2) and by the hammer (shots 5 and 15).
   for (const int shot : {2, 5, 15}) {
     const int opponent = shot - 1;
-    const GameState before = Position(shot, {{opponent, sheet::kTee}});
+    const GameState before = Position(shot, {{opponent, rules::sheet::kTee}});
     const GreedyChoice c = ChooseGreedyShot(before);
     EXPECT_EQ(c.score, 1) << shot;
-    EXPECT_TRUE(sheet::IsOutOfPlay(c.after.stones[opponent]))
+    EXPECT_TRUE(rules::sheet::IsOutOfPlay(c.after.stones[opponent]))
         << shot << ": the opponent's stone at " << c.after.stones[opponent].x << ", "
         << c.after.stones[opponent].y;
-    EXPECT_TRUE(sheet::InHouse(c.after.stones[shot])) << shot;
+    EXPECT_TRUE(rules::sheet::InHouse(c.after.stones[shot])) << shot;
   }
 }
 
@@ -60,9 +60,9 @@ TEST(GreedyShot, NeverPlaysAShotThatTheFreeGuardZoneVoids) {
                                         {1, {2.375f, 4.88000011f}},
                                         {2, {2.30295205f, 4.90422583f}},
                                         {3, {2.25357342f, 7.33311605f}}});
-  ASSERT_TRUE(referee::InFreeGuardZone(before.stones[3]));
+  ASSERT_TRUE(rules::InFreeGuardZone(before.stones[3]));
   const GreedyChoice chosen = ChooseGreedyShot(before);
-  EXPECT_FALSE(referee::BreaksFreeGuardZone(before, chosen.after));
+  EXPECT_FALSE(rules::BreaksFreeGuardZone(before, chosen.after));
   EXPECT_EQ(chosen.score, -1);
 
   // Among the candidates, voiding shots that would have ranked higher.
@@ -70,7 +70,7 @@ TEST(GreedyShot, NeverPlaysAShotThatTheFreeGuardZoneVoids) {
   for (const ShotTarget& target : GreedyTargets(before)) {
     GreedyChoice c;
     ASSERT_TRUE(PlayTarget(before, target, c));
-    if (!referee::BreaksFreeGuardZone(before, c.after)) {
+    if (!rules::BreaksFreeGuardZone(before, c.after)) {
       EXPECT_FALSE(Prefer(c, chosen)) << target.x << " " << target.y;  // the choice is the best
       continue;
     }
@@ -85,7 +85,7 @@ TEST(GreedyShot, NeverPlaysAShotThatTheFreeGuardZoneVoids) {
   later.shot_num = 6;
   const GreedyChoice free = ChooseGreedyShot(later);
   EXPECT_EQ(free.score, 1);
-  EXPECT_TRUE(sheet::IsOutOfPlay(free.after.stones[3]));
+  EXPECT_TRUE(rules::sheet::IsOutOfPlay(free.after.stones[3]));
 }
 
 TEST(GreedyShot, PrefersTheBetterScoreThenItsOwnNearerStone) {
@@ -118,7 +118,7 @@ TEST(GreedyShot, TimePerShot) {
   std::vector<double> ms;
   for (uint32_t end = 0; end < 40; ++end) {
     GameState state{};
-    for (int shot = 0; shot < referee::kStonesPerEnd; ++shot) {
+    for (int shot = 0; shot < rules::kStonesPerEnd; ++shot) {
       const double start = ThreadCpuMilliseconds();
       const GreedyChoice c = ChooseGreedyShot(state);
       ms.push_back(ThreadCpuMilliseconds() - start);
@@ -126,7 +126,7 @@ TEST(GreedyShot, TimePerShot) {
       ASSERT_GE(
           Simulation(&state, c.velocity, 0.145f, 7919u * end + static_cast<uint32_t>(shot) + 1, -1),
           0);
-      if (referee::BreaksFreeGuardZone(before, state)) state = referee::VoidedShot(before, state);
+      if (rules::BreaksFreeGuardZone(before, state)) state = rules::VoidedShot(before, state);
     }
   }
   // Step 2. The median, the 99th percentile and the worst.
@@ -147,4 +147,4 @@ TEST(GreedyShot, TimePerShot) {
 }
 
 }  // namespace
-}  // namespace baselines
+}  // namespace tactics

@@ -13,7 +13,7 @@
 #include "tournament/sequential_test.h"
 #include "tournament/standings.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 // Game `leg` of pair `pair`, entrant 0 as A in leg 0; `failed` (A or B, or
@@ -207,4 +207,4 @@ TEST(RecordsFolder, BelongsToOneTournamentAndNoTwoRunsOfItPlayTheSameGames) {
 }
 
 }  // namespace
-}  // namespace referee::tournament
+}  // namespace tournament

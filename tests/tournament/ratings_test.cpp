@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-namespace referee::ratings {
+namespace tournament::ratings {
 namespace {
 
-using stats::Outcome;
+using tournament::stats::Outcome;
 
 // Pairs of games drawn from the model itself: each pair seats each player
 // once with the hammer.
@@ -162,4 +162,4 @@ TEST(Ratings, TwoCopiesOfOnePlayerShareARankWithLos50) {
 }
 
 }  // namespace
-}  // namespace referee::ratings
+}  // namespace tournament::ratings

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace referee::stats {
+namespace tournament::stats {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -406,4 +406,4 @@ TEST(Stats, TableCellsAsTextAndJson) {
 }
 
 }  // namespace
-}  // namespace referee::stats
+}  // namespace tournament::stats

@@ -41,7 +41,7 @@ std::vector<nlohmann::json> PublicSeeds(std::vector<nlohmann::json> lines, int f
   for (auto& line : lines) {
     if (line["type"] != "game") continue;
     line.erase("secret");
-    line["seed"] = referee::tournament::GameSeed(seed, line["pairing"], line["pair"]);
+    line["seed"] = tournament::GameSeed(seed, line["pairing"], line["pair"]);
   }
   return lines;
 }
@@ -83,7 +83,7 @@ TEST(Tournament, PlaysPairsKeepsEveryGameAndEachReplaysAlone) {
   }
   // Six records, and the mark that says whose they are.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path / "records"), {}), 7);
-  EXPECT_TRUE(fs::is_regular_file(folder.path / "records" / referee::tournament::kRunMarkName));
+  EXPECT_TRUE(fs::is_regular_file(folder.path / "records" / tournament::kRunMarkName));
 
   // Players run isolated where the machine allows it: every game says
   // whether they were, the table counts them, and a run with games not
@@ -118,7 +118,7 @@ std::pair<std::string, std::map<std::pair<int, int>, uint32_t>> SeedsOfRecord(
   std::vector<std::string> texts;
   texts.reserve(lines.size());
   for (const auto& line : lines) texts.push_back(line.dump());
-  const report::MatchRecord record = report::ReadRecord(texts);
+  const record::MatchRecord record = record::ReadRecord(texts);
   EXPECT_TRUE(record.secret.has_value()) << path;
   std::map<std::pair<int, int>, uint32_t> seeds_by_shot;
   for (const auto& line : lines) {
@@ -148,7 +148,7 @@ TEST(Tournament, PairedLegsShareTheirSecretWhichNoPlayerSeesWhileTheyPlay) {
   std::map<int, std::vector<std::map<std::pair<int, int>, uint32_t>>> seeds_of_pair;
   for (const auto& g : games) {
     const int pair = g["pair"], leg = g["leg"];
-    EXPECT_EQ(g["secret"], seeds::Hex(referee::tournament::GameSecret(run_seed, 0, pair)));
+    EXPECT_EQ(g["secret"], seeds::Hex(tournament::GameSecret(run_seed, 0, pair)));
     const auto [secret, seeds_by_shot] = SeedsOfRecord(
         folder / ("records/game-0-" + std::to_string(pair) + "-" + std::to_string(leg) + ".jsonl"));
     EXPECT_EQ(secret, g["secret"]) << g.dump();
@@ -210,7 +210,7 @@ TEST(Tournament, MixedDoublesIsPassedToEveryGameAndNeverMixesWithTheStandardGame
     }
   }
   for (const auto& record : fs::directory_iterator(folder.path / "records")) {
-    if (record.path().filename() == referee::tournament::kRunMarkName) continue;
+    if (record.path().filename() == tournament::kRunMarkName) continue;
     EXPECT_EQ(Lines(record.path()).front()["options"]["rules"], "mixed-doubles") << record.path();
   }
 
@@ -663,10 +663,11 @@ TEST(Tournament, AMergeReportsTheLlrOverEveryCompletePairAndDecidesNothing) {
   ASSERT_EQ(merged.exit_code, 0) << merged.err;
   const nlohmann::json table = nlohmann::json::parse(merged.out);
   const nlohmann::json& counts = table["pairings"][0]["pentanomial"];
-  referee::stats::Pentanomial pairs;
+  tournament::stats::Pentanomial pairs;
   for (size_t k = 0; k < 5; ++k) pairs.counts[k] = counts[k].get<int64_t>();
   ASSERT_EQ(pairs.Pairs(), 30);
-  const referee::stats::SprtResult expected = referee::stats::Sprt(pairs, {0.0, 50.0, 0.05, 0.05});
+  const tournament::stats::SprtResult expected =
+      tournament::stats::Sprt(pairs, {0.0, 50.0, 0.05, 0.05});
   // Past the bound that would stop a run, and still no decision.
   EXPECT_GE(expected.llr, expected.upper_bound);
   EXPECT_DOUBLE_EQ(table["sprt"]["llr"].get<double>(), expected.llr);

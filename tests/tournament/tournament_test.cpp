@@ -12,7 +12,7 @@
 #include "tournament/sequential_test.h"
 #include "tournament/standings.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 TEST(Entrants, NamesGivenOrTakenFromTheProgramAndMadeUnique) {
@@ -303,4 +303,4 @@ TEST(SequentialTest, StopsAtTheFirstCrossingPairWhateverTheOrderOfCompletion) {
 }
 
 }  // namespace
-}  // namespace referee::tournament
+}  // namespace tournament

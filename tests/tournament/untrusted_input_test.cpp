@@ -29,7 +29,7 @@
 #include "tournament/results_lock.h"
 #include "tournament/results_reader.h"
 
-namespace referee::tournament {
+namespace tournament {
 namespace {
 
 namespace fs = std::filesystem;
@@ -225,9 +225,9 @@ TEST(GameCheck, AGameOutOfItsPlaceInTheScheduleIsNamed) {
 // run writes it, line by line, with a game line changed by `change` when
 // one is given.
 std::vector<std::string> ResultsLines(const Tournament& t, const Shard& shard = {}) {
-  std::vector<std::string> lines = {LineText(HeaderLine(t.identity, t.schedule, shard))};
+  std::vector<std::string> lines = {record::LineText(HeaderLine(t.identity, t.schedule, shard))};
   for (const GameKey& key : t.schedule.Games(shard))
-    lines.push_back(LineText(GameLine(PlayedOut(t, key), t.identity.entrants)));
+    lines.push_back(record::LineText(GameLine(PlayedOut(t, key), t.identity.entrants)));
   return lines;
 }
 
@@ -270,7 +270,7 @@ TEST(ResultsReader, AWholeFileReadsBackAsItsGames) {
   GameOutcome isolated = PlayedOut(t, {0, 0, 0});
   isolated.isolated = true;
   lines = ResultsLines(t);
-  lines[1] = LineText(GameLine(isolated, t.identity.entrants));
+  lines[1] = record::LineText(GameLine(isolated, t.identity.entrants));
   Write(path, lines);
   EXPECT_EQ(ReadResults(path).games.at({0, 0, 0}), isolated);
 
@@ -355,7 +355,7 @@ TEST(ResultsReader, AGameNoGameOfItsRulesAndEndsCanBeIsRefusedNamingItsLine) {
   Tournament standard;
   standard.identity.ends = 2;
   Tournament mixed_doubles = standard;
-  mixed_doubles.identity.rules = RuleSet::kMixedDoubles;
+  mixed_doubles.identity.rules = rules::RuleSet::kMixedDoubles;
   const auto score = [](Json& g, std::vector<int> a, std::vector<int> b) {
     int total_a = 0, total_b = 0;
     for (const int p : a) total_a += p;
@@ -546,9 +546,9 @@ TEST(ResultsReader, ALineThatIsNotBoundedJsonStopsTheRead) {
   const Tournament t;
   const std::string path = folder / "r.jsonl";
   const std::string deep =
-      std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']');
+      std::string(record::kMaxJsonDepth + 1, '[') + std::string(record::kMaxJsonDepth + 1, ']');
   const std::string long_line =
-      "{\"type\":\"table\",\"x\":\"" + std::string(kMaxJsonLineBytes, 'x') + "\"}";
+      "{\"type\":\"table\",\"x\":\"" + std::string(record::kMaxJsonLineBytes, 'x') + "\"}";
   const std::pair<std::string, std::string> cases[] = {
       {long_line, "longer than 1048576 bytes"},
       {"{\"type\":\"table\",\"x\":" + deep + "}", "nested deeper than 32 levels"},
@@ -585,23 +585,24 @@ struct Verdict {
   const std::array<int, 2> seat{0, 1};
   nlohmann::ordered_json result;
   Verdict() {
-    GameResult r;
-    r.winner = Team::kB;
-    r.ending = Ending::kCrash;
-    r.failed = Team::kA;
+    rules::GameResult r;
+    r.winner = rules::Team::kB;
+    r.ending = rules::Ending::kCrash;
+    r.failed = rules::Team::kA;
     r.detail = "player A: crashed";
     r.points = {std::vector<int>{2}, std::vector<int>{0}};
     r.totals = {2, 0};
     r.time_used_ms = {10, 20};
-    result = ResultLine(r);
+    result = record::ResultLine(r);
   }
   std::string RecordPath() const { return folder / "game.jsonl"; }
   PlayedGame Played(const nlohmann::ordered_json& told, const nlohmann::ordered_json& recorded,
                     int status = 0) const {
     fs::remove(RecordPath());  // a FIFO that a case left there is not written to
-    std::ofstream(RecordPath(), std::ios::binary | std::ios::trunc) << "{\"type\":\"match\"}\n"
-                                                                    << LineText(recorded) << "\n";
-    return {status, LineText(told) + "\n", false, RecordPath()};
+    std::ofstream(RecordPath(), std::ios::binary | std::ios::trunc)
+        << "{\"type\":\"match\"}\n"
+        << record::LineText(recorded) << "\n";
+    return {status, record::LineText(told) + "\n", false, RecordPath()};
   }
   std::optional<GameOutcome> Judge(const PlayedGame& played, std::string& why) const {
     return AcceptGame(played, key, seed, seat, why);
@@ -629,7 +630,7 @@ TEST(GameVerdict, AGameCountsOnlyFromANormalExitWithOneResultLineThatIsItsRecord
     return [&v, field, value](PlayedGame& p) {
       Json told = v.result;
       told[field] = value;
-      p.output = LineText(told) + "\n";
+      p.output = record::LineText(told) + "\n";
     };
   };
   const Case cases[] = {
@@ -741,4 +742,4 @@ TEST(ResultsLock, OneRunAtATimeOnAResultsFile) {
 }
 
 }  // namespace
-}  // namespace referee::tournament
+}  // namespace tournament
