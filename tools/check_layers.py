@@ -8,7 +8,12 @@ checks against it. An include of a folder that is
 not listed for the including file's folder is an error: the file, the line
 and the two folders. Tests, benchmarks, fuzz targets and examples may include
 anything and are not checked, nor is a build tree of any name (a folder that
-holds a CMakeCache.txt). Exit status: 0 clean, 1 errors, 2 bad usage.
+holds a CMakeCache.txt).
+
+Each folder's code is also in the namespace of the folder's name: the
+outermost named namespace a file opens is FOLDER or FOLDER::something, and a
+file that opens none is a program's main (a C header has none either).
+Exit status: 0 clean, 1 errors, 2 bad usage.
 """
 import pathlib
 import re
@@ -61,8 +66,9 @@ def folder_of(included: str) -> str:
     return "include" if first == "curlsim" else first
 
 
-def check(root: pathlib.Path) -> list[str]:
-    errors = []
+def sources(root: pathlib.Path):
+    """The product's C and C++ files: every folder's but the unchecked ones and
+    build trees."""
     for path in sorted(root.rglob("*")):
         rel = path.relative_to(root)
         top = rel.parts[0]
@@ -70,6 +76,14 @@ def check(root: pathlib.Path) -> list[str]:
             continue
         if (root / top / "CMakeCache.txt").exists():
             continue  # a build tree of any name, such as a worktree's own
+        yield path
+
+
+def check(root: pathlib.Path) -> list[str]:
+    errors = []
+    for path in sources(root):
+        rel = path.relative_to(root)
+        top = rel.parts[0]
         if top not in LAYERS:
             errors.append(f"{rel}: folder {top}/ has no place in the layers")
             continue
@@ -83,16 +97,65 @@ def check(root: pathlib.Path) -> list[str]:
     return errors
 
 
+NAMESPACE_OPENS = re.compile(r"^namespace ([A-Za-z_][\w:]*) \{")
+NAMESPACE_CLOSES = re.compile(r"^\}\s*// namespace ([A-Za-z_][\w:]*)")
+FORWARD_DECLARATION = re.compile(r"^(class|struct) \w+;$")
+PROGRAM_MAIN = re.compile(r"^int main\(", re.M)
+
+
+def only_declares(lines: list[str], name: str) -> bool:
+    """Whether another folder's namespace, opened here, only declares its
+    classes ahead (so that a header need not include theirs)."""
+    for line in lines:
+        if NAMESPACE_CLOSES.match(line):
+            return True
+        if line.strip() and not FORWARD_DECLARATION.match(line):
+            return False
+    return False
+
+
+def check_namespaces(root: pathlib.Path) -> list[str]:
+    errors = []
+    for path in sources(root):
+        rel = path.relative_to(root)
+        top = rel.parts[0]
+        if top in HEADERS_ONLY or top not in LAYERS:
+            continue
+        if path.suffix == ".inc":
+            continue  # a fragment, included inside its includer's namespace
+        text = path.read_text(errors="replace")
+        lines = text.splitlines()
+        depth = opened = 0
+        for number, line in enumerate(lines, 1):
+            if match := NAMESPACE_OPENS.match(line):
+                name = match.group(1)
+                if depth == 0 and name != top and not name.startswith(top + "::") \
+                        and not only_declares(lines[number:], name):
+                    errors.append(f"{rel}:{number}: namespace {name} in {top}/, whose code is in"
+                                  f" namespace {top}")
+                depth += 1
+                opened += 1
+            elif NAMESPACE_CLOSES.match(line) and depth > 0:
+                depth -= 1
+        if opened == 0 and not PROGRAM_MAIN.search(text) and 'extern "C"' not in text:
+            errors.append(f"{rel}: no namespace {top} (only a program's main and the library's"
+                          " C exports may have none)")
+    return errors
+
+
 def main(argv: list[str]) -> int:
     if len(argv) != 2 or argv[1].startswith("-"):
         print("usage: check_layers.py SOURCE_ROOT", file=sys.stderr)
         return 2
-    errors = check(pathlib.Path(argv[1]))
-    for error in errors:
+    root = pathlib.Path(argv[1])
+    includes, namespaces = check(root), check_namespaces(root)
+    for error in includes + namespaces:
         print(error)
-    if errors:
-        print(f"{len(errors)} include(s) against the layers", file=sys.stderr)
-    return 1 if errors else 0
+    if includes:
+        print(f"{len(includes)} include(s) against the layers", file=sys.stderr)
+    if namespaces:
+        print(f"{len(namespaces)} file(s) outside their folder's namespace", file=sys.stderr)
+    return 1 if includes or namespaces else 0
 
 
 if __name__ == "__main__":
