@@ -113,12 +113,14 @@ ablation: build
 # Strength bought by thinking time: curling-ai against itself at twice the
 # --move-time, 400 paired games a step, 100 to 800 ms, two games at once,
 # valuing the end's points (the default until the chance to win passed).
-# The results stay in experiments/doubling/ and a step stopped part-way resumes.
+# The results go to build/experiments/doubling/, and a step stopped part-way
+# resumes. (experiments/doubling/ keeps the results that the docs quote: their
+# games had public pair seeds, so a run of today cannot resume them.)
 DOUBLING_GAMES := 400
 doubling: build
-	mkdir -p experiments/doubling
+	mkdir -p build/experiments/doubling
 	for ms in 100 200 400; do \
-	  file=experiments/doubling/$$ms-$$((2 * ms)).jsonl; \
+	  file=build/experiments/doubling/$$ms-$$((2 * ms)).jsonl; \
 	  ./build/bin/curling-tournament --seed 1 --games $(DOUBLING_GAMES) --concurrency 2 --quiet \
 	    $$([ -s $$file ] && echo --resume) --results $$file \
 	    "curling-ai-$$((2 * ms))=./build/bin/curling-ai --value points --move-time $$((2 * ms))" \
@@ -127,11 +129,11 @@ doubling: build
 
 # Whether the chance to win is the better value: --value game against
 # --value points at --move-time 200, a sequential test (H1: not 20 Elo
-# weaker), two games at once. The results stay in experiments/value-game/ and a
-# stopped run resumes.
+# weaker), two games at once. The results go to build/experiments/value-game/
+# and a stopped run resumes (experiments/value-game/ keeps the quoted run's).
 value-sprt: build
-	mkdir -p experiments/value-game
-	file=experiments/value-game/game-vs-points.jsonl; \
+	mkdir -p build/experiments/value-game
+	file=build/experiments/value-game/game-vs-points.jsonl; \
 	./build/bin/curling-tournament --seed 1 --games 6000 --concurrency 2 --sprt elo0=-20,elo1=0 \
 	  $$([ -s $$file ] && echo --resume) --results $$file \
 	  "value-game=./build/bin/curling-ai --value game --move-time 200" \
