@@ -8,7 +8,7 @@
 #include "kit/protocol_loop.h"
 #include "protocol/messages.h"
 
-namespace baselines {
+namespace kit {
 namespace {
 
 TEST(TurnContext, KeepsClocksAndScoreUntilNewGame) {
@@ -89,4 +89,4 @@ TEST(TurnContext, CountsPowerPlaysFromPlaceAndOpenings) {
 }
 
 }  // namespace
-}  // namespace baselines
+}  // namespace kit
