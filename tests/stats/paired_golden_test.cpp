@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "stats/estimate.h"
 #include "regret/last_stone.h"
+#include "stats/estimate.h"
 
 namespace {
 
