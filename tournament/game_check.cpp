@@ -33,8 +33,8 @@ std::string WhatIsWrongWithPoints(const GameOutcome& game) {
       if (points < 0) return "\"points\" of " + Seat(t) + " holds " + std::to_string(points);
     const long sum =
         std::accumulate(game.points[t].begin(), game.points[t].end(), long{game.start_score[t]});
-    if (sum != game.totals[t])
-      return "\"score\" of " + Seat(t) + " is " + std::to_string(game.totals[t]) +
+    if (sum != game.score[t])
+      return "\"score\" of " + Seat(t) + " is " + std::to_string(game.score[t]) +
              ", its points add up to " + std::to_string(sum) +
              (game.start_score[t] != 0 ? " with its start_score" : "");
   }
@@ -51,7 +51,7 @@ std::string WhatIsWrongWithOutcome(const GameOutcome& game) {
   if (game.reason == rules::EndingName(rules::Ending::kAborted))
     return "\"reason\" aborted: an aborted game counts for nobody";
   // Step 3. The winner: the other team after a failure, else the score's.
-  const std::string score = std::to_string(game.totals[0]) + "-" + std::to_string(game.totals[1]);
+  const std::string score = std::to_string(game.score[0]) + "-" + std::to_string(game.score[1]);
   if (IsFailure(game.reason)) {
     if (game.failed < 0) return "a " + game.reason + " that names no failed team";
     if (game.winner != 1 - game.failed)
@@ -60,9 +60,7 @@ std::string WhatIsWrongWithOutcome(const GameOutcome& game) {
     return "";
   }
   if (game.failed >= 0) return "a game played out (" + game.reason + ") that names a failed team";
-  const int by_score = game.totals[0] > game.totals[1]   ? 0
-                       : game.totals[1] > game.totals[0] ? 1
-                                                         : -1;
+  const int by_score = game.score[0] > game.score[1] ? 0 : game.score[1] > game.score[0] ? 1 : -1;
   const bool draw = game.reason == rules::EndingName(rules::Ending::kDraw);
   if (game.winner != by_score || draw != (by_score < 0))
     return "\"winner\" " + Seat(game.winner) + " and \"reason\" " + game.reason +
@@ -88,8 +86,8 @@ std::string WhatDiffersBetweenCopies(const GameOutcome& one, const GameOutcome& 
     return what + " " + a + " against " + b;
   };
   if (one.seat != other.seat) return "the seats differ";
-  if (one.totals != other.totals)
-    return against("the score", pair_text(one.totals), pair_text(other.totals));
+  if (one.score != other.score)
+    return against("the score", pair_text(one.score), pair_text(other.score));
   if (one.start_score != other.start_score)
     return against("the start score", pair_text(one.start_score), pair_text(other.start_score));
   if (one.points != other.points)

@@ -89,7 +89,7 @@ nlohmann::ordered_json GameLine(const GameOutcome& g, const std::vector<Entrant>
   line["A"] = entrants[g.seat[0]].name;
   line["B"] = entrants[g.seat[1]].name;
   line["points"] = {{"A", g.points[0]}, {"B", g.points[1]}};
-  line["score"] = {{"A", g.totals[0]}, {"B", g.totals[1]}};
+  line["score"] = {{"A", g.score[0]}, {"B", g.score[1]}};
   line["winner"] = Letter(g.winner);
   line["reason"] = g.reason;
   line["time_ms"] = {{"A", g.time_ms[0]}, {"B", g.time_ms[1]}};
@@ -116,22 +116,11 @@ PairSeed PairSeedOf(const Identity& identity, const GameKey& key) {
 
 GameOutcome OutcomeFromResult(const nlohmann::json& result, const GameKey& key,
                               const PairSeed& seed, const std::array<int, 2>& seat) {
-  record::RecordedResult read = record::ResultFromLine(result);
   GameOutcome g;
+  static_cast<record::RecordedResult&>(g) = record::ResultFromLine(result);
   g.key = key;
   g.seed = seed;
   g.seat = seat;
-  g.points = std::move(read.points);
-  g.totals = read.score;
-  g.start_score = read.start_score;
-  g.winner = read.winner;
-  g.reason = std::move(read.reason);
-  g.failed = read.failed;
-  g.detail = std::move(read.detail);
-  g.time_ms = read.time_ms;
-  g.isolated = read.isolated;
-  g.shots = read.shots;
-  g.tallies = std::move(read.tallies);
   return g;
 }
 

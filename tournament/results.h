@@ -59,26 +59,28 @@ using PairSeed = std::variant<uint64_t, seeds::Secret>;
 // Game `key`'s pair seed under `identity`.
 PairSeed PairSeedOf(const Identity& identity, const GameKey& key);
 
-// One finished game.
-struct GameOutcome {
+// One finished game: its result, as its line in the record or the results
+// file has it, and where it stands in the schedule.
+struct GameOutcome : record::RecordedResult {
   GameKey key;
   PairSeed seed;
-  std::array<int, 2> seat{};               // entrant index of A and of B
-  std::array<std::vector<int>, 2> points;  // per end, A and B
-  std::array<int, 2> totals{};
-  std::array<int, 2> start_score{};  // a situation's score before the first end played
-  int winner = -1;                   // 0 (A), 1 (B) or -1 (none)
-  std::string reason;
-  int failed = -1;  // 0 (A), 1 (B) or -1
-  std::string detail;
-  std::array<int64_t, 2> time_ms{};  // thinking time used by A and B
-  bool isolated = false;             // the referee ran both players in sandboxes
-  // Stones thrown by A and by B; unknown in results before format 5.
-  std::optional<std::array<int, 2>> shots;
-  // What A and B reported of themselves: tally name -> latest value.
-  std::array<std::map<std::string, int64_t>, 2> tallies;
+  std::array<int, 2> seat{};  // entrant index of A and of B
 
   bool operator==(const GameOutcome&) const = default;
+};
+std::array<int, 2> start_score{};  // a situation's score before the first end played
+int winner = -1;                   // 0 (A), 1 (B) or -1 (none)
+std::string reason;
+int failed = -1;  // 0 (A), 1 (B) or -1
+std::string detail;
+std::array<int64_t, 2> time_ms{};  // thinking time used by A and B
+bool isolated = false;             // the referee ran both players in sandboxes
+// Stones thrown by A and by B; unknown in results before format 5.
+std::optional<std::array<int, 2>> shots;
+// What A and B reported of themselves: tally name -> latest value.
+std::array<std::map<std::string, int64_t>, 2> tallies;
+
+bool operator==(const GameOutcome&) const = default;
 };
 
 // A game that a player failed before it threw its own first shot: not

@@ -42,7 +42,7 @@ std::string WhyNotItsRecord(const record::MatchRecord& record, const GameOutcome
   }
   // Step 3. The score of its result line.
   if (!record.result) return "its record has no result";
-  if (record.result->score != game.totals) return "its record has another score";
+  if (record.result->score != game.score) return "its record has another score";
   return "";
 }
 

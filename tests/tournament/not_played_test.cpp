@@ -23,7 +23,7 @@ GameOutcome Game(int pair, int leg, int failed, std::optional<std::array<int, 2>
   g.key = {0, pair, leg};
   g.seat = leg == 0 ? std::array{0, 1} : std::array{1, 0};
   g.points = {std::vector<int>{1}, std::vector<int>{0}};
-  g.totals = {1, 0};
+  g.score = {1, 0};
   g.winner = failed < 0 ? 0 : 1 - failed;
   g.reason = failed < 0 ? "score" : "crash";
   g.failed = failed;

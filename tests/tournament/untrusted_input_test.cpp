@@ -57,7 +57,7 @@ GameOutcome PlayedOut(const Tournament& t, const GameKey& key) {
   g.seed = PairSeedOf(t.identity, key);
   g.seat = t.schedule.Seats(key);
   g.points = {std::vector<int>{3, 0}, std::vector<int>{0, 1}};
-  g.totals = {3, 1};
+  g.score = {3, 1};
   g.winner = 0;
   g.reason = "score";
   g.time_ms = {120, 80};
@@ -75,7 +75,7 @@ TEST(GameCheck, AGameAtOddsWithItselfIsNamed) {
       {"played out", [](GameOutcome&) {}, ""},
       {"a draw",
        [](GameOutcome& g) {
-         g.totals = {1, 1};
+         g.score = {1, 1};
          g.points = {std::vector<int>{1, 0}, std::vector<int>{0, 1}};
          g.winner = -1;
          g.reason = "draw";
@@ -88,7 +88,7 @@ TEST(GameCheck, AGameAtOddsWithItselfIsNamed) {
          g.winner = 1;
        },
        ""},
-      {"a score that is not the sum", [](GameOutcome& g) { g.totals[0] = 4; },
+      {"a score that is not the sum", [](GameOutcome& g) { g.score[0] = 4; },
        "\"score\" of A is 4, its points add up to 3"},
       {"ends missing for B", [](GameOutcome& g) { g.points[1].pop_back(); },
        "\"points\" has 2 ends for A and 1 for B"},
@@ -108,7 +108,7 @@ TEST(GameCheck, AGameAtOddsWithItselfIsNamed) {
       {"a won game on equal points",
        [](GameOutcome& g) {
          g.points[1] = {0, 3};
-         g.totals[1] = 3;
+         g.score[1] = 3;
        },
        "\"winner\" A and \"reason\" score disagree with the score 3-3"},
       {"an unknown reason", [](GameOutcome& g) { g.reason = "forfeit by magic"; },
