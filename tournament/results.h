@@ -68,20 +68,6 @@ struct GameOutcome : record::RecordedResult {
 
   bool operator==(const GameOutcome&) const = default;
 };
-std::array<int, 2> start_score{};  // a situation's score before the first end played
-int winner = -1;                   // 0 (A), 1 (B) or -1 (none)
-std::string reason;
-int failed = -1;  // 0 (A), 1 (B) or -1
-std::string detail;
-std::array<int64_t, 2> time_ms{};  // thinking time used by A and B
-bool isolated = false;             // the referee ran both players in sandboxes
-// Stones thrown by A and by B; unknown in results before format 5.
-std::optional<std::array<int, 2>> shots;
-// What A and B reported of themselves: tally name -> latest value.
-std::array<std::map<std::string, int64_t>, 2> tallies;
-
-bool operator==(const GameOutcome&) const = default;
-};
 
 // A game that a player failed before it threw its own first shot: not
 // played, so counted for nobody (apart from wins, draws and losses). A
