@@ -130,7 +130,7 @@ Standings::Row Standings::Tally(int player, std::optional<int> opponent) const {
         row.counts.pairs.Add(OutcomeFor(first->second.winner, first_seat),
                              OutcomeFor(game.winner, seat));
         const auto margin = [](const Tallied& g, int s) {
-          return static_cast<double>(g.score[s]) - g.score[1 - s];  // no int can overflow here
+          return static_cast<double>(g.totals[s]) - g.totals[1 - s];  // no int can overflow here
         };
         row.counts.pair_margins.Add(0.5 * (margin(first->second, first_seat) + margin(game, seat)));
       }
