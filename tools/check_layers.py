@@ -103,7 +103,7 @@ FORWARD_DECLARATION = re.compile(r"^(class|struct) \w+;$")
 PROGRAM_MAIN = re.compile(r"^int main\(", re.M)
 
 
-def only_declares(lines: list[str], name: str) -> bool:
+def only_declares(lines: list[str]) -> bool:
     """Whether another folder's namespace, opened here, only declares its
     classes ahead (so that a header need not include theirs)."""
     for line in lines:
@@ -130,7 +130,7 @@ def check_namespaces(root: pathlib.Path) -> list[str]:
             if match := NAMESPACE_OPENS.match(line):
                 name = match.group(1)
                 if depth == 0 and name != top and not name.startswith(top + "::") \
-                        and not only_declares(lines[number:], name):
+                        and not only_declares(lines[number:]):
                     errors.append(f"{rel}:{number}: namespace {name} in {top}/, whose code is in"
                                   f" namespace {top}")
                 depth += 1
