@@ -45,8 +45,9 @@ class ReadRecord(unittest.TestCase):
                             (self.mixed, self.mixed_lines)]:
             with self.subTest(path):
                 game = record.read(path)
-                # The players really played: shots thrown to a result.
-                self.assertGreater(len(of_type(lines, "shot")), 0)
+                # Both players really played: each threw, and the game ended by its score.
+                self.assertEqual({shot["team"] for shot in of_type(lines, "shot")}, {"A", "B"})
+                self.assertEqual(lines[-1]["reason"], "score")
                 self.assertEqual(game.format, record.FORMATS[-1])
                 self.assertEqual(game.match, lines[0])
                 self.assertEqual(game.rules, lines[0]["options"].get("rules"))
